@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what servicedesk needs from Debian's packages (skipping what is present), then
+# configures and builds into ./build. Usage: scripts/setup.sh [--with-interop]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libsqlcipher-dev sqlcipher libssl-dev
+          mdbtools-dev mdbtools fonts-wqy-microhei poppler-utils xauth xvfb)
+if [[ "${1:-}" == "--with-interop" ]]; then
+    packages+=(libreoffice-calc-nogui libreoffice-writer-nogui)
+fi
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if (( ${#missing[@]} )); then
+    sudo=""
+    [[ $(id -u) -ne 0 ]] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace sd {
+
+// A Windows profile file in code page 936. Every call opens the file, reads or writes and
+// releases it again: nothing is cached, so a value written anywhere is seen by the next read.
+// Other sections, keys, comments and their order are kept as they stand.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+
+    // The stored value; `defaultValue` only when the file, section or key is missing
+    // (a key present with an empty value reads as empty).
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+
+    // Creates the file, section or key as needed. False with `error` set when the file
+    // cannot be written.
+    bool writeString(const QString& section, const QString& key, const QString& value,
+                     QString* error = nullptr) const;
+
+private:
+    QString m_path;
+};
+
+// The settings file of the program folder.
+IniFile settingsFile();
+
+inline const QString kProgramSection = QStringLiteral("程序参数");
+
+} // namespace sd

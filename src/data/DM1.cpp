@@ -1,0 +1,101 @@
+#include "data/DM1.h"
+
+#include "common/DatabasePassword.h"
+#include "common/ProgramFolder.h"
+#include "data/Schema.h"
+
+namespace sd {
+
+TDM1* DM1 = nullptr;
+
+TDM1::TDM1(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("DM1"));
+    ADOall = new Query(ADOConnection1, QStringLiteral("ADOall"), this);
+    // Statements each query holds at start; windows replace them at run time.
+    const std::array<QString, 19> statements = {
+        QString(),
+        QStringLiteral("select * from 操作员"),
+        QString(),
+        QStringLiteral("select * from 客户信息"),
+        QStringLiteral("select * from 维修项目"),
+        QStringLiteral("select * from 客户信息"),
+        QStringLiteral("select * from 维修记录"),
+        QStringLiteral("select * from dinggou"),
+        QStringLiteral("select * from 帐款明细"),
+        QString(),
+        QStringLiteral("select * from dinggou"),
+        QStringLiteral("select * from 维修记录"),
+        QStringLiteral("select * from dinggou"),
+        QStringLiteral("select * from 维修记录"),
+        QStringLiteral("select * from 帐款明细"),
+        QString(),
+        QString(),
+        QString(),
+        QStringLiteral("select * from 乡镇 order by 乡镇"),
+    };
+    for (int i = 1; i <= 18; ++i) {
+        m_queries[i] = new Query(ADOConnection1, QStringLiteral("ADOQuery%1").arg(i), this);
+        m_queries[i]->setSql(statements[i]);
+        m_sources[i] = new QueryModel(m_queries[i], this);
+        m_sources[i]->setObjectName(QStringLiteral("DataSource%1").arg(i));
+    }
+    // Windows delete or edit rows of these through their grids.
+    m_queries[3]->setUpdateTable(QStringLiteral("客户信息"));
+    m_queries[4]->setUpdateTable(QStringLiteral("维修项目"));
+    m_queries[10]->setUpdateTable(QStringLiteral("dinggou"));
+    m_queries[11]->setUpdateTable(QStringLiteral("维修记录"));
+    m_queries[18]->setUpdateTable(QStringLiteral("乡镇"));
+
+    Query** named[] = {&ADOQuery1,  &ADOQuery2,  &ADOQuery3,  &ADOQuery4,  &ADOQuery5,  &ADOQuery6,
+                       &ADOQuery7,  &ADOQuery8,  &ADOQuery9,  &ADOQuery10, &ADOQuery11, &ADOQuery12,
+                       &ADOQuery13, &ADOQuery14, &ADOQuery15, &ADOQuery16, &ADOQuery17, &ADOQuery18};
+    QueryModel** sources[] = {&DataSource1,  &DataSource2,  &DataSource3,  &DataSource4,  &DataSource5,
+                              &DataSource6,  &DataSource7,  &DataSource8,  &DataSource9,  &DataSource10,
+                              &DataSource11, &DataSource12, &DataSource13, &DataSource14, &DataSource15,
+                              &DataSource16, &DataSource17, &DataSource18};
+    for (int i = 1; i <= 18; ++i) {
+        *named[i - 1] = m_queries[i];
+        *sources[i - 1] = m_sources[i];
+    }
+    if (!DM1)
+        DM1 = this;
+}
+
+TDM1::~TDM1() {
+    if (DM1 == this)
+        DM1 = nullptr;
+}
+
+bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
+    disconnectDatabase();
+    if (!ADOConnection1.open(path, key, error))
+        return false;
+    if (!hasShopTables(ADOConnection1)) {
+        if (error)
+            *error = QStringLiteral("the database file lacks the shop's tables");
+        ADOConnection1.close();
+        return false;
+    }
+    return true;
+}
+
+bool TDM1::connectDatabase(QString* error) { return connectTo(databasePath(), databasePassword(), error); }
+
+void TDM1::disconnectDatabase() {
+    closeAllQueries();
+    ADOConnection1.close();
+}
+
+void TDM1::closeAllQueries() {
+    ADOall->close();
+    for (int i = 1; i <= 18; ++i)
+        m_queries[i]->close();
+}
+
+Query* TDM1::query(int number) const { return number >= 1 && number <= 18 ? m_queries[number] : nullptr; }
+
+QueryModel* TDM1::dataSource(int number) const {
+    return number >= 1 && number <= 18 ? m_sources[number] : nullptr;
+}
+
+} // namespace sd

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/Database.h"
+#include "data/Query.h"
+#include "data/QueryModel.h"
+
+#include <QObject>
+#include <array>
+
+namespace sd {
+
+// The data module: the one connection of servicedesk and the query objects all windows share.
+class TDM1 : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM1(QObject* parent = nullptr);
+    ~TDM1() override;
+
+    // Closes and opens the connection on the database file of the program folder with the
+    // database password setting. A missing file, wrong key or a file without the shop's tables fails.
+    bool connectDatabase(QString* error = nullptr);
+    bool connectTo(const QString& path, const QString& key, QString* error = nullptr);
+    void disconnectDatabase();
+
+    Database ADOConnection1;
+    Query* ADOall;
+    Query* ADOQuery1;
+    Query* ADOQuery2;
+    Query* ADOQuery3;
+    Query* ADOQuery4;
+    Query* ADOQuery5;
+    Query* ADOQuery6;
+    Query* ADOQuery7;
+    Query* ADOQuery8;
+    Query* ADOQuery9;
+    Query* ADOQuery10;
+    Query* ADOQuery11;
+    Query* ADOQuery12;
+    Query* ADOQuery13;
+    Query* ADOQuery14;
+    Query* ADOQuery15;
+    Query* ADOQuery16;
+    Query* ADOQuery17;
+    Query* ADOQuery18;
+
+    QueryModel* DataSource1;
+    QueryModel* DataSource2;
+    QueryModel* DataSource3;
+    QueryModel* DataSource4;
+    QueryModel* DataSource5;
+    QueryModel* DataSource6;
+    QueryModel* DataSource7;
+    QueryModel* DataSource8;
+    QueryModel* DataSource9;
+    QueryModel* DataSource10;
+    QueryModel* DataSource11;
+    QueryModel* DataSource12;
+    QueryModel* DataSource13;
+    QueryModel* DataSource14;
+    QueryModel* DataSource15;
+    QueryModel* DataSource16;
+    QueryModel* DataSource17;
+    QueryModel* DataSource18;
+
+    Query* query(int number) const;       // ADOQuery<number>
+    QueryModel* dataSource(int number) const; // DataSource<number>
+
+    // Closes every query (before the file under the connection is replaced).
+    void closeAllQueries();
+
+private:
+    std::array<Query*, 19> m_queries{};
+    std::array<QueryModel*, 19> m_sources{};
+};
+
+// The one instance, created first at start.
+extern TDM1* DM1;
+
+} // namespace sd

@@ -1,0 +1,86 @@
+#include "data/Money.h"
+
+#include <limits>
+
+namespace sd {
+
+std::optional<Money> Money::parse(const QString& text) {
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    std::int64_t whole = 0;
+    int wholeDigits = 0;
+    constexpr std::int64_t kMaxWhole = std::numeric_limits<std::int64_t>::max() / kScale - 1;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
+        whole = whole * 10 + (t[i].unicode() - '0');
+        if (whole > kMaxWhole)
+            return std::nullopt;
+        ++wholeDigits;
+        ++i;
+    }
+    std::int64_t fraction = 0;
+    int fractionDigits = 0;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
+            if (++fractionDigits > 4)
+                return std::nullopt;
+            fraction = fraction * 10 + (t[i].unicode() - '0');
+            ++i;
+        }
+    }
+    if (i != t.size() || wholeDigits + fractionDigits == 0)
+        return std::nullopt;
+    for (int d = fractionDigits; d < 4; ++d)
+        fraction *= 10;
+    std::int64_t units = whole * kScale + fraction;
+    return fromUnits(negative ? -units : units);
+}
+
+std::optional<Money> Money::fromVariant(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    qlonglong units = value.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return fromUnits(units);
+}
+
+QString Money::toString(int decimals) const {
+    std::int64_t abs = m_units < 0 ? -m_units : m_units;
+    std::int64_t whole = abs / kScale;
+    std::int64_t fraction = abs % kScale;
+    // Round half away from zero to the wanted decimals.
+    std::int64_t divisor = 1;
+    for (int d = decimals; d < 4; ++d)
+        divisor *= 10;
+    if (decimals < 4) {
+        fraction = (fraction + divisor / 2) / divisor;
+        std::int64_t limit = kScale / divisor;
+        if (fraction >= limit) {
+            fraction -= limit;
+            ++whole;
+        }
+    }
+    QString text = QString::number(whole);
+    if (decimals > 0)
+        text += QLatin1Char('.') + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
+    bool isZero = whole == 0 && fraction == 0;
+    return (m_units < 0 && !isZero ? QStringLiteral("-") : QString()) + text;
+}
+
+QString Money::toPlainString() const {
+    QString text = toString(4);
+    while (text.endsWith(QLatin1Char('0')) && text.contains(QLatin1Char('.')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace sd

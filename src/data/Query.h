@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace sd {
+
+class Database;
+
+// A snapshot result set on the one connection: a client-side copy of the rows that can be
+// scrolled both ways, counted, sorted in memory, and — when it names its update table —
+// edited or deleted row by row. Statements take positional `?` parameters only.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Browse, Edit, Insert };
+
+    Query(Database& db, const QString& name, QObject* parent = nullptr);
+
+    Database& database() const { return m_db; }
+
+    // Statement and parameters.
+    void close();
+    void setSql(const QString& sql, const QVariantList& params = {});
+    const QString& sql() const { return m_sql; }
+    const QVariantList& params() const { return m_params; }
+    // Rows of this table can be edited and deleted; the statement must be "select * from <table> ...".
+    void setUpdateTable(const QString& table) { m_updateTable = table; }
+    const QString& updateTable() const { return m_updateTable; }
+
+    // Runs the select and holds its rows. On error the query stays closed.
+    bool open(QString* error = nullptr);
+    bool open(const QString& sql, const QVariantList& params, QString* error = nullptr);
+    // Runs an insert, update or delete; no rows come back.
+    bool execSql(QString* error = nullptr);
+    bool execSql(const QString& sql, const QVariantList& params, QString* error = nullptr);
+
+    bool isOpen() const { return m_open; }
+    bool isEmpty() const { return m_rows.empty(); }
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    int columnCount() const { return m_columns.size(); }
+    const QStringList& columnNames() const { return m_columns; }
+    int columnIndex(const QString& name) const; // -1 when missing; case-insensitive
+
+    // Cursor: the current row, and the end-of-data / beginning-of-data flags of a dataset.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+
+    QVariant value(int row, int column) const;
+    // Display text of a cell: money with two decimals, yes/no as "是"/"否", null empty.
+    QString displayText(int row, int column) const;
+    // The current row's field; invalid when there is no current row or no such column.
+    QVariant fieldValue(const QString& name) const;
+    // The current row's field as text (money without trailing zeros); empty when none.
+    QString fieldText(const QString& name) const;
+
+    // Stable in-memory sort of the held rows; columns with ascending flags.
+    void sortRows(const QList<QPair<int, Qt::SortOrder>>& keys);
+
+    // Editing through the update table.
+    State state() const { return m_state; }
+    bool isEditable() const { return !m_updateTable.isEmpty(); }
+    void append();
+    void edit();
+    void setFieldValue(int column, const QVariant& value);
+    bool post(QString* error = nullptr);
+    void cancel();
+    bool deleteCurrent(QString* error = nullptr);
+
+signals:
+    void aboutToReset();
+    void wasReset();
+    void rowChanged(int row);
+    void aboutToInsertRow(int row);
+    void rowInserted(int row);
+    void aboutToRemoveRow(int row);
+    void rowRemoved(int row);
+    void currentChanged(int row);
+    void stateChanged();
+    // A pending edit could not be written when the cursor tried to leave the row.
+    void postFailed(const QString& error);
+
+private:
+    void resetTo(bool open);
+    void moveTo(int row, bool eof, bool bof);
+    QString effectiveSql() const;
+
+    Database& m_db;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_updateTable;
+    bool m_open = false;
+    QStringList m_columns;
+    std::vector<QVariantList> m_rows;
+    std::vector<qint64> m_rowids;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    State m_state = State::Browse;
+    QVariantList m_saved; // the row as it was before editing
+};
+
+} // namespace sd

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace sd {
+
+class Database;
+
+// The eight tables of the shop, their indexes, and the rows data initialisation leaves.
+QString schemaSql();
+QStringList tableNames();
+// Columns that hold money (INTEGER, ten-thousandths of a yuan).
+bool isMoneyColumn(const QString& column);
+// Columns that hold a yes/no value as 0/1.
+bool isBooleanColumn(const QString& column);
+
+// Creates the tables and indexes in an empty database.
+bool createSchema(Database& db, QString* error = nullptr);
+// Fills the administrator "0001" with every permission and an empty password, and the six
+// repair items. Expects empty tables.
+bool insertInitialRows(Database& db, QString* error = nullptr);
+inline const QStringList kDefaultRepairItems = {QStringLiteral("主机"), QStringLiteral("键盘"),
+                                                QStringLiteral("显示器"), QStringLiteral("鼠标"),
+                                                QStringLiteral("系统"), QStringLiteral("其他")};
+// True when every table of the shop is present.
+bool hasShopTables(Database& db);
+// Creates a new encrypted database file with the schema and initial rows.
+bool createShopDatabase(const QString& path, const QString& key, QString* error = nullptr);
+
+} // namespace sd

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace sd {
+
+// Fixed by a successful login for the rest of the run.
+struct CurrentOperatorState {
+    QString Number;        // the operator number as typed in the operator box
+    QString LoginPassword; // the password exactly as typed at login
+};
+
+CurrentOperatorState& CurrentOperator();
+
+} // namespace sd

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace sd {
+
+class TMAIN;
+
+// The login dialog: fixes the current operator and switches the main window's guarded commands.
+class Tloginform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tloginform(TMAIN* mainWindow, QWidget* parent = nullptr);
+
+    QGroupBox* GroupBox1;
+    QComboBox* cbusername;
+    QLineEdit* Edit1;
+    QLineEdit* edtpassword;
+    QLabel* Label3;
+    QPushButton* button1;
+    QPushButton* button2;
+
+    int wrongPasswordCount() const { return m_wrong; }
+
+public slots:
+    void FormShow();
+    void cbusernameChange();
+    void cbusernameExit();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int selectedEntry() const;
+    void showOperatorName();
+    void refuseUnknownUser();
+    void applyPermissions();
+
+    TMAIN* m_main;
+    QStringList m_passwords; // stored 密码 of each entry of cbusername
+    int m_wrong = 0;
+    bool m_loading = false;
+};
+
+extern Tloginform* loginform;
+
+} // namespace sd

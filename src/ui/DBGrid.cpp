@@ -1,0 +1,509 @@
+#include "ui/DBGrid.h"
+
+#include "data/Query.h"
+#include "data/QueryModel.h"
+#include "ui/Dialogs.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sd {
+
+// The grid's own columns (titles, alignment, sort markers) over the data source's query.
+class DBGridModel : public QAbstractTableModel {
+public:
+    DBGridModel(DBGrid* grid, Query* query) : QAbstractTableModel(grid), m_grid(grid), m_query(query) {
+        connect(query, &Query::aboutToReset, this, [this] { beginResetModel(); });
+        connect(query, &Query::wasReset, this, [this] {
+            mapColumns();
+            endResetModel();
+        });
+        connect(query, &Query::aboutToInsertRow, this, [this](int row) { beginInsertRows({}, row, row); });
+        connect(query, &Query::rowInserted, this, [this](int) { endInsertRows(); });
+        connect(query, &Query::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
+        connect(query, &Query::rowRemoved, this, [this](int) { endRemoveRows(); });
+        connect(query, &Query::rowChanged, this, [this](int row) {
+            emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
+        });
+        mapColumns();
+    }
+
+    void reset() {
+        beginResetModel();
+        mapColumns();
+        endResetModel();
+    }
+
+    void mapColumns() {
+        m_map.clear();
+        for (const GridColumn& c : m_grid->columns())
+            m_map << m_query->columnIndex(c.field);
+        if (m_grid->columns().isEmpty()) {
+            for (int i = 0; i < m_query->columnCount(); ++i)
+                m_map << i;
+        }
+    }
+
+    int queryColumn(int column) const { return column >= 0 && column < m_map.size() ? m_map[column] : -1; }
+    Query* query() const { return m_query; }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_query->recordCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_map.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        int column = queryColumn(index.column());
+        switch (role) {
+        case Qt::DisplayRole:
+            return column < 0 ? QString() : m_query->displayText(index.row(), column);
+        case Qt::EditRole: {
+            QVariant v = m_query->value(index.row(), column);
+            if (auto m = Money::fromVariant(v); m && isMoney(column))
+                return m->toPlainString();
+            return v.isNull() || !v.isValid() ? QVariant(QString()) : v;
+        }
+        case Qt::TextAlignmentRole:
+            if (index.column() < m_grid->columns().size())
+                return QVariant::fromValue(m_grid->columns()[index.column()].alignment | Qt::AlignVCenter);
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal)
+            return role == Qt::DisplayRole ? QVariant() : QAbstractTableModel::headerData(section, orientation, role);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+        if (role != Qt::DisplayRole)
+            return {};
+        QString title = section < m_grid->columns().size()
+                            ? m_grid->columns()[section].title
+                            : m_query->columnNames().value(queryColumn(section));
+        const auto keys = m_grid->sortKeys();
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys[i].first != section)
+                continue;
+            title += keys[i].second == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
+            if (keys.size() > 1)
+                title += QString::number(i + 1);
+        }
+        return title;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (!m_grid->isReadOnly() && m_query->isEditable() && queryColumn(index.column()) >= 0)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        int column = queryColumn(index.column());
+        if (role != Qt::EditRole || column < 0 || m_grid->isReadOnly())
+            return false;
+        QVariant stored = value;
+        if (isMoney(column)) {
+            auto m = Money::parse(value.toString());
+            if (!m)
+                return false;
+            stored = m->toVariant();
+        }
+        if (m_query->currentRow() != index.row())
+            m_query->setCurrentRow(index.row());
+        if (m_query->currentRow() != index.row())
+            return false;
+        m_query->setFieldValue(column, stored);
+        return true;
+    }
+
+private:
+    bool isMoney(int queryColumn) const;
+
+    DBGrid* m_grid;
+    Query* m_query;
+    QList<int> m_map;
+};
+
+} // namespace sd
+
+#include "data/Schema.h"
+
+namespace sd {
+
+bool DBGridModel::isMoney(int queryColumn) const {
+    return queryColumn >= 0 && isMoneyColumn(m_query->columnNames().value(queryColumn));
+}
+
+// The footer row: one cell under each visible column, scrolled with the view.
+class DBGridFooter : public QWidget {
+public:
+    explicit DBGridFooter(DBGrid* grid) : QWidget(grid), m_grid(grid) {
+        setObjectName(QStringLiteral("footer"));
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        QHeaderView* header = m_grid->view()->horizontalHeader();
+        int offset = m_grid->view()->verticalHeader()->isVisible() ? m_grid->view()->verticalHeader()->width() : 0;
+        offset += m_grid->view()->frameWidth();
+        p.setPen(palette().color(QPalette::Mid));
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            QRect cell(offset + header->sectionViewportPosition(i), 0, header->sectionSize(i), height() - 1);
+            p.drawRect(cell);
+            p.save();
+            p.setPen(palette().color(QPalette::WindowText));
+            Qt::Alignment a = i < m_grid->columns().size() ? m_grid->columns()[i].alignment : Qt::AlignLeft;
+            p.drawText(cell.adjusted(3, 0, -3, 0), static_cast<int>(a | Qt::AlignVCenter), m_grid->footerText(i));
+            p.restore();
+        }
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
+DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("view"));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->setFixedWidth(14);
+    m_view->horizontalHeader()->setSectionsClickable(true);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setWordWrap(false);
+    m_footer = new DBGridFooter(this);
+    m_footer->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        sortByColumn(section, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex&) {
+        if (m_readOnly)
+            emit doubleClicked();
+    });
+}
+
+DBGrid::~DBGrid() = default;
+
+Query* DBGrid::query() const { return m_source ? m_source->query() : nullptr; }
+
+void DBGrid::setDataSource(QueryModel* source) {
+    for (const auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_source = source;
+    delete m_model;
+    m_model = nullptr;
+    m_sortKeys.clear();
+    if (!source) {
+        m_view->setModel(nullptr);
+        return;
+    }
+    Query* q = source->query();
+    m_model = new DBGridModel(this, q);
+    m_view->setModel(m_model);
+    m_connections << connect(q, &Query::wasReset, this, [this] {
+        m_sortKeys.clear();
+        recomputeFooters();
+        fitColumns();
+        syncFromQuery(query()->currentRow());
+    });
+    m_connections << connect(q, &Query::rowRemoved, this, [this] { recomputeFooters(); });
+    m_connections << connect(q, &Query::rowInserted, this, [this] { recomputeFooters(); });
+    m_connections << connect(q, &Query::rowChanged, this, [this] { recomputeFooters(); });
+    m_connections << connect(q, &Query::currentChanged, this, [this](int row) { syncFromQuery(row); });
+    m_connections << connect(q, &Query::postFailed, this,
+                             [this](const QString& error) { Dialogs::standardError(this, error); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_syncing || !current.isValid() || !query())
+                    return;
+                query()->setCurrentRow(current.row());
+            });
+    recomputeFooters();
+    fitColumns();
+    syncFromQuery(q->currentRow());
+}
+
+void DBGrid::setColumns(const QList<GridColumn>& columns) {
+    m_columns = columns;
+    m_sortKeys.clear();
+    if (m_model) {
+        m_model->reset();
+        syncFromQuery(query()->currentRow());
+    }
+    bool footer = hasFooter();
+    m_footer->setVisible(footer);
+    recomputeFooters();
+    fitColumns();
+}
+
+void DBGrid::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed |
+                                           QAbstractItemView::EditKeyPressed);
+}
+
+void DBGrid::setAutoFitColWidths(bool on) {
+    m_autoFit = on;
+    fitColumns();
+}
+
+void DBGrid::setHint(const QString& hint) {
+    setToolTip(hint);
+    m_view->setToolTip(hint);
+    m_view->viewport()->setToolTip(hint);
+}
+
+QList<int> DBGrid::visibleColumns() const {
+    QList<int> out;
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+QString DBGrid::cellText(int row, int column) const {
+    return m_model ? m_model->data(m_model->index(row, column), Qt::DisplayRole).toString() : QString();
+}
+
+QVariant DBGrid::cellValue(int row, int column) const {
+    if (!m_model)
+        return {};
+    return m_model->query()->value(row, m_model->queryColumn(column));
+}
+
+bool DBGrid::hasFooter() const {
+    for (const GridColumn& c : m_columns) {
+        if (c.footer != GridColumn::Footer::None)
+            return true;
+    }
+    return false;
+}
+
+QString DBGrid::footerText(int column) const { return m_footerTexts.value(column); }
+
+std::optional<Money> DBGrid::footerNumber(int column) const {
+    return column < m_footerNumbers.size() ? m_footerNumbers[column] : std::nullopt;
+}
+
+void DBGrid::recomputeFooters() {
+    m_footerTexts.clear();
+    m_footerNumbers.clear();
+    Query* q = query();
+    for (const GridColumn& c : m_columns) {
+        switch (c.footer) {
+        case GridColumn::Footer::None:
+            m_footerTexts << QString();
+            m_footerNumbers << std::nullopt;
+            break;
+        case GridColumn::Footer::Text:
+            m_footerTexts << c.footerText;
+            m_footerNumbers << std::nullopt;
+            break;
+        case GridColumn::Footer::Count: {
+            int n = q ? q->recordCount() : 0;
+            m_footerTexts << QString::number(n);
+            m_footerNumbers << Money::fromYuan(n);
+            break;
+        }
+        case GridColumn::Footer::Sum: {
+            Money sum;
+            int column = q ? q->columnIndex(c.field) : -1;
+            if (column >= 0) {
+                for (int row = 0; row < q->recordCount(); ++row) {
+                    QVariant v = q->value(row, column);
+                    if (isMoneyColumn(c.field)) {
+                        if (auto m = Money::fromVariant(v))
+                            sum += *m;
+                    } else if (v.isValid() && !v.isNull()) {
+                        sum += Money::fromYuan(v.toLongLong());
+                    }
+                }
+            }
+            m_footerTexts << sum.toString(2);
+            m_footerNumbers << sum;
+            break;
+        }
+        }
+    }
+    m_footer->update();
+}
+
+void DBGrid::fitColumns() {
+    if (!m_model)
+        return;
+    QHeaderView* header = m_view->horizontalHeader();
+    int n = m_model->columnCount();
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        total += i < m_columns.size() ? m_columns[i].width : 80;
+    int available = m_view->viewport()->width();
+    for (int i = 0; i < n; ++i) {
+        int width = i < m_columns.size() ? m_columns[i].width : 80;
+        if (m_autoFit && total > 0 && available > 50)
+            width = std::max(20, width * available / total);
+        header->resizeSection(i, width);
+    }
+    m_footer->update();
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void DBGrid::syncFromQuery(int row) {
+    if (!m_model)
+        return;
+    m_syncing = true;
+    if (row >= 0 && row < m_model->rowCount()) {
+        int column = std::max(0, m_view->currentIndex().column());
+        QModelIndex index = m_model->index(row, column);
+        if (m_view->currentIndex() != index)
+            m_view->setCurrentIndex(index);
+    } else {
+        m_view->setCurrentIndex({});
+    }
+    m_syncing = false;
+}
+
+void DBGrid::sortByColumn(int column, bool addToSort) {
+    Query* q = query();
+    if (!q || column < 0 || !m_model || m_model->queryColumn(column) < 0)
+        return;
+    int existing = -1;
+    for (int i = 0; i < m_sortKeys.size(); ++i) {
+        if (m_sortKeys[i].first == column)
+            existing = i;
+    }
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (existing >= 0 && m_sortKeys[existing].second == Qt::AscendingOrder)
+        order = Qt::DescendingOrder;
+    if (addToSort) {
+        if (existing >= 0)
+            m_sortKeys[existing].second = order;
+        else
+            m_sortKeys << qMakePair(column, order);
+    } else {
+        m_sortKeys = {qMakePair(column, order)};
+    }
+    QList<QPair<int, Qt::SortOrder>> queryKeys;
+    for (const auto& key : m_sortKeys)
+        queryKeys << qMakePair(m_model->queryColumn(key.first), key.second);
+    auto keys = m_sortKeys;
+    q->sortRows(queryKeys);
+    m_sortKeys = keys; // the reset of the query clears the markers of a new result only
+    updateSortMarkers();
+}
+
+void DBGrid::updateSortMarkers() {
+    if (m_model)
+        emit m_model->headerDataChanged(Qt::Horizontal, 0, std::max(0, m_model->columnCount() - 1));
+}
+
+bool DBGrid::findNext(const QString& text, int column, bool caseSensitive) {
+    Query* q = query();
+    if (!q || !m_model || text.isEmpty() || q->isEmpty())
+        return false;
+    int n = q->recordCount();
+    int start = q->currentRow();
+    for (int step = 1; step <= n; ++step) {
+        int row = (start + step) % n;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (column >= 0 && c != column)
+                continue;
+            if (cellText(row, c).contains(text, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)) {
+                q->setCurrentRow(row);
+                m_view->setCurrentIndex(m_model->index(row, c));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DBGrid::openFindDialog() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("findDialog"));
+    dialog.setWindowTitle(QStringLiteral("查找"));
+    auto* edit = new QLineEdit(m_lastFind, &dialog);
+    auto* currentOnly = new QCheckBox(QStringLiteral("只在当前列中查找"), &dialog);
+    auto* caseBox = new QCheckBox(QStringLiteral("区分大小写"), &dialog);
+    auto* findButton = new QPushButton(QStringLiteral("查找下一个"), &dialog);
+    auto* closeButton = new QPushButton(QStringLiteral("关闭"), &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("查找内容:"), &dialog));
+    row->addWidget(edit);
+    layout->addLayout(row);
+    layout->addWidget(currentOnly);
+    layout->addWidget(caseBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(findButton);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+    findButton->setDefault(true);
+    connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(findButton, &QPushButton::clicked, &dialog, [&] {
+        m_lastFind = edit->text();
+        int column = currentOnly->isChecked() ? m_view->currentIndex().column() : -1;
+        if (!findNext(m_lastFind, column, caseBox->isChecked()))
+            Dialogs::information(&dialog, QStringLiteral("找不到“") + m_lastFind + QStringLiteral("”。"));
+    });
+    dialog.exec();
+}
+
+bool DBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Find)) {
+            openFindDialog();
+            return true;
+        }
+    }
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace sd

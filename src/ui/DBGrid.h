@@ -1,0 +1,96 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QTableView;
+
+namespace sd {
+
+class Query;
+class QueryModel;
+class DBGridModel;
+class DBGridFooter;
+
+struct GridColumn {
+    enum class Footer { None, Text, Count, Sum };
+    QString field;
+    QString title;
+    int width = 80;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    Footer footer = Footer::None;
+    QString footerText; // for Footer::Text
+};
+
+// The one data grid of the program: a view over a query's rows with column definitions, a
+// footer row lined up with the columns, columns fitted to the width, click-to-sort in memory
+// (Ctrl+click adds a column to the sort), a find dialog (Ctrl+F) and the current row kept in
+// step with the query's.
+class DBGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget* parent = nullptr);
+    ~DBGrid() override;
+
+    void setDataSource(QueryModel* source);
+    QueryModel* dataSource() const { return m_source; }
+    Query* query() const;
+
+    void setColumns(const QList<GridColumn>& columns);
+    const QList<GridColumn>& columns() const { return m_columns; }
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    void setAutoFitColWidths(bool on);
+    void setHint(const QString& hint);
+
+    QTableView* view() const { return m_view; }
+
+    // What the grid shows, for export and printing: visible columns in display order.
+    QList<int> visibleColumns() const;
+    QString cellText(int row, int column) const;
+    QVariant cellValue(int row, int column) const; // raw stored value
+    bool hasFooter() const;
+    QString footerText(int column) const;
+    // Count and sum footers as numbers; nothing for text and empty footers.
+    std::optional<Money> footerNumber(int column) const;
+
+    // Sorting as a click on a title does it.
+    void sortByColumn(int column, bool addToSort = false);
+    QList<QPair<int, Qt::SortOrder>> sortKeys() const { return m_sortKeys; }
+    // Moves to the next row, from the current one, whose cell in `column` (-1: any) contains `text`.
+    bool findNext(const QString& text, int column = -1, bool caseSensitive = false);
+
+signals:
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fitColumns();
+    void syncFromQuery(int row);
+    void recomputeFooters();
+    void openFindDialog();
+    void updateSortMarkers();
+
+    QTableView* m_view;
+    DBGridModel* m_model = nullptr;
+    DBGridFooter* m_footer;
+    QPointer<QueryModel> m_source;
+    QList<GridColumn> m_columns;
+    QList<QPair<int, Qt::SortOrder>> m_sortKeys; // grid columns
+    QStringList m_footerTexts;
+    QList<std::optional<Money>> m_footerNumbers;
+    bool m_readOnly = true;
+    bool m_autoFit = true;
+    bool m_syncing = false;
+    QString m_lastFind;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+} // namespace sd

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace sd {
+
+// Every message box and file chooser of the program goes through here. In test mode nothing
+// is shown: answers and file names come from scripted queues and every message is recorded.
+namespace Dialogs {
+
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Result { Ok, Cancel, Yes, No };
+
+struct Shown {
+    QString caption;
+    QString text;
+    Icon icon;
+    Buttons buttons;
+};
+
+Result message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
+               Buttons buttons = Buttons::Ok);
+
+// Shorthands for the usual boxes.
+void information(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
+void error(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
+bool question(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("系统提示"));
+// The standard error box of a failed command: the error text, error icon, OK, application title.
+void standardError(QWidget* parent, const QString& text);
+// A plain box with the application title (failed transactions).
+void plain(QWidget* parent, const QString& text);
+
+inline const QString kApplicationTitle = QStringLiteral("电脑公司销售、维修及客户管理系统");
+
+// A save or open dialog with a filter list of "label|pattern|label|pattern" pairs, a 1-based
+// filter index that it keeps between uses, and the chosen file name.
+struct FileDialog {
+    QString filter;
+    int filterIndex = 1;
+    QString fileName;
+    bool confirmOverwrite = true;
+
+    // False when the user cancels.
+    bool executeSave(QWidget* parent);
+    bool executeOpen(QWidget* parent);
+};
+
+// Test mode.
+void setTestMode(bool on);
+bool testMode();
+void pushAnswer(Result answer); // the next question's answer; Ok when the queue is empty
+// The next file dialog's answer: a file name and filter index (0 keeps the dialog's), or a cancel.
+void pushFileName(const QString& fileName, int filterIndex = 0);
+void pushFileCancel();
+QList<Shown> shown();
+QStringList shownTexts();
+void clearShown();
+// Runs when the next message is shown in test mode (after it is recorded), e.g. to check state.
+void setOnShown(const std::function<void(const Shown&)>& hook);
+
+} // namespace Dialogs
+} // namespace sd

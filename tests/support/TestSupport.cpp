@@ -1,0 +1,80 @@
+#include "support/TestSupport.h"
+
+#include "common/DatabasePassword.h"
+#include "common/ProgramFolder.h"
+#include "data/Schema.h"
+
+#include <QDir>
+
+namespace sdtest {
+
+ProgramFolderFixture::ProgramFolderFixture(bool connect) {
+    QDir root(m_dir.path());
+    root.mkpath(QStringLiteral("database"));
+    root.mkpath(QStringLiteral("backup"));
+    root.mkpath(QStringLiteral("image"));
+    sd::setProgramFolderOverride(m_dir.path());
+    sd::Dialogs::setTestMode(true);
+    QString error;
+    if (!sd::createShopDatabase(sd::databasePath(), sd::kDefaultDatabasePassword, &error))
+        qFatal("cannot create the test database: %s", qPrintable(error));
+    m_dm = std::make_unique<sd::TDM1>();
+    sd::DM1 = m_dm.get();
+    if (connect && !m_dm->connectDatabase(&error))
+        qFatal("cannot connect the test database: %s", qPrintable(error));
+}
+
+ProgramFolderFixture::~ProgramFolderFixture() {
+    m_dm.reset();
+    sd::DM1 = nullptr;
+    sd::setProgramFolderOverride(QString());
+}
+
+QString ProgramFolderFixture::file(const QString& relative) const { return QDir(m_dir.path()).filePath(relative); }
+
+void ProgramFolderFixture::exec(const QString& sql, const QVariantList& params) {
+    QString error;
+    if (!db().exec(sql, params, &error))
+        qFatal("statement failed: %s: %s", qPrintable(sql), qPrintable(error));
+}
+
+QVariant ProgramFolderFixture::scalar(const QString& sql, const QVariantList& params) {
+    return db().scalar(sql, params);
+}
+
+QList<QVariantList> ProgramFolderFixture::rows(const QString& sql, const QVariantList& params) {
+    sd::Statement st(db(), sql);
+    st.bindAll(params);
+    QList<QVariantList> out;
+    while (st.next()) {
+        QVariantList row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row << st.value(i);
+        out << row;
+    }
+    if (st.hasError())
+        qFatal("select failed: %s: %s", qPrintable(sql), qPrintable(st.error()));
+    return out;
+}
+
+void typeInto(QWidget* widget, const QString& text, bool clearFirst) {
+    widget->setFocus();
+    if (clearFirst) {
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->clear();
+    }
+    QTest::keyClicks(widget, text);
+}
+
+void pressEnter(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); }
+
+void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+QStringList messages() { return sd::Dialogs::shownTexts(); }
+
+QString lastMessage() {
+    QStringList all = messages();
+    return all.isEmpty() ? QString() : all.last();
+}
+
+} // namespace sdtest

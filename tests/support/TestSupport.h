@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/DM1.h"
+#include "ui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+namespace sdtest {
+
+// A temporary program folder with a fresh delivered database (default key) and no settings
+// file, the data module connected to it, and message boxes in test mode. One per test case.
+class ProgramFolderFixture {
+public:
+    explicit ProgramFolderFixture(bool connect = true);
+    ~ProgramFolderFixture();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const;
+    sd::Database& db() { return m_dm->ADOConnection1; }
+    sd::TDM1* dm() { return m_dm.get(); }
+
+    // Runs a statement on the connection and fails the test on error.
+    void exec(const QString& sql, const QVariantList& params = {});
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // Rows of a select as lists of values.
+    QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<sd::TDM1> m_dm;
+};
+
+// A child widget by object name; fails the test when missing.
+template <class T> T* find(QObject* root, const QString& name) {
+    T* w = root->findChild<T*>(name);
+    if (!w)
+        qWarning("no child %s", qPrintable(name));
+    return w;
+}
+
+void typeInto(QWidget* widget, const QString& text, bool clearFirst = true);
+void pressEnter(QWidget* widget);
+void click(QAbstractButton* button);
+
+// The texts of the recorded messages, and a one-line summary for failure output.
+QStringList messages();
+QString lastMessage();
+
+} // namespace sdtest
