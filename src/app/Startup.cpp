@@ -6,6 +6,8 @@
 namespace sd {
 
 void createStartupDialogs() {
+    // Order matters: edit operator, about box, sales record editor, repair record editor,
+    // edit customer, add customer.
     new Tguanyu(MAIN);
 }
 

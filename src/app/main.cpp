@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "common/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TMAIN.h"
 #include "data/DM1.h"
