@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/QueryModel.h"
 
 #include <QList>
 #include <QPointer>
@@ -12,7 +13,6 @@ class QTableView;
 namespace sd {
 
 class Query;
-class QueryModel;
 class DBGridModel;
 class DBGridFooter;
 
