@@ -61,8 +61,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QString error;
-    if (!sd::createShopDatabase(out.filePath(QStringLiteral("database/database.mdb")), sd::kDefaultDatabasePassword,
-                                &error)) {
+    if (!sd::createShopDatabase(out.filePath(QStringLiteral("database/database.mdb")),
+                                sd::kDefaultDatabasePassword, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }

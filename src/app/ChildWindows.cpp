@@ -3,6 +3,8 @@
 namespace sd {
 
 // Every working window opened from the main window's commands, by the caption it is given.
-void registerChildWindows(TMAIN* main) { Q_UNUSED(main); }
+void registerChildWindows(TMAIN* main) {
+    Q_UNUSED(main);
+}
 
 } // namespace sd

@@ -9,6 +9,7 @@ namespace sd {
 // A status pane whose text scrolls from right to left, one pixel every 20 ms.
 class MarqueeLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     explicit MarqueeLabel(QWidget* parent = nullptr);
 

@@ -85,28 +85,35 @@ TMAIN::TMAIN(QWidget* parent) : QMainWindow(parent) {
     RzToolbar1->setMovable(false);
     RzToolbar1->setFixedHeight(60);
     RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    RzToolbar1->setStyleSheet(QStringLiteral("QToolButton { color: blue; font-size: 14px; min-height: 56px; }"));
+    RzToolbar1->setStyleSheet(
+        QStringLiteral("QToolButton { color: blue; font-size: 14px; min-height: 56px; }"));
     auto spacer = [this](const char* name) {
         QAction* s = RzToolbar1->addSeparator();
         s->setObjectName(QString::fromLatin1(name));
     };
-    RzToolButton1 = addToolButton("RzToolButton1", QStringLiteral("客户资料设置"), QStringLiteral("客户资料的设置"), N32);
-    RzToolButton2 = addToolButton("RzToolButton2", QStringLiteral("维修项目设置"), QStringLiteral("维修项目的设置"), N33);
+    RzToolButton1 =
+        addToolButton("RzToolButton1", QStringLiteral("客户资料设置"), QStringLiteral("客户资料的设置"), N32);
+    RzToolButton2 =
+        addToolButton("RzToolButton2", QStringLiteral("维修项目设置"), QStringLiteral("维修项目的设置"), N33);
     spacer("RzSpacer1");
-    RzToolButton3 =
-        addToolButton("RzToolButton3", QStringLiteral("定购(销售）记录录入"), QStringLiteral("录入销售的记录"), N10);
-    RzToolButton4 = addToolButton("RzToolButton4", QStringLiteral("维修记录录入"), QStringLiteral("录入维修的记录"), N26);
-    RzToolButton5 = addToolButton("RzToolButton5", QStringLiteral("补收欠款"), QStringLiteral("补收历史上所有的欠款"), N28);
+    RzToolButton3 = addToolButton("RzToolButton3", QStringLiteral("定购(销售）记录录入"),
+                                  QStringLiteral("录入销售的记录"), N10);
+    RzToolButton4 =
+        addToolButton("RzToolButton4", QStringLiteral("维修记录录入"), QStringLiteral("录入维修的记录"), N26);
+    RzToolButton5 = addToolButton("RzToolButton5", QStringLiteral("补收欠款"),
+                                  QStringLiteral("补收历史上所有的欠款"), N28);
     spacer("RzSpacer2");
-    RzToolButton6 = addToolButton("RzToolButton6", QStringLiteral("客户信息查询"), QStringLiteral("查询客户的所有信息"), N30);
+    RzToolButton6 = addToolButton("RzToolButton6", QStringLiteral("客户信息查询"),
+                                  QStringLiteral("查询客户的所有信息"), N30);
     spacer("RzSpacer3");
     RzToolButton7 = addToolButton("RzToolButton7", QStringLiteral("系统帮助"), QString(), nullptr,
                                   &TMAIN::RzToolButton7Click);
     spacer("RzSpacer4");
-    RzToolButton8 = addToolButton("RzToolButton8", QStringLiteral("暂时离开"), QStringLiteral("暂时离开而不关闭软件"),
-                                  nullptr, &TMAIN::RzToolButton8Click);
-    RzToolButton9 =
-        addToolButton("RzToolButton9", QStringLiteral("退出"), QString(), nullptr, &TMAIN::RzToolButton9Click);
+    RzToolButton8 =
+        addToolButton("RzToolButton8", QStringLiteral("暂时离开"), QStringLiteral("暂时离开而不关闭软件"),
+                      nullptr, &TMAIN::RzToolButton8Click);
+    RzToolButton9 = addToolButton("RzToolButton9", QStringLiteral("退出"), QString(), nullptr,
+                                  &TMAIN::RzToolButton9Click);
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
@@ -185,8 +192,8 @@ QAction* TMAIN::addCommand(QMenu* menu, const char* name, const QString& caption
     return action;
 }
 
-QToolButton* TMAIN::addToolButton(const char* name, const QString& caption, const QString& hint, QAction* runs,
-                                  void (TMAIN::*slot)()) {
+QToolButton* TMAIN::addToolButton(const char* name, const QString& caption, const QString& hint,
+                                  QAction* runs, void (TMAIN::*slot)()) {
     auto* button = new QToolButton(RzToolbar1);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(caption);
@@ -209,7 +216,8 @@ bool TMAIN::FormCreate() {
         return false;
     }
     IniFile ini = settingsFile();
-    QString shopName = ini.readString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("岚微电脑公司"));
+    QString shopName =
+        ini.readString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("岚微电脑公司"));
     QString slogan = ini.readString(kProgramSection, QStringLiteral("广告语"), QString());
     QString background = ini.readString(kProgramSection, QStringLiteral("背景"), defaultBackgroundPath());
     if (background.isEmpty())
@@ -236,7 +244,9 @@ void TMAIN::applyShopName(const QString& shopName) {
     FormResize();
 }
 
-void TMAIN::applySlogan(const QString& slogan) { RzMarqueeStatus1->setText(slogan); }
+void TMAIN::applySlogan(const QString& slogan) {
+    RzMarqueeStatus1->setText(slogan);
+}
 
 void TMAIN::loadBackground(const QString& path) {
     Image1->hide();
@@ -253,7 +263,9 @@ void TMAIN::loadBackground(const QString& path) {
     Image1->lower();
 }
 
-void TMAIN::layoutBackground() { Image1->setGeometry(m_mdi->viewport()->rect()); }
+void TMAIN::layoutBackground() {
+    Image1->setGeometry(m_mdi->viewport()->rect());
+}
 
 void TMAIN::FormResize() {
     // Integer division, rounding toward zero, over the window's outer size.
@@ -320,7 +332,8 @@ void TMAIN::openRegistered(const QString& caption) {
 }
 
 QAction* TMAIN::guardedAction(int flag) const {
-    QAction* const actions[] = {N2, N3, N12, N6, N4, N32, N33, N10, N26, N28, N30, N34, N38, N39, N5, N40, N41};
+    QAction* const actions[] = {N2,  N3,  N12, N6,  N4,  N32, N33, N10, N26,
+                                N28, N30, N34, N38, N39, N5,  N40, N41};
     return flag >= 1 && flag <= 17 ? actions[flag - 1] : nullptr;
 }
 
@@ -350,27 +363,65 @@ void TMAIN::setGuardedEnabled(int flag, bool enabled) {
         b->setEnabled(enabled);
 }
 
-void TMAIN::N2Click() { openRegistered(QStringLiteral("操作人员设置")); }
-void TMAIN::N11Click() { openRegistered(QStringLiteral("修改操作人员密码")); }
-void TMAIN::N7Click() { openRegistered(QStringLiteral("店铺名称设置")); }
-void TMAIN::N6Click() { openRegistered(QStringLiteral("数据整理")); }
-void TMAIN::N32Click() { openRegistered(QStringLiteral("客户档案")); }
-void TMAIN::N33Click() { openRegistered(QStringLiteral("维修项目设置")); }
-void TMAIN::N41Click() { openRegistered(QStringLiteral("乡镇、村庄设置")); }
-void TMAIN::N10Click() { openRegistered(QStringLiteral("订购（销售）记录录入")); }
-void TMAIN::N38Click() { openRegistered(QStringLiteral("订购（销售）记录修改")); }
-void TMAIN::N26Click() { openRegistered(QStringLiteral("维修记录录入")); }
-void TMAIN::N39Click() { openRegistered(QStringLiteral("维修记录修改")); }
-void TMAIN::N28Click() { openRegistered(QStringLiteral("补收欠款")); }
-void TMAIN::N30Click() { openRegistered(QStringLiteral("查询客户所有资料")); }
-void TMAIN::N34Click() { openRegistered(QStringLiteral("查询客户交款记录")); }
-void TMAIN::N5Click() { openRegistered(QStringLiteral("一日销售、维修及帐款情况一览")); }
-void TMAIN::N40Click() { openRegistered(QStringLiteral("销售、维修及帐款情况汇总")); }
+void TMAIN::N2Click() {
+    openRegistered(QStringLiteral("操作人员设置"));
+}
+void TMAIN::N11Click() {
+    openRegistered(QStringLiteral("修改操作人员密码"));
+}
+void TMAIN::N7Click() {
+    openRegistered(QStringLiteral("店铺名称设置"));
+}
+void TMAIN::N6Click() {
+    openRegistered(QStringLiteral("数据整理"));
+}
+void TMAIN::N32Click() {
+    openRegistered(QStringLiteral("客户档案"));
+}
+void TMAIN::N33Click() {
+    openRegistered(QStringLiteral("维修项目设置"));
+}
+void TMAIN::N41Click() {
+    openRegistered(QStringLiteral("乡镇、村庄设置"));
+}
+void TMAIN::N10Click() {
+    openRegistered(QStringLiteral("订购（销售）记录录入"));
+}
+void TMAIN::N38Click() {
+    openRegistered(QStringLiteral("订购（销售）记录修改"));
+}
+void TMAIN::N26Click() {
+    openRegistered(QStringLiteral("维修记录录入"));
+}
+void TMAIN::N39Click() {
+    openRegistered(QStringLiteral("维修记录修改"));
+}
+void TMAIN::N28Click() {
+    openRegistered(QStringLiteral("补收欠款"));
+}
+void TMAIN::N30Click() {
+    openRegistered(QStringLiteral("查询客户所有资料"));
+}
+void TMAIN::N34Click() {
+    openRegistered(QStringLiteral("查询客户交款记录"));
+}
+void TMAIN::N5Click() {
+    openRegistered(QStringLiteral("一日销售、维修及帐款情况一览"));
+}
+void TMAIN::N40Click() {
+    openRegistered(QStringLiteral("销售、维修及帐款情况汇总"));
+}
 
-void TMAIN::N8Click() { close(); }
-void TMAIN::RzToolButton9Click() { close(); }
+void TMAIN::N8Click() {
+    close();
+}
+void TMAIN::RzToolButton9Click() {
+    close();
+}
 
-void TMAIN::N36Click() { RzToolButton7Click(); }
+void TMAIN::N36Click() {
+    RzToolButton7Click();
+}
 
 void TMAIN::RzToolButton7Click() {
     const QString help = helpFilePath();
@@ -395,7 +446,8 @@ void TMAIN::FormClose() {
         return;
     }
     const QString offer = QStringLiteral(
-        "退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为软件安装目录下的“backup”文件夹下。"
+        "退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为软件安装目录下的“bac"
+        "kup”文件夹下。"
         "您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，点击“取消”不再次备份！");
     bool again = Dialogs::message(this, QStringLiteral("提示"), offer, Dialogs::Icon::Question,
                                   Dialogs::Buttons::OkCancel) == Dialogs::Result::Ok;

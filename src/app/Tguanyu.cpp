@@ -36,7 +36,8 @@ Tguanyu::Tguanyu(QWidget* parent) : QDialog(parent) {
     bitbtn1->setStyleSheet(QStringLiteral(
         "QPushButton { border: 1px solid #6a8fd0; border-radius: 6px; padding: 4px 18px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8ff, stop:1 #b9d1f5); }"
-        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d3e4ff); }"));
+        "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 "
+        "#d3e4ff); }"));
     connect(bitbtn1, &QPushButton::clicked, this, &QDialog::hide);
     auto* text = new QVBoxLayout;
     text->addWidget(Label1);

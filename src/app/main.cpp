@@ -1,6 +1,6 @@
-#include "common/SingleInstance.h"
 #include "app/Startup.h"
 #include "app/TMAIN.h"
+#include "common/SingleInstance.h"
 #include "data/DM1.h"
 #include "ui/Dialogs.h"
 

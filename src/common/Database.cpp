@@ -12,7 +12,9 @@ QString errorText(sqlite3* db) {
 }
 } // namespace
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::open(const QString& path, const QString& key, QString* error, bool create) {
     close();
@@ -86,16 +88,22 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params, QStrin
     return {};
 }
 
-bool Database::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
+bool Database::inTransaction() const {
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
 
 bool Database::tableExists(const QString& name) {
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {name})
                .toLongLong() > 0;
 }
 
-QString Database::lastErrorText() const { return errorText(m_db); }
+QString Database::lastErrorText() const {
+    return errorText(m_db);
+}
 
-qint64 Database::changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+qint64 Database::changes() const {
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
 
 Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
     if (!m_db) {
@@ -197,7 +205,9 @@ void Statement::reset() {
     m_error.clear();
 }
 
-int Statement::columnCount() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
+int Statement::columnCount() const {
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
 
 QString Statement::columnName(int column) const {
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, column)) : QString();
@@ -226,7 +236,9 @@ Transaction::Transaction(Database& db) : m_db(db) {
     m_active = db.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, &m_error);
 }
 
-Transaction::~Transaction() { rollback(); }
+Transaction::~Transaction() {
+    rollback();
+}
 
 bool Transaction::commit(QString* error) {
     if (!m_active) {

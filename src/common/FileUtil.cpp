@@ -32,9 +32,7 @@ bool writeFileAtomically(const QString& target, const std::function<bool(QIODevi
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error) {
     return writeFileAtomically(
-        target,
-        [&bytes](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); },
-        error);
+        target, [&bytes](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); }, error);
 }
 
 bool copyFileAtomically(const QString& source, const QString& target, QString* error) {

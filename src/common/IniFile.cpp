@@ -112,6 +112,8 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     return writeFileAtomically(m_path, bytes, error);
 }
 
-IniFile settingsFile() { return IniFile(settingsFilePath()); }
+IniFile settingsFile() {
+    return IniFile(settingsFilePath());
+}
 
 } // namespace sd

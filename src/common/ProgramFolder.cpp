@@ -18,12 +18,24 @@ QString programFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramFolderOverride(const QString& folder) { overrideFolder() = folder; }
+void setProgramFolderOverride(const QString& folder) {
+    overrideFolder() = folder;
+}
 
-QString databasePath() { return QDir(programFolder()).filePath(QStringLiteral("database/database.mdb")); }
-QString settingsFilePath() { return QDir(programFolder()).filePath(QStringLiteral("myini.ini")); }
-QString backupFolder() { return QDir(programFolder()).filePath(QStringLiteral("backup")); }
-QString defaultBackgroundPath() { return QDir(programFolder()).filePath(QStringLiteral("image/001.jpg")); }
-QString helpFilePath() { return QDir(programFolder()).filePath(QStringLiteral("help.chm")); }
+QString databasePath() {
+    return QDir(programFolder()).filePath(QStringLiteral("database/database.mdb"));
+}
+QString settingsFilePath() {
+    return QDir(programFolder()).filePath(QStringLiteral("myini.ini"));
+}
+QString backupFolder() {
+    return QDir(programFolder()).filePath(QStringLiteral("backup"));
+}
+QString defaultBackgroundPath() {
+    return QDir(programFolder()).filePath(QStringLiteral("image/001.jpg"));
+}
+QString helpFilePath() {
+    return QDir(programFolder()).filePath(QStringLiteral("help.chm"));
+}
 
 } // namespace sd

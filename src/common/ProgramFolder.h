@@ -9,10 +9,10 @@ namespace sd {
 QString programFolder();
 void setProgramFolderOverride(const QString& folder);
 
-QString databasePath();     // database/database.mdb
-QString settingsFilePath(); // myini.ini
-QString backupFolder();     // backup
+QString databasePath();          // database/database.mdb
+QString settingsFilePath();      // myini.ini
+QString backupFolder();          // backup
 QString defaultBackgroundPath(); // image/001.jpg
-QString helpFilePath();     // help.chm
+QString helpFilePath();          // help.chm
 
 } // namespace sd

@@ -8,7 +8,8 @@
 
 namespace sd {
 
-SingleInstance::SingleInstance(const QString& name) : m_path(QDir::temp().filePath(name + QStringLiteral(".lock"))) {}
+SingleInstance::SingleInstance(const QString& name)
+    : m_path(QDir::temp().filePath(name + QStringLiteral(".lock"))) {}
 
 SingleInstance::~SingleInstance() {
     if (m_fd >= 0)

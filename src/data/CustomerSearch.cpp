@@ -7,8 +7,9 @@
 namespace sd {
 
 bool isCustomerSearchColumn(const QString& column) {
-    static const QStringList columns = {QStringLiteral("客户编号"), QStringLiteral("客户名称"), QStringLiteral("身份证号"),
-                                        QStringLiteral("电话"),     QStringLiteral("手机"),     QStringLiteral("地址"),
+    static const QStringList columns = {QStringLiteral("客户编号"), QStringLiteral("客户名称"),
+                                        QStringLiteral("身份证号"), QStringLiteral("电话"),
+                                        QStringLiteral("手机"),     QStringLiteral("地址"),
                                         QStringLiteral("出生年")};
     return columns.contains(column);
 }
@@ -21,7 +22,8 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
             *error = QStringLiteral("无效的查找列：") + column;
         return false;
     }
-    QString sql = QStringLiteral("select * from 客户信息 where ") + column + QStringLiteral(" like '%' || ? || '%'");
+    QString sql =
+        QStringLiteral("select * from 客户信息 where ") + column + QStringLiteral(" like '%' || ? || '%'");
     if (orderByName)
         sql += QStringLiteral(" order by 客户名称");
     return query->open(sql, {text}, error);
@@ -52,8 +54,8 @@ bool lookupCustomerExact(Query* scratch, const QString& column, const QString& t
         }
         value = text.toLongLong();
     }
-    return scratch->open(QStringLiteral("select * from 客户信息 where ") + column + QStringLiteral("=?"), {value},
-                         error);
+    return scratch->open(QStringLiteral("select * from 客户信息 where ") + column + QStringLiteral("=?"),
+                         {value}, error);
 }
 
 } // namespace sd

@@ -19,7 +19,8 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
 // Exact lookup on the scratch query: all columns of 客户信息 whose `column` equals `text`
 // untrimmed. 客户编号 is bound as a whole number; text that is not one fails with a message
 // and runs no statement.
-bool lookupCustomerExact(Query* scratch, const QString& column, const QString& text, QString* error = nullptr);
+bool lookupCustomerExact(Query* scratch, const QString& column, const QString& text,
+                         QString* error = nullptr);
 
 // "'abc'不是有效的整数值" for a customer number that is not a whole number; empty when it is one.
 QString customerNumberError(const QString& text);

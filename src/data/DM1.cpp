@@ -79,7 +79,9 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     return true;
 }
 
-bool TDM1::connectDatabase(QString* error) { return connectTo(databasePath(), databasePassword(), error); }
+bool TDM1::connectDatabase(QString* error) {
+    return connectTo(databasePath(), databasePassword(), error);
+}
 
 void TDM1::disconnectDatabase() {
     closeAllQueries();
@@ -92,7 +94,9 @@ void TDM1::closeAllQueries() {
         m_queries[i]->close();
 }
 
-Query* TDM1::query(int number) const { return number >= 1 && number <= 18 ? m_queries[number] : nullptr; }
+Query* TDM1::query(int number) const {
+    return number >= 1 && number <= 18 ? m_queries[number] : nullptr;
+}
 
 QueryModel* TDM1::dataSource(int number) const {
     return number >= 1 && number <= 18 ? m_sources[number] : nullptr;

@@ -62,7 +62,7 @@ public:
     QueryModel* DataSource17;
     QueryModel* DataSource18;
 
-    Query* query(int number) const;       // ADOQuery<number>
+    Query* query(int number) const;           // ADOQuery<number>
     QueryModel* dataSource(int number) const; // DataSource<number>
 
     // Closes every query (before the file under the connection is replaced).

@@ -120,7 +120,9 @@ bool Query::open(const QString& sql, const QVariantList& params, QString* error)
     return open(error);
 }
 
-bool Query::execSql(QString* error) { return m_db.exec(m_sql, m_params, error); }
+bool Query::execSql(QString* error) {
+    return m_db.exec(m_sql, m_params, error);
+}
 
 bool Query::execSql(const QString& sql, const QVariantList& params, QString* error) {
     close();
@@ -214,7 +216,9 @@ QString Query::displayText(int row, int column) const {
     return v.toString();
 }
 
-QVariant Query::fieldValue(const QString& name) const { return value(m_current, columnIndex(name)); }
+QVariant Query::fieldValue(const QString& name) const {
+    return value(m_current, columnIndex(name));
+}
 
 QString Query::fieldText(const QString& name) const {
     int column = columnIndex(name);

@@ -13,9 +13,8 @@ QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(pare
     connect(query, &Query::rowInserted, this, [this](int) { endInsertRows(); });
     connect(query, &Query::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(query, &Query::rowRemoved, this, [this](int) { endRemoveRows(); });
-    connect(query, &Query::rowChanged, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
-    });
+    connect(query, &Query::rowChanged, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1))); });
 }
 
 void QueryModel::setFields(const QStringList& fields) {
@@ -24,7 +23,9 @@ void QueryModel::setFields(const QStringList& fields) {
     endResetModel();
 }
 
-QStringList QueryModel::effectiveFields() const { return m_fields.isEmpty() ? m_query->columnNames() : m_fields; }
+QStringList QueryModel::effectiveFields() const {
+    return m_fields.isEmpty() ? m_query->columnNames() : m_fields;
+}
 
 int QueryModel::queryColumn(int column) const {
     if (m_fields.isEmpty())
@@ -34,7 +35,9 @@ int QueryModel::queryColumn(int column) const {
     return m_query->columnIndex(m_fields[column]);
 }
 
-QString QueryModel::fieldName(int column) const { return effectiveFields().value(column); }
+QString QueryModel::fieldName(int column) const {
+    return effectiveFields().value(column);
+}
 
 int QueryModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_query->recordCount();

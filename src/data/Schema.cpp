@@ -135,14 +135,15 @@ CREATE INDEX "ix_收款记录_手机" ON "收款记录" ("手机");
 }
 
 QStringList tableNames() {
-    return {QStringLiteral("操作员"), QStringLiteral("客户信息"), QStringLiteral("维修项目"),
-            QStringLiteral("乡镇"),   QStringLiteral("dinggou"),  QStringLiteral("维修记录"),
+    return {QStringLiteral("操作员"),   QStringLiteral("客户信息"), QStringLiteral("维修项目"),
+            QStringLiteral("乡镇"),     QStringLiteral("dinggou"),  QStringLiteral("维修记录"),
             QStringLiteral("帐款明细"), QStringLiteral("收款记录")};
 }
 
 bool isMoneyColumn(const QString& column) {
-    static const QStringList money = {QStringLiteral("价格"), QStringLiteral("利润"), QStringLiteral("维修费"),
-                                      QStringLiteral("应付金额"), QStringLiteral("金额")};
+    static const QStringList money = {QStringLiteral("价格"), QStringLiteral("利润"),
+                                      QStringLiteral("维修费"), QStringLiteral("应付金额"),
+                                      QStringLiteral("金额")};
     return money.contains(column);
 }
 
@@ -154,7 +155,9 @@ bool isBooleanColumn(const QString& column) {
     return ok && n >= 1 && n <= 17;
 }
 
-bool createSchema(Database& db, QString* error) { return db.execScript(schemaSql(), error); }
+bool createSchema(Database& db, QString* error) {
+    return db.execScript(schemaSql(), error);
+}
 
 bool insertInitialRows(Database& db, QString* error) {
     QString columns = QStringLiteral("\"操作员\",\"姓名\",\"密码\"");
@@ -163,8 +166,8 @@ bool insertInitialRows(Database& db, QString* error) {
         columns += QStringLiteral(",\"%1\"").arg(i);
         values += QStringLiteral(",1");
     }
-    if (!db.exec(QStringLiteral("INSERT INTO \"操作员\" (") + columns + QStringLiteral(") VALUES (") + values +
-                     QStringLiteral(")"),
+    if (!db.exec(QStringLiteral("INSERT INTO \"操作员\" (") + columns + QStringLiteral(") VALUES (") +
+                     values + QStringLiteral(")"),
                  {QStringLiteral("0001"), QStringLiteral("系统管理员"), QString()}, error))
         return false;
     for (const QString& item : kDefaultRepairItems) {

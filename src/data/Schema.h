@@ -20,9 +20,9 @@ bool createSchema(Database& db, QString* error = nullptr);
 // Fills the administrator "0001" with every permission and an empty password, and the six
 // repair items. Expects empty tables.
 bool insertInitialRows(Database& db, QString* error = nullptr);
-inline const QStringList kDefaultRepairItems = {QStringLiteral("主机"), QStringLiteral("键盘"),
+inline const QStringList kDefaultRepairItems = {QStringLiteral("主机"),   QStringLiteral("键盘"),
                                                 QStringLiteral("显示器"), QStringLiteral("鼠标"),
-                                                QStringLiteral("系统"), QStringLiteral("其他")};
+                                                QStringLiteral("系统"),   QStringLiteral("其他")};
 // True when every table of the shop is present.
 bool hasShopTables(Database& db);
 // Creates a new encrypted database file with the schema and initial rows.

@@ -25,9 +25,9 @@ QByteArray derive(const QString& password, const QByteArray& salt, int iteration
     QByteArray bytes = foldAsciiCase(password).toUtf8();
     QByteArray key(32, '\0');
     if (PKCS5_PBKDF2_HMAC(bytes.constData(), static_cast<int>(bytes.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), static_cast<int>(key.size()),
-                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                          static_cast<int>(key.size()), reinterpret_cast<unsigned char*>(key.data())) != 1)
         return {};
     return key;
 }
@@ -71,7 +71,8 @@ bool CheckOperatorPassword(const QString& stored, const QString& typed, bool cas
     Parsed p;
     if (parse(stored, &p)) {
         QByteArray key = derive(typed, p.salt, p.iterations);
-        return key.size() == p.key.size() && CRYPTO_memcmp(key.constData(), p.key.constData(), key.size()) == 0;
+        return key.size() == p.key.size() &&
+               CRYPTO_memcmp(key.constData(), p.key.constData(), key.size()) == 0;
     }
     if (caseMatters)
         return stored == typed;

@@ -134,7 +134,8 @@ void Tloginform::showOperatorName() {
     Query* q = DM1->ADOall;
     QString error;
     q->close();
-    if (!q->open(QStringLiteral("Select * from 操作员 where 操作员=?"), {cbusername->currentText()}, &error)) {
+    if (!q->open(QStringLiteral("Select * from 操作员 where 操作员=?"), {cbusername->currentText()},
+                 &error)) {
         Dialogs::standardError(this, error);
         return;
     }
@@ -233,7 +234,9 @@ void Tloginform::applyPermissions() {
     }
 }
 
-void Tloginform::Button2Click() { reject(); }
+void Tloginform::Button2Click() {
+    reject();
+}
 
 bool Tloginform::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtpassword && event->type() == QEvent::KeyPress) {

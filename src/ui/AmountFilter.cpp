@@ -5,7 +5,9 @@
 
 namespace sd {
 
-void AmountFilter::install(QWidget* edit) { edit->installEventFilter(new AmountFilter(edit)); }
+void AmountFilter::install(QWidget* edit) {
+    edit->installEventFilter(new AmountFilter(edit));
+}
 
 bool AmountFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
@@ -16,7 +18,8 @@ bool AmountFilter::eventFilter(QObject* watched, QEvent* event) {
         if (text.size() == 1 && text[0].unicode() < 0x20)
             return false; // Enter, Tab and other control characters
         for (QChar c : text) {
-            if (!(c == QLatin1Char('-') || c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            if (!(c == QLatin1Char('-') || c == QLatin1Char('.') ||
+                  (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
                 return true;
         }
         return false;

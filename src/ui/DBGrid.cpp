@@ -88,7 +88,8 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal)
-            return role == Qt::DisplayRole ? QVariant() : QAbstractTableModel::headerData(section, orientation, role);
+            return role == Qt::DisplayRole ? QVariant()
+                                           : QAbstractTableModel::headerData(section, orientation, role);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignCenter);
         if (role != Qt::DisplayRole)
@@ -164,7 +165,8 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         QHeaderView* header = m_grid->view()->horizontalHeader();
-        int offset = m_grid->view()->verticalHeader()->isVisible() ? m_grid->view()->verticalHeader()->width() : 0;
+        int offset =
+            m_grid->view()->verticalHeader()->isVisible() ? m_grid->view()->verticalHeader()->width() : 0;
         offset += m_grid->view()->frameWidth();
         p.setPen(palette().color(QPalette::Mid));
         for (int i = 0; i < header->count(); ++i) {
@@ -175,7 +177,8 @@ protected:
             p.save();
             p.setPen(palette().color(QPalette::WindowText));
             Qt::Alignment a = i < m_grid->columns().size() ? m_grid->columns()[i].alignment : Qt::AlignLeft;
-            p.drawText(cell.adjusted(3, 0, -3, 0), static_cast<int>(a | Qt::AlignVCenter), m_grid->footerText(i));
+            p.drawText(cell.adjusted(3, 0, -3, 0), static_cast<int>(a | Qt::AlignVCenter),
+                       m_grid->footerText(i));
             p.restore();
         }
     }
@@ -208,8 +211,10 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         sortByColumn(section, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
-    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
-    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+            qOverload<>(&QWidget::update));
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_footer,
+            qOverload<>(&QWidget::update));
     connect(m_view->horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex&) {
         if (m_readOnly)
@@ -219,7 +224,9 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
 
 DBGrid::~DBGrid() = default;
 
-Query* DBGrid::query() const { return m_source ? m_source->query() : nullptr; }
+Query* DBGrid::query() const {
+    return m_source ? m_source->query() : nullptr;
+}
 
 void DBGrid::setDataSource(QueryModel* source) {
     for (const auto& c : m_connections)
@@ -319,7 +326,9 @@ bool DBGrid::hasFooter() const {
     return false;
 }
 
-QString DBGrid::footerText(int column) const { return m_footerTexts.value(column); }
+QString DBGrid::footerText(int column) const {
+    return m_footerTexts.value(column);
+}
 
 std::optional<Money> DBGrid::footerNumber(int column) const {
     return column < m_footerNumbers.size() ? m_footerNumbers[column] : std::nullopt;

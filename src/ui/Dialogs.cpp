@@ -48,8 +48,8 @@ QStringList qtFilters(const QString& filter) {
     QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                   QLatin1Char(')');
+        out << parts[i] + QStringLiteral(" (") +
+                   QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
     return out;
 }
 
@@ -149,10 +149,16 @@ void standardError(QWidget* parent, const QString& text) {
     message(parent, kApplicationTitle, text, Icon::Error);
 }
 
-void plain(QWidget* parent, const QString& text) { message(parent, kApplicationTitle, text, Icon::None); }
+void plain(QWidget* parent, const QString& text) {
+    message(parent, kApplicationTitle, text, Icon::None);
+}
 
-bool FileDialog::executeSave(QWidget* parent) { return runFileDialog(*this, parent, true); }
-bool FileDialog::executeOpen(QWidget* parent) { return runFileDialog(*this, parent, false); }
+bool FileDialog::executeSave(QWidget* parent) {
+    return runFileDialog(*this, parent, true);
+}
+bool FileDialog::executeOpen(QWidget* parent) {
+    return runFileDialog(*this, parent, false);
+}
 
 void setTestMode(bool on) {
     TestState& s = state();
@@ -160,13 +166,21 @@ void setTestMode(bool on) {
     s.on = on;
 }
 
-bool testMode() { return state().on; }
-void pushAnswer(Result answer) { state().answers.enqueue(answer); }
+bool testMode() {
+    return state().on;
+}
+void pushAnswer(Result answer) {
+    state().answers.enqueue(answer);
+}
 void pushFileName(const QString& fileName, int filterIndex) {
     state().files.enqueue(FileAnswer{false, fileName, filterIndex});
 }
-void pushFileCancel() { state().files.enqueue(FileAnswer{true, {}, 0}); }
-QList<Shown> shown() { return state().shown; }
+void pushFileCancel() {
+    state().files.enqueue(FileAnswer{true, {}, 0});
+}
+QList<Shown> shown() {
+    return state().shown;
+}
 
 QStringList shownTexts() {
     QStringList out;
@@ -175,7 +189,11 @@ QStringList shownTexts() {
     return out;
 }
 
-void clearShown() { state().shown.clear(); }
-void setOnShown(const std::function<void(const Shown&)>& hook) { state().hook = hook; }
+void clearShown() {
+    state().shown.clear();
+}
+void setOnShown(const std::function<void(const Shown&)>& hook) {
+    state().hook = hook;
+}
 
 } // namespace sd::Dialogs

@@ -22,7 +22,8 @@ private slots:
         QCOMPARE(ini.readString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("默认")),
                  QStringLiteral("红星电脑"));
         // Present but empty is not missing.
-        QCOMPARE(ini.readString(kProgramSection, QStringLiteral("广告语"), QStringLiteral("默认")), QString());
+        QCOMPARE(ini.readString(kProgramSection, QStringLiteral("广告语"), QStringLiteral("默认")),
+                 QString());
         QCOMPARE(ini.readString(kProgramSection, QStringLiteral("背景"), QStringLiteral("默认")),
                  QStringLiteral("默认"));
         QCOMPARE(ini.readString(QStringLiteral("其他"), QStringLiteral("甲")), QStringLiteral("乙"));
@@ -44,7 +45,8 @@ private slots:
         QString path = dir.filePath(QStringLiteral("myini.ini"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(toGbk(QStringLiteral("; 注释\r\n[程序参数]\r\n店铺名称=甲\r\n广告语=乙\r\n\r\n[打印]\r\n端口=lpt2\r\n")));
+        f.write(toGbk(QStringLiteral(
+            "; 注释\r\n[程序参数]\r\n店铺名称=甲\r\n广告语=乙\r\n\r\n[打印]\r\n端口=lpt2\r\n")));
         f.close();
         IniFile ini(path);
         QVERIFY(ini.writeString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("丙")));
@@ -52,8 +54,9 @@ private slots:
         QVERIFY(ini.writeString(QStringLiteral("新节"), QStringLiteral("键"), QStringLiteral("值")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(*fromGbk(f.readAll()),
-                 QStringLiteral("; 注释\r\n[程序参数]\r\n店铺名称=丙\r\n广告语=乙\r\n维修付款=未付款\r\n\r\n[打印]\r\n"
-                                "端口=lpt2\r\n\r\n[新节]\r\n键=值\r\n"));
+                 QStringLiteral(
+                     "; 注释\r\n[程序参数]\r\n店铺名称=丙\r\n广告语=乙\r\n维修付款=未付款\r\n\r\n[打印]\r\n"
+                     "端口=lpt2\r\n\r\n[新节]\r\n键=值\r\n"));
     }
 
     void unwritableFileFailsWithoutCrash() {

@@ -30,7 +30,9 @@ ProgramFolderFixture::~ProgramFolderFixture() {
     sd::setProgramFolderOverride(QString());
 }
 
-QString ProgramFolderFixture::file(const QString& relative) const { return QDir(m_dir.path()).filePath(relative); }
+QString ProgramFolderFixture::file(const QString& relative) const {
+    return QDir(m_dir.path()).filePath(relative);
+}
 
 void ProgramFolderFixture::exec(const QString& sql, const QVariantList& params) {
     QString error;
@@ -66,11 +68,17 @@ void typeInto(QWidget* widget, const QString& text, bool clearFirst) {
     QTest::keyClicks(widget, text);
 }
 
-void pressEnter(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Return); }
+void pressEnter(QWidget* widget) {
+    QTest::keyClick(widget, Qt::Key_Return);
+}
 
-void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
-QStringList messages() { return sd::Dialogs::shownTexts(); }
+QStringList messages() {
+    return sd::Dialogs::shownTexts();
+}
 
 QString lastMessage() {
     QStringList all = messages();

@@ -1,0 +1,201 @@
+#include "common/Database.h"
+#include "common/DatabasePassword.h"
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+#include "data/DM1.h"
+#include "data/Schema.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sd;
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void deliveredDatabaseHoldsTheInitialRows() {
+        // The file the build step made for the program folder.
+        const QString delivered = QStringLiteral(SD_BINARY_DIR "/assets/database/database.mdb");
+        Database db;
+        QString error;
+        QVERIFY2(db.open(delivered, kDefaultDatabasePassword, &error), qPrintable(error));
+        QVERIFY(hasShopTables(db));
+        Statement op(db, QStringLiteral("select * from 操作员"));
+        QVERIFY(op.next());
+        QCOMPARE(op.value(0).toString(), QStringLiteral("0001"));
+        QCOMPARE(op.value(1).toString(), QStringLiteral("系统管理员"));
+        QCOMPARE(op.value(2).toString(), QString());
+        for (int flag = 1; flag <= 17; ++flag)
+            QCOMPARE(op.value(2 + flag).toLongLong(), 1LL);
+        QVERIFY(!op.next());
+        Statement items(db, QStringLiteral("select 维修项目 from 维修项目"));
+        QStringList names;
+        while (items.next())
+            names << items.value(0).toString();
+        QCOMPARE(names, kDefaultRepairItems);
+        for (const QString& table :
+             {QStringLiteral("客户信息"), QStringLiteral("乡镇"), QStringLiteral("dinggou"),
+              QStringLiteral("维修记录"), QStringLiteral("帐款明细"), QStringLiteral("收款记录")})
+            QCOMPARE(
+                db.scalar(QStringLiteral("select count(*) from \"") + table + QLatin1Char('"')).toLongLong(),
+                0LL);
+    }
+
+    void fileIsUnreadableWithoutTheKey() {
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("x.mdb"));
+        QVERIFY(createShopDatabase(path, kDefaultDatabasePassword));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.startsWith("SQLite format 3"));
+        QVERIFY(!bytes.contains(QStringLiteral("系统管理员").toUtf8()));
+        Database wrong;
+        QString error;
+        QVERIFY(!wrong.open(path, QStringLiteral("another key"), &error));
+        QVERIFY(!error.isEmpty());
+        Database none;
+        QVERIFY(!none.open(path, QString(), &error));
+    }
+
+    void connectionFailsWithoutWritingAnything_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("wrong key") << "wrongkey";
+        QTest::newRow("corrupt file") << "corrupt";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("database without the tables") << "notables";
+    }
+    void connectionFailsWithoutWritingAnything() {
+        QFETCH(QString, kind);
+        sdtest::ProgramFolderFixture fx(false);
+        const QString path = databasePath();
+        if (kind == QStringLiteral("missing")) {
+            QFile::remove(path);
+        } else if (kind == QStringLiteral("wrongkey")) {
+            QVERIFY(
+                settingsFile().writeString(kDatabaseSection, kDatabasePasswordKey, QStringLiteral("nicht")));
+        } else if (kind == QStringLiteral("corrupt")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(100);
+            f.write(QByteArray(4000, 'x'));
+        } else if (kind == QStringLiteral("empty")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else {
+            QFile::remove(path);
+            Database db;
+            QVERIFY(db.open(path, kDefaultDatabasePassword, nullptr, true));
+            QVERIFY(db.exec(QStringLiteral("create table t (a)")));
+        }
+        QByteArray before;
+        if (QFile f(path); f.open(QIODevice::ReadOnly))
+            before = f.readAll();
+        QString error;
+        QVERIFY(!fx.dm()->connectDatabase(&error));
+        QVERIFY(!fx.dm()->ADOConnection1.isOpen());
+        QByteArray after;
+        if (QFile f(path); f.open(QIODevice::ReadOnly))
+            after = f.readAll();
+        QCOMPARE(after, before);
+        QCOMPARE(QFile::exists(path), kind != QStringLiteral("missing"));
+    }
+
+    void theDatabasePasswordSettingIsTheKey() {
+        sdtest::ProgramFolderFixture fx(false);
+        QCOMPARE(databasePassword(), kDefaultDatabasePassword);
+        QVERIFY(createShopDatabase(databasePath(), QStringLiteral("店里的新密码")));
+        QVERIFY(!fx.dm()->connectDatabase());
+        QVERIFY(settingsFile().writeString(kDatabaseSection, kDatabasePasswordKey,
+                                           QStringLiteral("店里的新密码")));
+        QString error;
+        QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
+    }
+
+    void transactionRollsBackUnlessCommitted() {
+        sdtest::ProgramFolderFixture fx;
+        {
+            Transaction tx(fx.db());
+            fx.exec(QStringLiteral("insert into 维修项目 (维修项目) values (?)"), {QStringLiteral("电源")});
+        }
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 维修项目")).toLongLong(), 6LL);
+        {
+            Transaction tx(fx.db());
+            fx.exec(QStringLiteral("insert into 维修项目 (维修项目) values (?)"), {QStringLiteral("电源")});
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 维修项目")).toLongLong(), 7LL);
+        QVERIFY(!fx.db().inTransaction());
+    }
+
+    void statementsRefuseSecondStatementsAndBindValues() {
+        sdtest::ProgramFolderFixture fx;
+        Statement two(fx.db(), QStringLiteral("select 1; delete from 操作员"));
+        QVERIFY(!two.isValid());
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 操作员")).toLongLong(), 1LL);
+        // A value with quotes stays a value.
+        const QString hostile = QStringLiteral("x'); delete from 操作员; --");
+        fx.exec(QStringLiteral("insert into 维修项目 (维修项目) values (?)"), {hostile});
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 维修项目 where 维修项目=?"), {hostile})
+                     .toLongLong(),
+                 1LL);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 操作员")).toLongLong(), 1LL);
+    }
+
+    void snapshotQueryCursorAndFields() {
+        sdtest::ProgramFolderFixture fx;
+        fx.exec(QStringLiteral("insert into 收款记录 (日期, 客户编号, 客户名称, 金额) values ('2026-01-02', "
+                               "1, '甲', 33505000)"));
+        fx.exec(QStringLiteral(
+            "insert into 收款记录 (日期, 客户编号, 客户名称, 金额) values ('2026-01-03', 2, '乙', NULL)"));
+        Query* q = fx.dm()->ADOall;
+        QVERIFY(q->open(QStringLiteral("select * from 收款记录 order by 日期"), {}));
+        QCOMPARE(q->recordCount(), 2);
+        QVERIFY(!q->eof());
+        QCOMPARE(q->fieldText(QStringLiteral("金额")), QStringLiteral("3350.5"));
+        QCOMPARE(q->displayText(0, q->columnIndex(QStringLiteral("金额"))), QStringLiteral("3350.50"));
+        q->next();
+        QCOMPARE(q->fieldText(QStringLiteral("客户名称")), QStringLiteral("乙"));
+        QCOMPARE(q->fieldText(QStringLiteral("金额")), QString());
+        q->next();
+        QVERIFY(q->eof());
+        QCOMPARE(q->currentRow(), 1);
+        // A select without rows yields empty text for every field.
+        QVERIFY(q->open(QStringLiteral("select * from 收款记录 where 客户编号=?"), {99}));
+        QVERIFY(q->eof());
+        QCOMPARE(q->fieldText(QStringLiteral("客户名称")), QString());
+        // A failed statement leaves the query closed with the database's message.
+        QString error;
+        QVERIFY(!q->open(QStringLiteral("select * from 没有这个表"), {}, &error));
+        QVERIFY(error.contains(QStringLiteral("no such table")));
+        QVERIFY(!q->isOpen());
+    }
+
+    void editableQueryInsertsEditsAndDeletesItsRows() {
+        sdtest::ProgramFolderFixture fx;
+        Query* q = fx.dm()->ADOQuery18;
+        QVERIFY(q->open());
+        q->append();
+        q->setFieldValue(q->columnIndex(QStringLiteral("乡镇")), QStringLiteral("城关镇"));
+        q->setFieldValue(q->columnIndex(QStringLiteral("村庄")), QStringLiteral("东关村"));
+        QVERIFY(q->post());
+        q->append();
+        q->setFieldValue(q->columnIndex(QStringLiteral("乡镇")), QStringLiteral("李店乡"));
+        q->cancel();
+        QCOMPARE(q->recordCount(), 1);
+        q->setFieldValue(q->columnIndex(QStringLiteral("村庄")), QStringLiteral("西关村"));
+        QCOMPARE(q->state(), Query::State::Edit);
+        QVERIFY(q->post());
+        QCOMPARE(fx.rows(QStringLiteral("select 乡镇, 村庄 from 乡镇")),
+                 (QList<QVariantList>{{QStringLiteral("城关镇"), QStringLiteral("西关村")}}));
+        QVERIFY(q->deleteCurrent());
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 乡镇")).toLongLong(), 0LL);
+        QVERIFY(q->isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"

@@ -1,0 +1,88 @@
+#include "data/Money.h"
+
+#include <QTest>
+
+using namespace sd;
+
+class TestMoney : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qlonglong>("units");
+        QTest::newRow("whole") << "12" << true << 120000LL;
+        QTest::newRow("two decimals") << "3350.50" << true << 33505000LL;
+        QTest::newRow("four decimals") << "0.0001" << true << 1LL;
+        QTest::newRow("leading point") << ".5" << true << 5000LL;
+        QTest::newRow("trailing point") << "7." << true << 70000LL;
+        QTest::newRow("negative") << "-100" << true << -1000000LL;
+        QTest::newRow("blanks around") << "  8.25 " << true << 82500LL;
+        QTest::newRow("zero") << "0" << true << 0LL;
+        QTest::newRow("empty") << "" << false << 0LL;
+        QTest::newRow("blank") << "   " << false << 0LL;
+        QTest::newRow("minus only") << "-" << false << 0LL;
+        QTest::newRow("point only") << "." << false << 0LL;
+        QTest::newRow("two points") << "1..2" << false << 0LL;
+        QTest::newRow("inner minus") << "1-2" << false << 0LL;
+        QTest::newRow("exponent") << "1e3" << false << 0LL;
+        QTest::newRow("five decimals") << "1.00001" << false << 0LL;
+        QTest::newRow("thousands separator") << "1,000" << false << 0LL;
+        QTest::newRow("full-width digits") << "１２" << false << 0LL;
+        QTest::newRow("too large") << "99999999999999999999" << false << 0LL;
+    }
+    void parse() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qlonglong, units);
+        auto m = Money::parse(text);
+        QCOMPARE(m.has_value(), ok);
+        if (ok)
+            QCOMPARE(m->units(), units);
+    }
+
+    void format_data() {
+        QTest::addColumn<qlonglong>("units");
+        QTest::addColumn<QString>("two");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("zero") << 0LL << "0.00"
+                              << "0";
+        QTest::newRow("half") << 33505000LL << "3350.50"
+                              << "3350.5";
+        QTest::newRow("rounding up") << 12345LL << "1.23"
+                                     << "1.2345";
+        QTest::newRow("rounding half away") << 12350LL << "1.24"
+                                            << "1.235";
+        QTest::newRow("carry") << 99950LL << "10.00"
+                               << "9.995";
+        QTest::newRow("negative") << -1000000LL << "-100.00"
+                                  << "-100";
+        QTest::newRow("tiny negative rounds to zero") << -1LL << "0.00"
+                                                      << "-0.0001";
+        QTest::newRow("large") << 8426950000LL << "842695.00"
+                               << "842695";
+    }
+    void format() {
+        QFETCH(qlonglong, units);
+        QFETCH(QString, two);
+        QFETCH(QString, plain);
+        Money m = Money::fromUnits(units);
+        QCOMPARE(m.toString(2), two);
+        QCOMPARE(m.toPlainString(), plain);
+        QCOMPARE(Money::parse(m.toPlainString())->units(), units);
+    }
+
+    void arithmeticIsExact() {
+        // Ten thousand cents add up to exactly 100 yuan, which a double would not promise.
+        Money sum;
+        for (int i = 0; i < 10000; ++i)
+            sum += *Money::parse(QStringLiteral("0.01"));
+        QCOMPARE(sum, Money::fromYuan(100));
+        QCOMPARE(*Money::parse(QStringLiteral("100")) + *Money::parse(QStringLiteral("-100")), Money());
+        QCOMPARE(Money::fromVariant(QVariant()), std::nullopt);
+        QCOMPARE(Money::fromVariant(QVariant(42LL))->units(), 42LL);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "test_money.moc"
