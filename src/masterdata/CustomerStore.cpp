@@ -1,0 +1,113 @@
+#include "masterdata/CustomerStore.h"
+
+#include "common/Database.h"
+#include "data/CustomerSearch.h"
+#include "data/Query.h"
+
+#include <QVariantList>
+
+namespace sd {
+
+namespace {
+
+// Edit1 holds decimal text; bind it as the whole number the column holds.
+QVariant numberValue(const QString& text) {
+    bool ok = false;
+    qint64 n = text.toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(text);
+}
+
+QVariant dateValue(const QDate& date) {
+    return date.isValid() ? QVariant(customerDateText(date)) : QVariant();
+}
+
+bool fail(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+std::optional<qint64> nextCustomerNumber(Query* scratch, QString* error) {
+    scratch->close();
+    if (!scratch->open(QStringLiteral("select max(客户编号) as 最大编号 from 客户信息"), {}, error))
+        return std::nullopt;
+    QString text = scratch->fieldText(QStringLiteral("最大编号"));
+    if (text.isEmpty() || text == QStringLiteral(" "))
+        text = QStringLiteral("0");
+    QString problem = customerNumberError(text);
+    if (!problem.isEmpty()) {
+        fail(error, problem);
+        return std::nullopt;
+    }
+    return text.toLongLong() + 1;
+}
+
+bool addCustomer(Database& db, const CustomerRecord& c, QString* error) {
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return fail(error, transaction.error());
+    if (!db.exec(QStringLiteral("insert into 客户信息 (身份证号, 出生年, 手机, 客户编号, 客户名称, 地址, "
+                                "电话, 起用日期, 备注) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {c.contact, c.taxNumber, c.mobile, numberValue(c.number), c.name, c.address, c.phone,
+                  dateValue(c.startDate), c.remark},
+                 error))
+        return false;
+    return transaction.commit(error);
+}
+
+bool updateCustomer(Database& db, const CustomerRecord& c, QString* error) {
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return fail(error, transaction.error());
+    if (!db.exec(
+            QStringLiteral(
+                "update 客户信息 set 身份证号=?, 出生年=?, 手机=?, 客户名称=?, 地址=?, 电话=?, 起用日期=?, "
+                "备注=? where 客户编号=?"),
+            {c.contact, c.taxNumber, c.mobile, c.name, c.address, c.phone, dateValue(c.startDate), c.remark,
+             numberValue(c.number)},
+            error))
+        return false;
+    // The list the row came from may be stale (deleted or re-initialised meanwhile).
+    if (db.changes() == 0)
+        return fail(error, QStringLiteral("客户编号为") + c.number +
+                               QStringLiteral("的客户档案已不存在，修改未保存！"));
+    return transaction.commit(error);
+}
+
+QString customerDateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QDate> parseCustomerDate(const QString& text, QString* error) {
+    QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        fail(error, QStringLiteral("'") + text + QStringLiteral("'不是有效的日期"));
+        return std::nullopt;
+    }
+    return date;
+}
+
+bool loadTownships(Query* scratch, QStringList* townships, QString* error) {
+    townships->clear();
+    scratch->close();
+    if (!scratch->open(QStringLiteral("Select distinct 乡镇 from 乡镇"), {}, error))
+        return false;
+    for (int row = 0; row < scratch->recordCount(); ++row)
+        *townships << scratch->value(row, 0).toString();
+    return true;
+}
+
+bool loadVillages(Query* scratch, const QString& township, QStringList* villages, QString* error) {
+    villages->clear();
+    scratch->close();
+    if (!scratch->open(QStringLiteral("select distinct 村庄 from 乡镇 where 乡镇=?"), {township}, error))
+        return false;
+    for (int row = 0; row < scratch->recordCount(); ++row)
+        *villages << scratch->value(row, 0).toString();
+    return true;
+}
+
+} // namespace sd
