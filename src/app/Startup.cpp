@@ -2,6 +2,8 @@
 
 #include "app/TMAIN.h"
 #include "app/Tguanyu.h"
+#include "masterdata/Txinzengkehu.h"
+#include "masterdata/Txiugaikehu.h"
 
 namespace sd {
 
@@ -9,6 +11,8 @@ void createStartupDialogs() {
     // Order matters: edit operator, about box, sales record editor, repair record editor,
     // edit customer, add customer.
     new Tguanyu(MAIN);
+    new Txiugaikehu(MAIN);
+    new Txinzengkehu(MAIN);
 }
 
 } // namespace sd
