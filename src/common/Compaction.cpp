@@ -1,0 +1,135 @@
+#include "common/Compaction.h"
+
+#include "common/Database.h"
+#include "common/FileUtil.h"
+#include "common/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <exception>
+#include <memory>
+
+namespace sd {
+
+namespace {
+
+bool isLegacyJetFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray jetHeader = QByteArray("\x00\x01\x00\x00Standard Jet DB", 19);
+    return file.read(jetHeader.size()) == jetHeader;
+}
+
+// The compaction's output file: created empty and exclusively in the temp folder, and kept (not
+// deleted and re-created by name) so that nobody else can slip a file or link in under that name.
+std::unique_ptr<QTemporaryFile> makeTempFile(QString* error) {
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
+    if (folder.size() > kMaxTempFolderLength) {
+        *error = QStringLiteral("the temp folder path is too long");
+        return nullptr;
+    }
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("~SMXXXXXX.tmp")));
+    if (!file->open()) {
+        *error = file->errorString();
+        return nullptr;
+    }
+    file->close();
+    if (file->fileName().size() > kMaxTempNameLength) {
+        *error = QStringLiteral("the temp file name is too long");
+        return nullptr;
+    }
+    return file;
+}
+
+bool compact(const QString& path, const QString& password, QString* error) {
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("file not found: ") + path;
+        return false;
+    }
+    if (isLegacyJetFile(path)) {
+        *error = QStringLiteral("the database is a legacy Jet file; start servicedesk once to convert it");
+        return false;
+    }
+
+    // servicedesk keeps this lock for its whole run; holding it here also keeps servicedesk from
+    // starting while the file is being replaced.
+    SingleInstance servicedesk(kSingleInstanceName);
+    if (!servicedesk.acquire()) {
+        *error = QStringLiteral("servicedesk is running");
+        return false;
+    }
+
+    std::unique_ptr<QTemporaryFile> temp = makeTempFile(error);
+    if (!temp)
+        return false;
+    const QString tempName = temp->fileName();
+
+    Database db;
+    if (!db.open(path, password, error))
+        return false;
+    // Once taken, the lock on the database stays until the connection closes, that is until the
+    // compacted copy has replaced the file: no other program can write in between.
+    if (!db.execScript(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"), error))
+        return false;
+    bool ok = db.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {tempName, password}, error);
+    if (!ok)
+        return false;
+    // No journal file next to the output in the shared temp folder; the output is thrown away on failure.
+    ok = db.execScript(QStringLiteral("PRAGMA compacted.journal_mode = MEMORY"), error);
+    // Fails when another program has the database open in a transaction.
+    ok = ok && db.execScript(QStringLiteral("BEGIN EXCLUSIVE"), error);
+    if (ok) {
+        {
+            Statement exportAll(db, QStringLiteral("SELECT sqlcipher_export('compacted')"));
+            ok = exportAll.next();
+            if (!ok)
+                *error = exportAll.error();
+        }
+        const qint64 userVersion =
+            db.scalar(QStringLiteral("PRAGMA main.user_version"), {}, error).toLongLong();
+        ok =
+            ok && db.execScript(QStringLiteral("PRAGMA compacted.user_version = %1").arg(userVersion), error);
+        ok = ok && db.execScript(QStringLiteral("COMMIT"), error);
+        if (!ok && db.inTransaction())
+            db.execScript(QStringLiteral("ROLLBACK"));
+    }
+    if (ok) {
+        const QVariant check = db.scalar(QStringLiteral("PRAGMA compacted.quick_check"), {}, error);
+        if (check.toString() != QStringLiteral("ok")) {
+            if (check.isValid())
+                *error = QStringLiteral("the compacted copy is damaged: ") + check.toString();
+            ok = false;
+        }
+    }
+    QString detachError;
+    if (!db.execScript(QStringLiteral("DETACH DATABASE compacted"), &detachError) && ok) {
+        *error = detachError;
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    return copyFileAtomically(tempName, path, error);
+}
+
+} // namespace
+
+bool CompactDatabaseFile(const QString& path, const QString& password, QString* error) {
+    QString text;
+    bool ok = false;
+    try {
+        ok = compact(path, password, &text);
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        text = QStringLiteral("unexpected failure");
+    }
+    if (error)
+        *error = ok ? QString() : text;
+    return ok;
+}
+
+} // namespace sd

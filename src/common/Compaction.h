@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace sd {
+
+// Writes a fresh, defragmented copy of the database file with the same key to a unique "~SM" file in
+// the system temp folder and puts it in the database's place. Fails (false) while servicedesk runs or
+// another program holds a lock on the file, on a wrong key, a missing, damaged or unconverted legacy
+// file, or a temp folder path that is too long; the database file is then as it was. Raises nothing.
+bool CompactDatabaseFile(const QString& path, const QString& password, QString* error = nullptr);
+
+// Limits of the temp folder path and of the whole temp file name, in characters.
+inline constexpr int kMaxTempFolderLength = 254;
+inline constexpr int kMaxTempNameLength = 255;
+
+} // namespace sd

@@ -1,0 +1,11 @@
+#include "compact/TForm1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(sd::TForm1::kTitle);
+    sd::TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}
