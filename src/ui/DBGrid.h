@@ -18,6 +18,7 @@ class DBGridFooter;
 
 struct GridColumn {
     enum class Footer { None, Text, Count, Sum };
+    GridColumn() = default;
     GridColumn(QString field, QString title, int width = 80, Qt::Alignment alignment = Qt::AlignCenter,
                Footer footer = Footer::None, QString footerText = {})
         : field(std::move(field)), title(std::move(title)), width(width), alignment(alignment),
