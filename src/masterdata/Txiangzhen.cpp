@@ -1,0 +1,17 @@
+#include "masterdata/Txiangzhen.h"
+
+#include "data/DM1.h"
+
+namespace sd {
+
+Txiangzhen::Txiangzhen(QWidget* parent)
+    : LookupTableWindow(QStringLiteral("xiangzhen"), QSize(316, 604), QStringLiteral("乡镇、村庄列表"),
+                        DM1->ADOQuery18, DM1->DataSource18,
+                        QStringLiteral("select * from 乡镇 order by 乡镇"),
+                        {{QStringLiteral("乡镇"), QStringLiteral("乡镇"), 120},
+                         {QStringLiteral("村庄"), QStringLiteral("村庄"), 120}},
+                        parent) {
+    setWindowTitle(QStringLiteral("乡镇、村庄设置"));
+}
+
+} // namespace sd
