@@ -9,8 +9,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
-    QApplication::setQuitOnLastWindowClosed(false);
 
+    // A second copy ends at once, silently, touching nothing.
     sd::SingleInstance instance(sd::kSingleInstanceName);
     if (!instance.acquire())
         return 0;
@@ -20,9 +20,5 @@ int main(int argc, char* argv[]) {
     if (!mainWindow.FormCreate())
         return 0;
     sd::createStartupDialogs();
-    QObject::connect(&mainWindow, &QObject::destroyed, &app, &QApplication::quit);
-    mainWindow.setAttribute(Qt::WA_DeleteOnClose, false);
-    QObject::connect(qApp, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    QApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }
