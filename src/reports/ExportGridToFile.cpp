@@ -1,9 +1,37 @@
 #include "reports/ExportGridToFile.h"
 
+#include "common/FileUtil.h"
 #include "data/Query.h"
+#include "reports/GridSnapshot.h"
+#include "reports/export/ExportWriters.h"
 #include "ui/DBGrid.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace sd {
+
+namespace {
+
+struct KindEntry {
+    ExportKind kind;
+    QLatin1StringView extension;
+};
+
+// Filter entries 1 to 5 of the save dialog.
+constexpr KindEntry kKinds[] = {
+    {ExportKind::Text, QLatin1StringView("txt")}, {ExportKind::Csv, QLatin1StringView("csv")},
+    {ExportKind::Html, QLatin1StringView("htm")}, {ExportKind::Rtf, QLatin1StringView("rtf")},
+    {ExportKind::Xls, QLatin1StringView("xls")},
+};
+
+const KindEntry& kindOfFilter(int filterIndex) {
+    if (filterIndex < 1 || filterIndex > 5)
+        filterIndex = 5;
+    return kKinds[filterIndex - 1];
+}
+
+} // namespace
 
 Dialogs::FileDialog makeExportSaveDialog() {
     Dialogs::FileDialog dialog;
@@ -13,14 +41,67 @@ Dialogs::FileDialog makeExportSaveDialog() {
     return dialog;
 }
 
+QString exportFileName(const QString& chosen, int filterIndex) {
+    const QLatin1StringView extension = kindOfFilter(filterIndex).extension;
+    if (chosen.right(3).compare(extension, Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen + QLatin1Char('.') + extension;
+}
+
 void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& defaultName, Query* guard,
                       ExportMessage message, QWidget* parent) {
-    if (!grid || (guard && guard->eof()))
+    if (!grid || !grid->query())
+        return;
+    if (guard && guard->eof())
         return;
     dialog.fileName = defaultName;
     if (!dialog.executeSave(parent))
         return;
-    Q_UNUSED(message);
+    const QString chosen = dialog.fileName;
+    const ExportKind kind = kindOfFilter(dialog.filterIndex).kind;
+    const QString fileName = exportFileName(chosen, dialog.filterIndex);
+    dialog.fileName = fileName;
+
+    // The dialog asked about the name that was typed; a name made longer here may be another file.
+    if (fileName != chosen && QFileInfo::exists(fileName)) {
+        const QString text =
+            QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(fileName));
+        if (Dialogs::message(parent, QStringLiteral("确认另存为"), text, Dialogs::Icon::Warning,
+                             Dialogs::Buttons::YesNo) != Dialogs::Result::Yes)
+            return;
+    }
+
+    Query* query = grid->query();
+    const int lines = 1 + query->recordCount() + (grid->hasFooter() ? 1 : 0);
+    if (kind == ExportKind::Xls && lines > kXlsMaxLines) {
+        Dialogs::standardError(parent,
+                               QStringLiteral("XLS文件最多只能保存%1行，这个表格连同标题行和合计行共有%2行，"
+                                              "无法导出为XLS文件。请选择文本、CSV、HTLM或RTF格式导出。")
+                                   .arg(kXlsMaxLines)
+                                   .arg(lines));
+        return;
+    }
+
+    QString error;
+    if (query->state() != Query::State::Browse && !query->post(&error)) {
+        Dialogs::standardError(parent, error);
+        return;
+    }
+    const int records = query->recordCount();
+    const ExportTable table = snapshotGrid(*grid, true);
+    if (table.rowCount() != records) {
+        Dialogs::standardError(parent, QStringLiteral("读取表格数据时出错，文件没有写入。"));
+        return;
+    }
+    if (!writeFileAtomically(fileName, writeExport(kind, table), &error)) {
+        Dialogs::standardError(
+            parent, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), error));
+        return;
+    }
+    if (message == ExportMessage::A)
+        Dialogs::information(parent, QStringLiteral("导出数据成功！"), QStringLiteral("提示"));
+    else
+        Dialogs::information(parent, QStringLiteral("倒出数据成功！"), QStringLiteral("提示！"));
 }
 
 } // namespace sd

@@ -2,6 +2,8 @@
 
 #include "ui/Dialogs.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace sd {
@@ -14,6 +16,10 @@ enum class ExportMessage { A, B };
 
 // The save dialogs of every exporting window start like this (filter index 5, XLS).
 Dialogs::FileDialog makeExportSaveDialog();
+
+// The name a chosen file gets under a filter entry: unchanged when its last three characters
+// are the entry's extension (ignoring case), otherwise with "." and the extension appended.
+QString exportFileName(const QString& chosen, int filterIndex);
 
 // Asks for a file with `dialog` (starting from `defaultName`) and writes every row of the
 // grid's query in the kind of the chosen filter entry, then confirms. With a guard query at its

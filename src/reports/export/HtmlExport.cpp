@@ -1,0 +1,118 @@
+#include "reports/export/ExportWriters.h"
+#include "reports/export/GbkEncoder.h"
+
+namespace sd {
+
+namespace {
+
+void appendColor(QByteArray& out, const QColor& color) {
+    out.append('"');
+    out.append(color.name(QColor::HexRgb).toUpper().toLatin1());
+    out.append('"');
+}
+
+const char* alignAttribute(Qt::Alignment a) {
+    if (a & Qt::AlignRight)
+        return " ALIGN=RIGHT";
+    if (a & Qt::AlignHCenter)
+        return " ALIGN=CENTER";
+    return "";
+}
+
+// Escapes markup characters; line breaks inside a cell become <BR>.
+void appendEscaped(QByteArray& out, QStringView text, const GbkEncoder& gbk) {
+    qsizetype start = 0;
+    auto flush = [&](qsizetype i) {
+        gbk.append(out, text.mid(start, i - start));
+        start = i + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+        case u'&':
+            flush(i);
+            out.append("&amp;");
+            break;
+        case u'<':
+            flush(i);
+            out.append("&lt;");
+            break;
+        case u'>':
+            flush(i);
+            out.append("&gt;");
+            break;
+        case u'"':
+            flush(i);
+            out.append("&quot;");
+            break;
+        case u'\r':
+            flush(i);
+            break;
+        case u'\n':
+            flush(i);
+            out.append("<BR>");
+            break;
+        default:
+            break;
+        }
+    }
+    gbk.append(out, text.mid(start));
+}
+
+} // namespace
+
+// An HTML 3.2 page titled with the grid's name, holding one table in the grid's font and colours.
+QByteArray writeHtmlExport(const ExportTable& table) {
+    const GbkEncoder& gbk = GbkEncoder::instance();
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(table.lineCount()) * table.columnCount() * 24 + 1024);
+    out.append("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
+               "<HTML>\r\n<HEAD>\r\n"
+               "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gbk\">\r\n<TITLE>");
+    appendEscaped(out, table.name, gbk);
+    out.append("</TITLE>\r\n<STYLE TYPE=\"text/css\">\r\nTD, TH { font-family: \"");
+    appendEscaped(out, table.fontFamily, gbk);
+    out.append("\"; font-size: ");
+    out.append(QByteArray::number(table.fontPointSize, 'g', 4));
+    out.append("pt; color: ");
+    out.append(table.textColor.name().toLatin1());
+    out.append(
+        "; }\r\n</STYLE>\r\n</HEAD>\r\n<BODY>\r\n<TABLE BORDER=1 CELLSPACING=0 CELLPADDING=2 BGCOLOR=");
+    appendColor(out, table.cellColor);
+    out.append(">\r\n");
+
+    const int lines = table.lineCount();
+    for (int line = 0; line < lines; ++line) {
+        const ExportTable::Line kind = table.line(line);
+        const char* tag = "TD";
+        out.append("<TR");
+        if (kind == ExportTable::Line::Title) {
+            tag = "TH";
+            out.append(" BGCOLOR=");
+            appendColor(out, table.titleColor);
+        } else if (kind == ExportTable::Line::Footer) {
+            out.append(" BGCOLOR=");
+            appendColor(out, table.footerColor);
+        }
+        out.append('>');
+        for (int c = 0; c < table.columnCount(); ++c) {
+            out.append('<');
+            out.append(tag);
+            if (kind != ExportTable::Line::Title)
+                out.append(alignAttribute(table.columns()[c].alignment));
+            out.append(" NOWRAP>");
+            QStringView text = table.lineCell(line, c).text;
+            if (text.isEmpty())
+                out.append("&nbsp;");
+            else
+                appendEscaped(out, text, gbk);
+            out.append("</");
+            out.append(tag);
+            out.append('>');
+        }
+        out.append("</TR>\r\n");
+    }
+    out.append("</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
+    return out;
+}
+
+} // namespace sd
