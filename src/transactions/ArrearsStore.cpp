@@ -1,0 +1,119 @@
+#include "transactions/ArrearsStore.h"
+
+#include "common/Database.h"
+#include "data/CustomerSearch.h"
+
+#include <QStringList>
+
+namespace sd {
+
+namespace {
+
+const QString kSelectEntries = QStringLiteral(
+    "select id,客户编号,客户名称,地址,电话,手机,主机序列号,应付金额,日期,备注,经手人 from 帐款明细 "
+    "where 付款情况='未付款' and 应付金额<>0");
+
+bool readEntries(Database& db, const QString& sql, const QVariantList& params, std::vector<ArrearsEntry>* out,
+                 QString* error) {
+    Statement st(db, sql);
+    st.bindAll(params);
+    std::vector<ArrearsEntry> entries;
+    while (st.isValid() && st.next()) {
+        ArrearsEntry e;
+        e.id = st.value(0).toString();
+        e.customerNumber = st.value(1);
+        e.customerName = st.value(2).toString();
+        e.address = st.value(3).toString();
+        e.phone = st.value(4).toString();
+        e.mobile = st.value(5).toString();
+        e.serial = st.value(6).toString();
+        e.amount = Money::fromVariant(st.value(7)).value_or(Money());
+        e.date = st.value(8).toString();
+        e.remark = st.value(9).toString();
+        e.handler = st.value(10).toString();
+        entries.push_back(std::move(e));
+    }
+    if (!st.isValid() || st.hasError()) {
+        if (error)
+            *error = st.error();
+        return false;
+    }
+    *out = std::move(entries);
+    return true;
+}
+
+} // namespace
+
+bool isArrearsSearchColumn(const QString& column) {
+    static const QStringList columns = {QStringLiteral("客户编号"), QStringLiteral("客户名称"),
+                                        QStringLiteral("电话"), QStringLiteral("手机"),
+                                        QStringLiteral("地址")};
+    return columns.contains(column);
+}
+
+bool findArrears(Database& db, const QString& column, const QString& value, std::vector<ArrearsEntry>* out,
+                 QString* error) {
+    if (!isArrearsSearchColumn(column)) {
+        if (error)
+            *error = QStringLiteral("无效的查找列：") + column;
+        return false;
+    }
+    QVariant bound = value;
+    if (column == QStringLiteral("客户编号")) {
+        const QString problem = customerNumberError(value);
+        if (!problem.isEmpty()) {
+            if (error)
+                *error = problem;
+            return false;
+        }
+        bound = value.toLongLong();
+    }
+    return readEntries(db, kSelectEntries + QStringLiteral(" and ") + column + QStringLiteral("=?"), {bound},
+                       out, error);
+}
+
+bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error) {
+    return readEntries(db, kSelectEntries + QStringLiteral(" order by 客户名称"), {}, out, error);
+}
+
+QString arrearsAmountText(Money amount) {
+    QString text = amount.toString(4);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    return text;
+}
+
+bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, const QString& operatorNumber,
+                    const QDate& today, QString* error) {
+    Transaction transaction(db);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = transaction.error();
+        return false;
+    }
+    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    for (const ArrearsEntry& e : entries) {
+        // The amount and state are part of the condition: the list may be older than the table.
+        if (!db.exec(QStringLiteral("update 帐款明细 set 付款情况='已付款' "
+                                    "where id=? and 付款情况='未付款' and 应付金额=?"),
+                     {e.id, e.amount.toVariant()}, error))
+            return false;
+        if (db.changes() == 0) {
+            if (error)
+                *error = QStringLiteral("欠款“") + e.id +
+                         QStringLiteral("”已付款、已删除或金额已修改，请重新检索后再补收！");
+            return false;
+        }
+        if (!db.exec(
+                QStringLiteral(
+                    "insert into 收款记录 (客户编号,客户名称,地址,电话,手机,主机序列号,金额,日期,经手人) "
+                    "values (?,?,?,?,?,?,?,?,?)"),
+                {e.customerNumber, e.customerName, e.address, e.phone, e.mobile, e.serial,
+                 e.amount.toVariant(), date, operatorNumber},
+                error))
+            return false;
+    }
+    return transaction.commit(error);
+}
+
+} // namespace sd

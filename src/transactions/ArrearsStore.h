@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace sd {
+
+class Database;
+
+// One unpaid account entry as the arrears list holds it: the values read when the list was filled.
+struct ArrearsEntry {
+    QString id;
+    QVariant customerNumber; // whole number, or null
+    QString customerName;
+    QString address;
+    QString phone;
+    QString mobile;
+    QString serial;
+    Money amount;
+    QString date;
+    QString remark;
+    QString handler;
+};
+
+// The 帐款明细 columns an arrears search may compare: 客户编号, 客户名称, 电话, 手机, 地址.
+bool isArrearsSearchColumn(const QString& column);
+
+// Entries in arrears (未付款, amount not 0) whose `column` equals `value` untrimmed; 客户编号 is
+// bound as a whole number and other text for it is refused before any statement runs.
+bool findArrears(Database& db, const QString& column, const QString& value, std::vector<ArrearsEntry>* out,
+                 QString* error = nullptr);
+// Every entry in arrears, ordered by customer name.
+bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error = nullptr);
+
+// How the list shows an amount: two decimals, more when the stored value has them, so that the
+// text always reads back as the same amount.
+QString arrearsAmountText(Money amount);
+
+// Settles each entry in full: marks it paid and writes one 收款记录 row with its whole amount,
+// `today` and the operator. All or nothing. An entry that is no longer unpaid with the listed
+// amount (paid, deleted or corrected since the list was filled) fails the whole collection.
+bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, const QString& operatorNumber,
+                    const QDate& today, QString* error = nullptr);
+
+} // namespace sd
