@@ -202,6 +202,8 @@ void Tkehu::BitBtn1Click() {
 }
 
 void Tkehu::BitBtn2Click() {
+    if (!hasRows())
+        return;
     ExportGridToFile(DBGridEh1, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery3, ExportMessage::A, this);
 }
 
