@@ -1,0 +1,390 @@
+#include "reports/ExportGridToFile.h"
+#include "reports/export/ExportWriters.h"
+
+#include "common/Gbk.h"
+#include "data/Query.h"
+#include "reports/ExportTestGrid.h"
+
+#include <QDir>
+#include <QTableView>
+#include <QtEndian>
+#include <bit>
+
+using namespace sd;
+using namespace exporttest;
+
+namespace {
+
+const QString kText = QStringLiteral("客户编号\t客户名称\t电话\t价格\t发票\t备注\r\n"
+                                     "1\t他说\"好\"\t0571 8888 1234\t12345.00\t是\t\r\n"
+                                     "2\t张三\t\t0.50\t否\t配 键盘 鼠标\r\n"
+                                     "\t合计次数\t2\t12345.50\t\t");
+const QString kCsv = QStringLiteral("\"客户编号\";\"客户名称\";\"电话\";\"价格\";\"发票\";\"备注\"\r\n"
+                                    "\"1\";\"他说\"\"好\"\"\";\"0571 8888 1234\";\"12345.00\";\"是\";\"\"\r\n"
+                                    "\"2\";\"张三\";\"\";\"0.50\";\"否\";\"配 键盘 鼠标\"\r\n"
+                                    "\"\";\"合计次数\";\"2\";\"12345.50\";\"\";\"\"");
+
+// One record of a BIFF stream.
+struct Record {
+    quint16 type;
+    QByteArray data;
+    quint16 u16(int at) const { return qFromLittleEndian<quint16>(data.constData() + at); }
+    quint32 u32(int at) const { return qFromLittleEndian<quint32>(data.constData() + at); }
+    double f64(int at) const {
+        return std::bit_cast<double>(qFromLittleEndian<quint64>(data.constData() + at));
+    }
+};
+
+QList<Record> records(const QByteArray& bytes) {
+    QList<Record> out;
+    int at = 0;
+    while (at + 4 <= bytes.size()) {
+        quint16 type = qFromLittleEndian<quint16>(bytes.constData() + at);
+        quint16 length = qFromLittleEndian<quint16>(bytes.constData() + at + 2);
+        out << Record{type, bytes.mid(at + 4, length)};
+        at += 4 + length;
+    }
+    if (at != bytes.size())
+        out << Record{0xFFFF, {}}; // trailing garbage
+    return out;
+}
+
+// "R" RK integer, "N" number, "B" blank, "L" label, with the value as text.
+QString describe(const Record& r) {
+    switch (r.type) {
+    case 0x027E: {
+        quint32 rk = r.u32(6);
+        if ((rk & 3) != 2)
+            return QStringLiteral("R?");
+        return QStringLiteral("R") + QString::number(static_cast<qint32>(rk) >> 2);
+    }
+    case 0x0203:
+        return QStringLiteral("N") + QString::number(r.f64(6), 'g', 15);
+    case 0x0201:
+        return QStringLiteral("B");
+    case 0x0204:
+        return QStringLiteral("L") + fromGbk(r.data.mid(8, r.u16(6))).value_or(QStringLiteral("<bad>"));
+    default:
+        return QStringLiteral("?") + QString::number(r.type, 16);
+    }
+}
+
+struct Export {
+    sdtest::ProgramFolderFixture& fx;
+    QString file(const QString& name) const { return QDir(fx.path()).filePath(name); }
+};
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void textAndCsvFilesAreExactGbk() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString base = QDir(fx.path()).filePath(QStringLiteral("report"));
+
+        Dialogs::pushFileName(base, 1);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        const QByteArray text = readAll(base + QStringLiteral(".txt"));
+        QCOMPARE(text, toGbk(kText));
+        QVERIFY(text.contains("\xD5\xC5\xC8\xFD")); // 张三 in code page 936
+
+        fx.dm()->ADOQuery12->first();
+        Dialogs::pushFileName(base, 2);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(readAll(base + QStringLiteral(".csv")), toGbk(kCsv));
+
+        const auto shown = Dialogs::shown();
+        QCOMPARE(shown.size(), 2);
+        for (const auto& s : shown) {
+            QCOMPARE(s.caption, QStringLiteral("提示"));
+            QCOMPARE(s.text, QStringLiteral("导出数据成功！"));
+            QCOMPARE(s.icon, Dialogs::Icon::Information);
+            QCOMPARE(s.buttons, Dialogs::Buttons::Ok);
+        }
+    }
+
+    void xlsIsABareBiffStreamWithTypedCells() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        // A customer number beyond what an RK cell holds.
+        addSale(fx, 900000000, QStringLiteral("大"), QVariant(), -1, 0, QVariant());
+        auto grid = makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString path = QDir(fx.path()).filePath(QStringLiteral("r.xls"));
+        Dialogs::pushFileName(path);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file2"), nullptr, ExportMessage::B, nullptr);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("提示！"));
+        QCOMPARE(Dialogs::shown()[0].text, QStringLiteral("倒出数据成功！"));
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Information);
+
+        const QList<Record> recs = records(readAll(path));
+        QVERIFY(recs.size() > 3);
+        QCOMPARE(recs.first().type, quint16(0x0809));
+        QCOMPARE(recs.first().u16(2), quint16(0x0010)); // worksheet
+        QCOMPARE(recs[1].type, quint16(0x0042));
+        QCOMPARE(recs[1].u16(0), quint16(936));
+        QCOMPARE(recs.last().type, quint16(0x000A));
+        QStringList cells;
+        int expectedRow = 0, expectedColumn = 0;
+        for (int i = 2; i < recs.size() - 1; ++i) {
+            QCOMPARE(recs[i].u16(0), quint16(expectedRow));
+            QCOMPARE(recs[i].u16(2), quint16(expectedColumn));
+            if (++expectedColumn == 6) {
+                expectedColumn = 0;
+                ++expectedRow;
+            }
+            cells << describe(recs[i]);
+        }
+        QCOMPARE(expectedRow, 5);
+        const QStringList expected = {
+            QStringLiteral("L客户编号"), QStringLiteral("L客户名称"), QStringLiteral("L电话"),
+            QStringLiteral("L价格"), QStringLiteral("L发票"), QStringLiteral("L备注"),
+            // records: whole numbers RK, money NUMBER, null BLANK, yes/no as shown
+            QStringLiteral("R1"), QStringLiteral("L他说\"好\""), QStringLiteral("L0571 8888 1234"),
+            QStringLiteral("N12345"), QStringLiteral("L是"), QStringLiteral("B"), QStringLiteral("R2"),
+            QStringLiteral("L张三"), QStringLiteral("B"), QStringLiteral("N0.5"), QStringLiteral("L否"),
+            QStringLiteral("L配 键盘 鼠标"), QStringLiteral("N900000000"), QStringLiteral("L大"),
+            QStringLiteral("B"), QStringLiteral("N-0.0001"), QStringLiteral("L否"), QStringLiteral("B"),
+            // footer: static text LABEL, count and sum NUMBER
+            QStringLiteral("B"), QStringLiteral("L合计次数"), QStringLiteral("N3"),
+            QStringLiteral("N12345.4999"), QStringLiteral("B"), QStringLiteral("B")};
+        QCOMPARE(cells, expected);
+    }
+
+    void fileNameFollowsTheFilterEntry_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("bare name, CSV") << "report" << 2 << "report.csv" << QByteArray("\"");
+        QTest::newRow("upper case, XLS") << "REPORT.XLS" << 5 << "REPORT.XLS" << QByteArray("\x09\x08", 2);
+        QTest::newRow("csv name, XLS") << "report.csv" << 5 << "report.csv.xls" << QByteArray("\x09\x08", 2);
+        QTest::newRow("html name, HTM") << "report.html" << 3 << "report.html.htm" << QByteArray("<!DOCTYPE");
+        QTest::newRow("ends in xls, no dot") << "myxls" << 5 << "myxls" << QByteArray("\x09\x08", 2);
+        QTest::newRow("mixed case rtf") << "a.Rtf" << 4 << "a.Rtf" << QByteArray("{\\rtf1");
+        QTest::newRow("text") << "t" << 1 << "t.txt" << QByteArray("\xBF\xCD"); // 客
+    }
+
+    void fileNameFollowsTheFilterEntry() {
+        QFETCH(QString, chosen);
+        QFETCH(int, filter);
+        QFETCH(QString, written);
+        QFETCH(QByteArray, start);
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QDir dir(fx.path());
+        Dialogs::pushFileName(dir.filePath(chosen), filter);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QVERIFY(readAll(dir.filePath(written)).startsWith(start));
+        QCOMPARE(dialog.fileName, dir.filePath(written));
+        QCOMPARE(dialog.filterIndex, filter); // kept for the next export
+        if (written != chosen)
+            QVERIFY(!QFile::exists(dir.filePath(chosen)));
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
+    }
+
+    void guardStopsOnEmptyClosedOrExhaustedQuery() {
+        sdtest::ProgramFolderFixture fx;
+        Query* q = fx.dm()->ADOQuery12;
+        auto grid = makeSaleGrid(fx, false);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString path = QDir(fx.path()).filePath(QStringLiteral("g.xls"));
+        auto exportGuarded = [&] {
+            dialog.fileName = QStringLiteral("untouched");
+            Dialogs::pushFileName(path);
+            ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), q, ExportMessage::A, nullptr);
+        };
+
+        exportGuarded(); // never opened
+        QCOMPARE(dialog.fileName, QStringLiteral("untouched"));
+        QVERIFY(q->open(QStringLiteral("select * from dinggou"), {}));
+        exportGuarded(); // open, no rows
+        QCOMPARE(dialog.fileName, QStringLiteral("untouched"));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(sdtest::messages().isEmpty());
+
+        // Queued answers from the refused attempts are still waiting; drop them.
+        Dialogs::setTestMode(true);
+        addTwoSales(fx);
+        addSale(fx, 3, QStringLiteral("王五"), QVariant(), 1, 0, QVariant());
+        QVERIFY(q->open(QStringLiteral("select * from dinggou order by 客户编号"), {}));
+        q->setCurrentRow(1);
+        exportGuarded();
+        QCOMPARE(dialog.fileName, path);
+        QVERIFY(QFile::exists(path));
+        // Every row was read, the last is current and the query stands at its end.
+        QCOMPARE(q->currentRow(), 2);
+        QVERIFY(q->eof());
+        QCOMPARE(grid->view()->currentIndex().row(), 2);
+        QCOMPARE(sdtest::messages().size(), 1);
+
+        exportGuarded(); // the same last row again: nothing
+        QCOMPARE(dialog.fileName, QStringLiteral("untouched"));
+        QCOMPARE(sdtest::messages().size(), 1);
+
+        Dialogs::setTestMode(true);
+        QFile::remove(path);
+        grid->view()->setCurrentIndex(grid->view()->model()->index(0, 1)); // the user picks another row
+        exportGuarded();
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
+    }
+
+    void unguardedEmptyOrNeverOpenedQueryWritesTitlesAndFooter() {
+        sdtest::ProgramFolderFixture fx;
+        auto grid = makeSaleGrid(fx, false);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString path = QDir(fx.path()).filePath(QStringLiteral("empty"));
+        const QByteArray expected = toGbk(QStringLiteral("客户编号\t客户名称\t电话\t价格\t发票\t备注\r\n"
+                                                         "\t合计次数\t0\t0.00\t\t"));
+        Dialogs::pushFileName(path, 1);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::B, nullptr);
+        QCOMPARE(readAll(path + QStringLiteral(".txt")), expected);
+
+        QFile::remove(path + QStringLiteral(".txt"));
+        QVERIFY(fx.dm()->ADOQuery12->open(QStringLiteral("select * from dinggou"), {}));
+        Dialogs::pushFileName(path, 1);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::B, nullptr);
+        QCOMPARE(readAll(path + QStringLiteral(".txt")), expected);
+        QCOMPARE(sdtest::messages(),
+                 (QStringList{QStringLiteral("倒出数据成功！"), QStringLiteral("倒出数据成功！")}));
+    }
+
+    void gridWithoutFooterEndsWithTheLastRecord() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        QList<GridColumn> columns = saleColumns().mid(0, 2);
+        columns[1].footer = GridColumn::Footer::None;
+        grid->setColumns(columns);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString path = QDir(fx.path()).filePath(QStringLiteral("n.csv"));
+        Dialogs::pushFileName(path, 2);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(
+            readAll(path),
+            toGbk(QStringLiteral("\"客户编号\";\"客户名称\"\r\n\"1\";\"他说\"\"好\"\"\"\r\n\"2\";\"张三\"")));
+    }
+
+    void cancelOrUnwritableTargetWritesNothingAndClaimsNothing() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+
+        Dialogs::pushFileCancel();
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(QDir(fx.path()).entryList(QDir::Files), QStringList());
+
+        const QString missing = QDir(fx.path()).filePath(QStringLiteral("no/such/folder/out"));
+        Dialogs::pushFileName(missing, 2);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        const Dialogs::Shown box = Dialogs::shown()[0];
+        QCOMPARE(box.caption, Dialogs::kApplicationTitle);
+        QCOMPARE(box.icon, Dialogs::Icon::Error);
+        QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
+        QVERIFY2(box.text.startsWith(QStringLiteral("无法写入文件“")), qPrintable(box.text));
+        QVERIFY(!QFile::exists(missing + QStringLiteral(".csv")));
+
+        // A folder standing where the file should go: the error box, and no stray temporary file.
+        Dialogs::clearShown();
+        const QDir dir(fx.path());
+        dir.mkdir(QStringLiteral("taken.xls"));
+        Dialogs::pushFileName(dir.filePath(QStringLiteral("taken.xls")), 5);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
+        QCOMPARE(dir.entryList(QDir::Files), QStringList());
+    }
+
+    void lengthenedNameAsksBeforeReplacingAnotherFile() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString base = QDir(fx.path()).filePath(QStringLiteral("report"));
+        QFile old(base + QStringLiteral(".xls"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("keep me");
+        old.close();
+
+        Dialogs::pushFileName(base, 5);
+        Dialogs::pushAnswer(Dialogs::Result::No);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(readAll(base + QStringLiteral(".xls")), QByteArray("keep me"));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Warning);
+        QCOMPARE(Dialogs::shown()[0].buttons, Dialogs::Buttons::YesNo);
+        QVERIFY(Dialogs::shown()[0].text.contains(QStringLiteral("report.xls 已存在")));
+
+        Dialogs::clearShown();
+        Dialogs::pushFileName(base, 5);
+        Dialogs::pushAnswer(Dialogs::Result::Yes);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QVERIFY(readAll(base + QStringLiteral(".xls")).startsWith("\x09\x08"));
+        QCOMPARE(sdtest::lastMessage(), QStringLiteral("导出数据成功！"));
+    }
+
+    void xlsRefusesMoreRowsThanASheetHolds() {
+        sdtest::ProgramFolderFixture fx;
+        // 65 535 records + title + footer = 65 537 lines.
+        fx.exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 65535) "
+            "insert into dinggou (id, 客户编号, 客户名称, 价格) select i, i, 'x', 10000 from n"));
+        auto grid = makeSaleGrid(fx);
+        Query* q = fx.dm()->ADOQuery12;
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString path = QDir(fx.path()).filePath(QStringLiteral("big.xls"));
+        Dialogs::pushFileName(path, 5);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), q, ExportMessage::A, nullptr);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
+        QVERIFY(Dialogs::shown()[0].text.contains(QStringLiteral("65536")));
+        QCOMPARE(q->currentRow(), 0);
+
+        // The same rows as text are fine.
+        Dialogs::clearShown();
+        Dialogs::pushFileName(path, 1);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), q, ExportMessage::A, nullptr);
+        QCOMPARE(readAll(path + QStringLiteral(".txt")).count("\r\n"), 65536);
+        QCOMPARE(sdtest::lastMessage(), QStringLiteral("导出数据成功！"));
+    }
+
+    void htmlAndRtfDeclareTheirEncoding() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString base = QDir(fx.path()).filePath(QStringLiteral("page"));
+        Dialogs::pushFileName(base, 3);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        const QByteArray html = readAll(base + QStringLiteral(".htm"));
+        QVERIFY(html.startsWith("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">"));
+        QVERIFY(html.contains("<TITLE>DBGridEh1</TITLE>"));
+        QVERIFY(html.contains("charset=gbk"));
+        QVERIFY(html.contains(toGbk(QStringLiteral("他说&quot;好&quot;"))));
+
+        fx.dm()->ADOQuery12->first();
+        Dialogs::pushFileName(base, 4);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        const QByteArray rtf = readAll(base + QStringLiteral(".rtf"));
+        QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg936"));
+        QVERIFY(rtf.contains("\\fcharset134"));
+        QVERIFY(rtf.contains("\\'d5\\'c5\\'c8\\'fd")); // 张三
+        for (char c : rtf)
+            QVERIFY(static_cast<unsigned char>(c) < 0x80);
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"
