@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace sd {
+
+class Query;
+
+// The statements behind the report windows. Every value a user typed or picked is a bound
+// parameter; columns come only from the fixed lists below.
+
+struct ReportStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// The three record tables the history, day and period reports read.
+enum class RecordTable { Sales, Repairs, Accounts };
+QString recordTableName(RecordTable table); // dinggou, 维修记录, 帐款明细
+
+// Radio item indices of the invoice and payment filters.
+enum class InvoiceFilter { Issued = 0, NotIssued = 1, All = 2 };
+enum class PaymentFilter { All = 0, Paid = 1, Unpaid = 2 };
+InvoiceFilter invoiceFilterFromIndex(int index);
+PaymentFilter paymentFilterFromIndex(int index);
+
+// The customer columns an exact search may match in the record tables (their own copies of
+// the customer's data): 客户名称, 电话, 手机, 地址.
+bool isRecordSearchColumn(const QString& column);
+
+// One customer's records by number; account entries come grouped by 付款情况.
+ReportStatement historyByNumber(RecordTable table, qint64 number, InvoiceFilter invoice);
+// Records whose copy of `column` equals `text`; nothing for a column outside the fixed list.
+std::optional<ReportStatement> historyByColumn(RecordTable table, const QString& column, const QString& text);
+
+// Payments (收款记录).
+ReportStatement paymentsByNumber(qint64 number);
+std::optional<ReportStatement> paymentsByColumn(const QString& column, const QString& text);
+ReportStatement allPayments();
+
+// The records of one day.
+ReportStatement dayRecords(RecordTable table, const QDate& day);
+
+// A period with its days in order; true when the two were given the wrong way round.
+bool orderPeriod(QDate& first, QDate& last);
+// The records of a period (both days included) whose 地址 contains `addressPart` (wildcards
+// typed keep their meaning; a null address never matches), by invoice and, for account
+// entries, payment state. Account entries come ordered by 付款情况, then 日期.
+ReportStatement periodSummary(RecordTable table, QDate first, QDate last, const QString& addressPart,
+                              InvoiceFilter invoice, PaymentFilter payment = PaymentFilter::All);
+// The whole table; account entries only by payment state, ordered as above.
+ReportStatement unfilteredSummary(RecordTable table, PaymentFilter payment = PaymentFilter::All);
+
+// Closes the query, gives it the statement and opens it.
+bool openReport(Query* query, const ReportStatement& statement, QString* error = nullptr);
+
+} // namespace sd

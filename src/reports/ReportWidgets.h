@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ui/DBGrid.h"
+
+#include <QGroupBox>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace sd {
+
+// A captioned group of radio items read and set by item index (0, 1, 2 … in the given order),
+// laid out in the given number of columns.
+class ReportRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    ReportRadioGroup(const QString& name, const QString& caption, const QStringList& items, int columns,
+                     QWidget* parent);
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton* button(int index) const { return m_buttons.value(index); }
+
+private:
+    QButtonGroup* m_group;
+    QList<QRadioButton*> m_buttons;
+};
+
+// The frame every query window shares: its place in the main window's work area, a fixed size,
+// only the system menu and minimise button, freeing itself when closed, and FormShow() each time
+// it is shown — but not when it comes back from being minimised, so results survive that.
+class ReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    ReportWindow(const QString& name, const QString& caption, QSize size, QPoint position, QWidget* parent);
+
+public slots:
+    virtual void FormShow() = 0;
+    // Closes the window, and its frame in the work area with it.
+    void closeWindow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    bool m_framed = false;
+    bool m_hiddenByMinimize = false;
+};
+
+// Runs `handler` on a double-click anywhere in the grid: on a row, and also on the empty area
+// below the rows, so that an empty result can still be exported.
+void onGridDoubleClick(DBGrid* grid, QObject* context, std::function<void()> handler);
+
+// A line edit and a button with their designer names.
+QLineEdit* makeReportEdit(const QString& name, QWidget* parent, const QString& hint = QString());
+QPushButton* makeReportButton(const QString& name, const QString& text, QWidget* parent);
+
+// A grid column titled with its field unless a title is given.
+GridColumn reportColumn(const QString& field, int width, GridColumn::Footer footer = GridColumn::Footer::None,
+                        const QString& footerText = QString(), const QString& title = QString());
+
+// The five columns the contains-search combo offers, in its order.
+const QStringList& customerSearchItems();
+
+// An edit box filled from a column of the customer found.
+struct CustomerBox {
+    QLineEdit* edit;
+    QString column;
+};
+
+// The exact customer search of the query windows: looks up `column` = `text` in 客户信息, fills
+// `fills` from the first customer found, or shows "此客户档案信息不存在！" and empties `empties`.
+// False when the lookup could not run (the error was shown).
+bool showCustomerExact(QWidget* window, const QString& column, const QString& text,
+                       const QList<CustomerBox>& fills, const QList<QLineEdit*>& empties);
+
+} // namespace sd

@@ -1,0 +1,377 @@
+#include "reports/Tchaxun.h"
+
+#include "data/CustomerSearch.h"
+#include "data/DM1.h"
+#include "reports/ExportGridToFile.h"
+#include "reports/ReportQueries.h"
+#include "ui/DBGrid.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sd {
+
+Tchaxun* chaxun = nullptr;
+
+namespace {
+
+DBGrid* historyGrid(const QString& name, QueryModel* source, const QList<GridColumn>& columns,
+                    QWidget* parent) {
+    auto* grid = new DBGrid(parent);
+    grid->setObjectName(name);
+    grid->setDataSource(source);
+    grid->setColumns(columns);
+    grid->setReadOnly(true);
+    grid->setAutoFitColWidths(false);
+    return grid;
+}
+} // namespace
+
+Tchaxun::Tchaxun(QWidget* parent)
+    : ReportWindow(QStringLiteral("chaxun"), QStringLiteral("查询客户所有资料"), QSize(1020, 605),
+                   QPoint(0, 0), parent),
+      SaveDialog1(makeExportSaveDialog()) {
+    chaxun = this;
+    using F = GridColumn::Footer;
+
+    GroupBox1 = new QGroupBox(QStringLiteral("客户基本信息"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Edit4 = makeReportEdit(QStringLiteral("Edit4"), GroupBox1, QStringLiteral("输入客户编号后请回车"));
+    Edit1 = makeReportEdit(QStringLiteral("Edit1"), GroupBox1, QStringLiteral("输入客户名称后请回车"));
+    Edit3 = makeReportEdit(QStringLiteral("Edit3"), GroupBox1, QStringLiteral("输入电话后请回车"));
+    Edit6 = makeReportEdit(QStringLiteral("Edit6"), GroupBox1);
+    Edit2 = makeReportEdit(QStringLiteral("Edit2"), GroupBox1);
+    BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), GroupBox1);
+    BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("确定"), GroupBox1);
+    BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("确定"), GroupBox1);
+    BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
+    BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
+    auto* fields = new QGridLayout(GroupBox1);
+    auto addField = [&](int row, int col, const QString& label, QLineEdit* edit, QPushButton* ok) {
+        fields->addWidget(new QLabel(label, GroupBox1), row, col * 3);
+        fields->addWidget(edit, row, col * 3 + 1);
+        fields->addWidget(ok, row, col * 3 + 2);
+    };
+    addField(0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1);
+    addField(0, 1, QStringLiteral("客户名称"), Edit1, BitBtn3);
+    addField(0, 2, QStringLiteral("电话"), Edit3, BitBtn4);
+    addField(1, 0, QStringLiteral("手机"), Edit6, BitBtn6);
+    addField(1, 1, QStringLiteral("地址"), Edit2, BitBtn5);
+
+    GroupBox6 = new QGroupBox(QStringLiteral("模糊查找"), this);
+    GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
+    ComboBox1 = new QComboBox(GroupBox6);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    Label5 = new QLabel(QStringLiteral("包含"), GroupBox6);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Edit5 = makeReportEdit(QStringLiteral("Edit5"), GroupBox6);
+    BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("查找"), GroupBox6);
+    auto* contains = new QHBoxLayout(GroupBox6);
+    contains->addWidget(ComboBox1);
+    contains->addWidget(Label5);
+    contains->addWidget(Edit5, 1);
+    contains->addWidget(BitBtn7);
+
+    RadioGroup1 = new ReportRadioGroup(
+        QStringLiteral("RadioGroup1"), QString(),
+        {QStringLiteral("发票已开"), QStringLiteral("发票未开"), QStringLiteral("显示全部")}, 3, this);
+    BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
+
+    DBGridEh1 = historyGrid(
+        QStringLiteral("DBGridEh1"), DM1->DataSource7,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
+         reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
+         reportColumn(QStringLiteral("电话"), 90), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150, F::Count),
+         reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
+         reportColumn(QStringLiteral("订购型号"), 120),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
+         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("发票号码"), 100),
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        this);
+    DBGridEh2 = historyGrid(
+        QStringLiteral("DBGridEh2"), DM1->DataSource6,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("维修次数")),
+         reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
+         reportColumn(QStringLiteral("电话"), 90), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150, F::Count),
+         reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
+         reportColumn(QStringLiteral("主机序列号"), 110),
+         reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
+         reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("备注"), 150),
+         reportColumn(QStringLiteral("发票号码"), 100), reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        this);
+    DBGridEh3 = historyGrid(
+        QStringLiteral("DBGridEh3"), DM1->DataSource8,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
+         reportColumn(QStringLiteral("地址"), 150, F::Count), reportColumn(QStringLiteral("电话"), 90),
+         reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("主机序列号"), 110),
+         reportColumn(QStringLiteral("应付金额"), 90), reportColumn(QStringLiteral("付款情况"), 70),
+         reportColumn(QStringLiteral("日期"), 80), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("发票号码"), 100)},
+        this);
+    auto wrap = [this](const QString& name, const QString& caption, DBGrid* grid) {
+        auto* box = new QGroupBox(caption, this);
+        box->setObjectName(name);
+        auto* l = new QVBoxLayout(box);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->addWidget(grid);
+        return box;
+    };
+    GroupBox3 = wrap(QStringLiteral("GroupBox3"),
+                     QStringLiteral("客户定购（购买）历史记录(双击表格导出到EXCEL)"), DBGridEh1);
+    GroupBox4 = wrap(QStringLiteral("GroupBox4"), QStringLiteral("客户维修历史记录（双击表格导出到EXCEL）"),
+                     DBGridEh2);
+    GroupBox2 =
+        wrap(QStringLiteral("GroupBox2"), QStringLiteral("客户帐款明细（双击表格导出到EXCEL）"), DBGridEh3);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 3);
+    auto* side = new QVBoxLayout;
+    side->addWidget(GroupBox6);
+    auto* radioRow = new QHBoxLayout;
+    radioRow->addWidget(RadioGroup1, 1);
+    radioRow->addWidget(BitBtn2);
+    side->addLayout(radioRow);
+    top->addLayout(side, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(GroupBox3, 1);
+    layout->addWidget(GroupBox4, 1);
+    layout->addWidget(GroupBox2, 1);
+
+    // The pick list floats over the upper right, outside the layout.
+    GroupBox5 = new QGroupBox(QStringLiteral("符合查找条件的客户列表，请双击要选中的客户"), this);
+    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+    GroupBox5->setAutoFillBackground(true);
+    DBGridEh4 = new DBGrid(GroupBox5);
+    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
+    DBGridEh4->setDataSource(DM1->DataSource5);
+    DBGridEh4->setColumns(
+        {reportColumn(QStringLiteral("客户名称"), 120), reportColumn(QStringLiteral("地址"), 160),
+         reportColumn(QStringLiteral("电话"), 90), reportColumn(QStringLiteral("手机"), 100)});
+    DBGridEh4->setReadOnly(true);
+    DBGridEh4->setAutoFitColWidths(true);
+    BitBtn8 = makeReportButton(QStringLiteral("BitBtn8"), QStringLiteral("隐藏"), GroupBox5);
+    auto* pick = new QVBoxLayout(GroupBox5);
+    pick->addWidget(DBGridEh4, 1);
+    pick->addWidget(BitBtn8, 0, Qt::AlignRight);
+    GroupBox5->hide();
+    placePickList();
+
+    connect(Edit4, &QLineEdit::returnPressed, this, &Tchaxun::Edit4KeyPress);
+    connect(Edit1, &QLineEdit::returnPressed, this, &Tchaxun::Edit1KeyPress);
+    connect(Edit3, &QLineEdit::returnPressed, this, &Tchaxun::Edit3KeyPress);
+    connect(Edit6, &QLineEdit::returnPressed, this, &Tchaxun::Edit6KeyPress);
+    connect(Edit2, &QLineEdit::returnPressed, this, &Tchaxun::Edit2KeyPress);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tchaxun::BitBtn1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Tchaxun::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tchaxun::BitBtn4Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &Tchaxun::BitBtn6Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &Tchaxun::BitBtn5Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &Tchaxun::BitBtn7Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &Tchaxun::BitBtn8Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
+    connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh4DblClick);
+    onGridDoubleClick(DBGridEh1, this, [this] { DBGridEh1DblClick(); });
+    onGridDoubleClick(DBGridEh2, this, [this] { DBGridEh2DblClick(); });
+    onGridDoubleClick(DBGridEh3, this, [this] { DBGridEh3DblClick(); });
+}
+
+Tchaxun::~Tchaxun() {
+    if (chaxun == this)
+        chaxun = nullptr;
+}
+
+void Tchaxun::FormShow() {
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        e->clear();
+    closeHistories();
+    GroupBox5->hide();
+    ComboBox1->clear();
+    ComboBox1->addItems(customerSearchItems());
+    ComboBox1->setCurrentIndex(0);
+    RadioGroup1->setItemIndex(2);
+}
+
+void Tchaxun::closeHistories() {
+    DM1->ADOQuery6->close();
+    DM1->ADOQuery7->close();
+    DM1->ADOQuery8->close();
+}
+
+void Tchaxun::resizeEvent(QResizeEvent* event) {
+    ReportWindow::resizeEvent(event);
+    placePickList();
+}
+
+void Tchaxun::placePickList() {
+    const int w = qMin(520, width() / 2);
+    GroupBox5->setGeometry(width() - w - 4, 4, w, qMin(300, height() / 2));
+    GroupBox5->raise();
+}
+
+void Tchaxun::Edit4KeyPress() {
+    BitBtn1->click();
+}
+void Tchaxun::Edit1KeyPress() {
+    BitBtn3->click();
+}
+void Tchaxun::Edit3KeyPress() {
+    BitBtn4->click();
+}
+void Tchaxun::Edit6KeyPress() {
+    BitBtn6->click();
+}
+void Tchaxun::Edit2KeyPress() {
+    BitBtn5->click();
+}
+
+void Tchaxun::LoadHistoryByNumber() {
+    // A number that is not a whole one (an empty pick) shows no history rather than the last one.
+    if (!customerNumberError(Edit4->text()).isEmpty()) {
+        closeHistories();
+        return;
+    }
+    const qint64 number = Edit4->text().toLongLong();
+    const InvoiceFilter invoice = invoiceFilterFromIndex(RadioGroup1->itemIndex());
+    const std::pair<Query*, RecordTable> loads[] = {{DM1->ADOQuery6, RecordTable::Repairs},
+                                                    {DM1->ADOQuery7, RecordTable::Sales},
+                                                    {DM1->ADOQuery8, RecordTable::Accounts}};
+    for (const auto& [query, table] : loads) {
+        QString error;
+        if (!openReport(query, historyByNumber(table, number, invoice), &error)) {
+            Dialogs::standardError(this, error);
+            return;
+        }
+    }
+}
+
+void Tchaxun::BitBtn1Click() {
+    if (Edit4->text().isEmpty())
+        return;
+    if (!showCustomerExact(this, QStringLiteral("客户编号"), Edit4->text(),
+                           {{Edit6, QStringLiteral("手机")},
+                            {Edit2, QStringLiteral("地址")},
+                            {Edit1, QStringLiteral("客户名称")},
+                            {Edit3, QStringLiteral("电话")}},
+                           {Edit1, Edit2, Edit3, Edit5, Edit6}))
+        return;
+    LoadHistoryByNumber();
+}
+
+void Tchaxun::exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
+                          const QList<QLineEdit*>& empties) {
+    const QString text = searched->text();
+    if (!showCustomerExact(this, column, text, fills, empties))
+        return;
+    QString error;
+    // The records keep their own copy of the customer's data: match that, not the number.
+    const std::pair<Query*, RecordTable> loads[] = {{DM1->ADOQuery6, RecordTable::Repairs},
+                                                    {DM1->ADOQuery7, RecordTable::Sales},
+                                                    {DM1->ADOQuery8, RecordTable::Accounts}};
+    for (const auto& [query, table] : loads) {
+        auto statement = historyByColumn(table, column, text);
+        if (!statement || !openReport(query, *statement, &error)) {
+            Dialogs::standardError(this, error);
+            return;
+        }
+    }
+}
+
+void Tchaxun::BitBtn3Click() {
+    exactSearch(Edit1, QStringLiteral("客户名称"),
+                {{Edit6, QStringLiteral("手机")},
+                 {Edit2, QStringLiteral("地址")},
+                 {Edit3, QStringLiteral("电话")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit4, Edit2, Edit3, Edit5, Edit6});
+}
+
+void Tchaxun::BitBtn4Click() {
+    exactSearch(Edit3, QStringLiteral("电话"),
+                {{Edit6, QStringLiteral("手机")},
+                 {Edit2, QStringLiteral("地址")},
+                 {Edit1, QStringLiteral("客户名称")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit1, Edit2, Edit4, Edit5, Edit6});
+}
+
+void Tchaxun::BitBtn6Click() {
+    exactSearch(Edit6, QStringLiteral("手机"),
+                {{Edit2, QStringLiteral("地址")},
+                 {Edit3, QStringLiteral("电话")},
+                 {Edit1, QStringLiteral("客户名称")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit1, Edit4, Edit3, Edit5, Edit2});
+}
+
+void Tchaxun::BitBtn5Click() {
+    exactSearch(Edit2, QStringLiteral("地址"),
+                {{Edit6, QStringLiteral("手机")},
+                 {Edit3, QStringLiteral("电话")},
+                 {Edit1, QStringLiteral("客户名称")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit1, Edit4, Edit3, Edit5, Edit6});
+}
+
+void Tchaxun::BitBtn7Click() {
+    const QString column = ComboBox1->currentText();
+    if (!customerSearchItems().contains(column))
+        return;
+    QString error;
+    if (!openCustomersContaining(DM1->ADOQuery5, column, Edit5->text(), false, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    GroupBox5->show();
+    GroupBox5->raise();
+    DBGridEh4->view()->setFocus();
+}
+
+void Tchaxun::DBGridEh4DblClick() {
+    Query* list = DM1->ADOQuery5;
+    Edit1->setText(list->fieldText(QStringLiteral("客户名称")));
+    Edit4->setText(list->fieldText(QStringLiteral("客户编号")));
+    Edit2->setText(list->fieldText(QStringLiteral("地址")));
+    Edit3->setText(list->fieldText(QStringLiteral("电话")));
+    Edit6->setText(list->fieldText(QStringLiteral("手机")));
+    GroupBox5->hide();
+    LoadHistoryByNumber();
+}
+
+void Tchaxun::BitBtn8Click() {
+    GroupBox5->hide();
+}
+
+void Tchaxun::DBGridEh1DblClick() {
+    ExportGridToFile(DBGridEh1, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery7, ExportMessage::A, this);
+}
+
+void Tchaxun::DBGridEh2DblClick() {
+    ExportGridToFile(DBGridEh2, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery6, ExportMessage::A, this);
+}
+
+void Tchaxun::DBGridEh3DblClick() {
+    ExportGridToFile(DBGridEh3, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery8, ExportMessage::A, this);
+}
+
+void Tchaxun::BitBtn2Click() {
+    closeWindow();
+}
+
+} // namespace sd

@@ -1,0 +1,326 @@
+#include "reports/Thuizong.h"
+
+#include "data/DM1.h"
+#include "reports/ExportGridToFile.h"
+#include "reports/PrintDBGridEh.h"
+#include "reports/ReportQueries.h"
+#include "ui/DBGrid.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sd {
+
+Thuizong* huizong = nullptr;
+
+namespace {
+const QStringList kInvoiceItems = {QStringLiteral("发票已开"), QStringLiteral("发票未开"),
+                                   QStringLiteral("显示全部")};
+
+QDateEdit* datePicker(const QString& name, QWidget* parent) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
+}
+
+QString captionOf(RecordTable table) {
+    switch (table) {
+    case RecordTable::Sales:
+        return QStringLiteral("销售情况汇总---双击表格倒出到EXCEL");
+    case RecordTable::Repairs:
+        return QStringLiteral("维修情况汇总---双击表格倒出到EXCEL");
+    case RecordTable::Accounts:
+        return QStringLiteral("帐款情况汇总---双击表格倒出到EXCEL");
+    }
+    return {};
+}
+} // namespace
+
+Thuizong::Thuizong(QWidget* parent)
+    : ReportWindow(QStringLiteral("huizong"), QStringLiteral("销售、维修及帐款情况汇总"), QSize(1020, 605),
+                   QPoint(0, 0), parent),
+      SaveDialog2(makeExportSaveDialog()) {
+    huizong = this;
+    using F = GridColumn::Footer;
+
+    // One filter panel: period, address part, the panel's radio groups and its two buttons.
+    auto panel = [this](const QString& name, const QString& caption, QDateEdit*& from,
+                        const QString& fromName, QDateEdit*& to, const QString& toName, QLineEdit*& address,
+                        const QString& addressName) {
+        auto* box = new QGroupBox(caption, this);
+        box->setObjectName(name);
+        from = datePicker(fromName, box);
+        to = datePicker(toName, box);
+        address = makeReportEdit(addressName, box);
+        auto* grid = new QGridLayout(box);
+        grid->addWidget(new QLabel(QStringLiteral("日期从"), box), 0, 0);
+        grid->addWidget(from, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("到"), box), 1, 0);
+        grid->addWidget(to, 1, 1);
+        grid->addWidget(new QLabel(QStringLiteral("模糊\n地址"), box), 2, 0);
+        grid->addWidget(address, 2, 1);
+        return std::pair{box, grid};
+    };
+
+    auto [sales, salesGrid] = panel(QStringLiteral("GroupBox1"), QStringLiteral("销售情况汇总"),
+                                    DateTimePicker1, QStringLiteral("DateTimePicker1"), DateTimePicker2,
+                                    QStringLiteral("DateTimePicker2"), Edit1, QStringLiteral("Edit1"));
+    GroupBox1 = sales;
+    RadioGroup2 = new ReportRadioGroup(QStringLiteral("RadioGroup2"), QString(), kInvoiceItems, 3, GroupBox1);
+    BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"), GroupBox1);
+    BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("显示全部"), GroupBox1);
+    salesGrid->addWidget(RadioGroup2, 3, 0, 1, 2);
+    auto* salesButtons = new QHBoxLayout;
+    salesButtons->addWidget(BitBtn1);
+    salesButtons->addWidget(BitBtn2);
+    salesGrid->addLayout(salesButtons, 4, 0, 1, 2);
+
+    auto [repairs, repairsGrid] = panel(QStringLiteral("GroupBox2"), QStringLiteral("维修情况汇总"),
+                                        DateTimePicker3, QStringLiteral("DateTimePicker3"), DateTimePicker4,
+                                        QStringLiteral("DateTimePicker4"), Edit2, QStringLiteral("Edit2"));
+    GroupBox2 = repairs;
+    RadioGroup4 = new ReportRadioGroup(QStringLiteral("RadioGroup4"), QString(), kInvoiceItems, 3, GroupBox2);
+    BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("查询"), GroupBox2);
+    BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("显示全部"), GroupBox2);
+    repairsGrid->addWidget(RadioGroup4, 3, 0, 1, 2);
+    auto* repairButtons = new QHBoxLayout;
+    repairButtons->addWidget(BitBtn4);
+    repairButtons->addWidget(BitBtn3);
+    repairsGrid->addLayout(repairButtons, 4, 0, 1, 2);
+
+    auto [accounts, accountsGrid] = panel(QStringLiteral("GroupBox3"), QStringLiteral("帐款情况汇总"),
+                                          DateTimePicker5, QStringLiteral("DateTimePicker5"), DateTimePicker6,
+                                          QStringLiteral("DateTimePicker6"), Edit3, QStringLiteral("Edit3"));
+    GroupBox3 = accounts;
+    RadioGroup1 = new ReportRadioGroup(
+        QStringLiteral("RadioGroup1"), QStringLiteral("付款情况"),
+        {QStringLiteral("显示全部"), QStringLiteral("已付款"), QStringLiteral("未付款")}, 1, GroupBox3);
+    RadioGroup3 = new ReportRadioGroup(QStringLiteral("RadioGroup3"), QString(), kInvoiceItems, 3, GroupBox3);
+    BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("查询"), GroupBox3);
+    BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("显示全部"), GroupBox3);
+    accountsGrid->addWidget(RadioGroup1, 0, 2, 3, 1);
+    accountsGrid->addWidget(RadioGroup3, 3, 0, 1, 3);
+    auto* accountButtons = new QHBoxLayout;
+    accountButtons->addWidget(BitBtn6);
+    accountButtons->addWidget(BitBtn5);
+    accountsGrid->addLayout(accountButtons, 4, 0, 1, 3);
+
+    BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("退出"), this);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("打印销售情况汇总"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = PopupMenu1->addAction(QStringLiteral("打印维修情况汇总"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = PopupMenu1->addAction(QStringLiteral("打印帐款情况汇总"));
+    N3->setObjectName(QStringLiteral("N3"));
+    RzMenuButton1 = new QToolButton(this);
+    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
+    RzMenuButton1->setText(QStringLiteral("打印"));
+    RzMenuButton1->setMenu(PopupMenu1);
+    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
+    RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    GroupBox4 = new QGroupBox(this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    auto makeGrid = [this](const QString& name, QueryModel* source, const QList<GridColumn>& columns) {
+        auto* grid = new DBGrid(GroupBox4);
+        grid->setObjectName(name);
+        grid->setDataSource(source);
+        grid->setColumns(columns);
+        grid->setReadOnly(true);
+        grid->setAutoFitColWidths(true);
+        return grid;
+    };
+    DBGridEh1 = makeGrid(
+        QStringLiteral("DBGridEh1"), DM1->DataSource15,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
+         reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150), reportColumn(QStringLiteral("订购型号"), 120),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
+         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("发票号码"), 100),
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)});
+    DBGridEh2 = makeGrid(
+        QStringLiteral("DBGridEh2"), DM1->DataSource16,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
+         reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
+         reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("主机序列号"), 110),
+         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100),
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)});
+    DBGridEh3 = makeGrid(
+        QStringLiteral("DBGridEh3"), DM1->DataSource17,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
+         reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
+         reportColumn(QStringLiteral("应付金额"), 90, F::Sum), reportColumn(QStringLiteral("付款情况"), 70),
+         reportColumn(QStringLiteral("日期"), 80), reportColumn(QStringLiteral("备注"), 150),
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100)});
+    auto* results = new QVBoxLayout(GroupBox4);
+    results->setContentsMargins(2, 2, 2, 2);
+    results->addWidget(DBGridEh1);
+    results->addWidget(DBGridEh2);
+    results->addWidget(DBGridEh3);
+
+    auto* panels = new QHBoxLayout;
+    panels->addWidget(GroupBox1, 1);
+    panels->addWidget(GroupBox2, 1);
+    panels->addWidget(GroupBox3, 1);
+    auto* commands = new QVBoxLayout;
+    commands->addWidget(RzMenuButton1);
+    commands->addWidget(BitBtn7);
+    commands->addStretch(1);
+    panels->addLayout(commands);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(panels);
+    layout->addWidget(GroupBox4, 1);
+
+    PrintDBGridEh1 = new PrintDBGridEh(DBGridEh1, QStringLiteral("销售情况汇总"), this);
+    PrintDBGridEh1->setObjectName(QStringLiteral("PrintDBGridEh1"));
+    PrintDBGridEh2 = new PrintDBGridEh(DBGridEh2, QStringLiteral("维修情况汇总"), this);
+    PrintDBGridEh2->setObjectName(QStringLiteral("PrintDBGridEh2"));
+    PrintDBGridEh3 = new PrintDBGridEh(DBGridEh3, QStringLiteral("帐款情况汇总"), this);
+    PrintDBGridEh3->setObjectName(QStringLiteral("PrintDBGridEh3"));
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Thuizong::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Thuizong::BitBtn4Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &Thuizong::BitBtn6Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Thuizong::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Thuizong::BitBtn3Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &Thuizong::BitBtn5Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &Thuizong::BitBtn7Click);
+    connect(N1, &QAction::triggered, this, &Thuizong::N1Click);
+    connect(N2, &QAction::triggered, this, &Thuizong::N2Click);
+    connect(N3, &QAction::triggered, this, &Thuizong::N3Click);
+    onGridDoubleClick(DBGridEh1, this, [this] { DBGridEh1DblClick(); });
+    onGridDoubleClick(DBGridEh2, this, [this] { DBGridEh2DblClick(); });
+    onGridDoubleClick(DBGridEh3, this, [this] { DBGridEh3DblClick(); });
+}
+
+Thuizong::~Thuizong() {
+    if (huizong == this)
+        huizong = nullptr;
+}
+
+void Thuizong::FormShow() {
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* picker : {DateTimePicker1, DateTimePicker2, DateTimePicker3, DateTimePicker4,
+                              DateTimePicker5, DateTimePicker6})
+        picker->setDate(today);
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    RadioGroup1->setItemIndex(0);
+    RadioGroup2->setItemIndex(2);
+    RadioGroup3->setItemIndex(2);
+    RadioGroup4->setItemIndex(2);
+    DBGridEh1->show();
+    DBGridEh2->hide();
+    DBGridEh3->hide();
+    GroupBox4->setTitle(captionOf(RecordTable::Sales));
+    DM1->ADOQuery15->close();
+    DM1->ADOQuery16->close();
+    DM1->ADOQuery17->close();
+}
+
+std::pair<QDate, QDate> Thuizong::period(QDateEdit* from, QDateEdit* to) {
+    QDate first = from->date();
+    QDate last = to->date();
+    if (orderPeriod(first, last)) {
+        from->setDate(first);
+        to->setDate(last);
+    }
+    return {first, last};
+}
+
+void Thuizong::showSummary(RecordTable table, const ReportStatement& statement) {
+    Query* query = table == RecordTable::Sales     ? DM1->ADOQuery15
+                   : table == RecordTable::Repairs ? DM1->ADOQuery16
+                                                   : DM1->ADOQuery17;
+    QString error;
+    if (!openReport(query, statement, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    DBGridEh1->setVisible(table == RecordTable::Sales);
+    DBGridEh2->setVisible(table == RecordTable::Repairs);
+    DBGridEh3->setVisible(table == RecordTable::Accounts);
+    GroupBox4->setTitle(captionOf(table));
+}
+
+void Thuizong::BitBtn1Click() {
+    auto [first, last] = period(DateTimePicker1, DateTimePicker2);
+    showSummary(RecordTable::Sales, periodSummary(RecordTable::Sales, first, last, Edit1->text(),
+                                                  invoiceFilterFromIndex(RadioGroup2->itemIndex())));
+}
+
+void Thuizong::BitBtn4Click() {
+    auto [first, last] = period(DateTimePicker3, DateTimePicker4);
+    showSummary(RecordTable::Repairs, periodSummary(RecordTable::Repairs, first, last, Edit2->text(),
+                                                    invoiceFilterFromIndex(RadioGroup4->itemIndex())));
+}
+
+void Thuizong::BitBtn6Click() {
+    auto [first, last] = period(DateTimePicker5, DateTimePicker6);
+    showSummary(RecordTable::Accounts, periodSummary(RecordTable::Accounts, first, last, Edit3->text(),
+                                                     invoiceFilterFromIndex(RadioGroup3->itemIndex()),
+                                                     paymentFilterFromIndex(RadioGroup1->itemIndex())));
+}
+
+void Thuizong::BitBtn2Click() {
+    showSummary(RecordTable::Sales, unfilteredSummary(RecordTable::Sales));
+}
+
+void Thuizong::BitBtn3Click() {
+    showSummary(RecordTable::Repairs, unfilteredSummary(RecordTable::Repairs));
+}
+
+void Thuizong::BitBtn5Click() {
+    showSummary(RecordTable::Accounts,
+                unfilteredSummary(RecordTable::Accounts, paymentFilterFromIndex(RadioGroup1->itemIndex())));
+}
+
+void Thuizong::DBGridEh1DblClick() {
+    ExportGridToFile(DBGridEh1, SaveDialog2, QStringLiteral("file1"), nullptr, ExportMessage::B, this);
+}
+
+void Thuizong::DBGridEh2DblClick() {
+    ExportGridToFile(DBGridEh2, SaveDialog2, QStringLiteral("file2"), nullptr, ExportMessage::B, this);
+}
+
+void Thuizong::DBGridEh3DblClick() {
+    ExportGridToFile(DBGridEh3, SaveDialog2, QStringLiteral("file3"), nullptr, ExportMessage::B, this);
+}
+
+void Thuizong::N1Click() {
+    PrintDBGridEh1->Preview(this);
+}
+void Thuizong::N2Click() {
+    PrintDBGridEh2->Preview(this);
+}
+void Thuizong::N3Click() {
+    PrintDBGridEh3->Preview(this);
+}
+
+void Thuizong::BitBtn7Click() {
+    closeWindow();
+}
+
+} // namespace sd

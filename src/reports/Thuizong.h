@@ -1,0 +1,93 @@
+#pragma once
+
+#include "reports/ReportWidgets.h"
+#include "ui/Dialogs.h"
+
+#include <QDate>
+#include <utility>
+
+class QAction;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace sd {
+
+class DBGrid;
+class PrintDBGridEh;
+enum class RecordTable;
+struct ReportStatement;
+
+// Totals of sales, repairs or account entries over a period, by address, invoice and payment.
+class Thuizong : public ReportWindow {
+    Q_OBJECT
+public:
+    explicit Thuizong(QWidget* parent = nullptr);
+    ~Thuizong() override;
+
+    QGroupBox* GroupBox1;
+    QDateEdit* DateTimePicker1;
+    QDateEdit* DateTimePicker2;
+    QLineEdit* Edit1;
+    ReportRadioGroup* RadioGroup2;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QGroupBox* GroupBox2;
+    QDateEdit* DateTimePicker3;
+    QDateEdit* DateTimePicker4;
+    QLineEdit* Edit2;
+    ReportRadioGroup* RadioGroup4;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn3;
+    QGroupBox* GroupBox3;
+    QDateEdit* DateTimePicker5;
+    QDateEdit* DateTimePicker6;
+    QLineEdit* Edit3;
+    ReportRadioGroup* RadioGroup1;
+    ReportRadioGroup* RadioGroup3;
+    QPushButton* BitBtn6;
+    QPushButton* BitBtn5;
+    QPushButton* BitBtn7;
+    QToolButton* RzMenuButton1;
+    QMenu* PopupMenu1;
+    QAction* N1;
+    QAction* N2;
+    QAction* N3;
+    QGroupBox* GroupBox4;
+    DBGrid* DBGridEh1;
+    DBGrid* DBGridEh2;
+    DBGrid* DBGridEh3;
+    Dialogs::FileDialog SaveDialog2;
+    PrintDBGridEh* PrintDBGridEh1;
+    PrintDBGridEh* PrintDBGridEh2;
+    PrintDBGridEh* PrintDBGridEh3;
+
+public slots:
+    void FormShow() override;
+    void BitBtn1Click();
+    void BitBtn4Click();
+    void BitBtn6Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn5Click();
+    void DBGridEh1DblClick();
+    void DBGridEh2DblClick();
+    void DBGridEh3DblClick();
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void BitBtn7Click();
+
+private:
+    // The panel's period, in order; dates picked the wrong way round are swapped in the pickers.
+    std::pair<QDate, QDate> period(QDateEdit* from, QDateEdit* to);
+    // Runs the statement on the summary's query and puts its grid on show.
+    void showSummary(RecordTable table, const ReportStatement& statement);
+};
+
+extern Thuizong* huizong;
+
+} // namespace sd

@@ -1,0 +1,306 @@
+#include "reports/Tjiaokuanjilu.h"
+
+#include "data/CustomerSearch.h"
+#include "data/DM1.h"
+#include "reports/ExportGridToFile.h"
+#include "reports/ReportQueries.h"
+#include "ui/DBGrid.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sd {
+
+Tjiaokuanjilu* jiaokuanjilu = nullptr;
+
+Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
+    : ReportWindow(QStringLiteral("jiaokuanjilu"), QStringLiteral("查询客户交款记录"), QSize(907, 605),
+                   QPoint(60, 0), parent),
+      SaveDialog1(makeExportSaveDialog()) {
+    jiaokuanjilu = this;
+    using F = GridColumn::Footer;
+
+    GroupBox1 = new QGroupBox(QStringLiteral("客户基本信息"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Edit4 = makeReportEdit(QStringLiteral("Edit4"), GroupBox1, QStringLiteral("输入客户编号后请回车"));
+    Edit1 = makeReportEdit(QStringLiteral("Edit1"), GroupBox1, QStringLiteral("输入客户名称后请回车"));
+    Edit3 = makeReportEdit(QStringLiteral("Edit3"), GroupBox1, QStringLiteral("输入电话后请回车"));
+    Edit6 = makeReportEdit(QStringLiteral("Edit6"), GroupBox1);
+    Edit2 = makeReportEdit(QStringLiteral("Edit2"), GroupBox1);
+    BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), GroupBox1);
+    BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("确定"), GroupBox1);
+    BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
+    BitBtn9 = makeReportButton(QStringLiteral("BitBtn9"), QStringLiteral("确定"), GroupBox1);
+    BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
+    auto* fields = new QGridLayout(GroupBox1);
+    auto addField = [&](int row, int col, const QString& label, QLineEdit* edit, QPushButton* ok) {
+        fields->addWidget(new QLabel(label, GroupBox1), row, col * 3);
+        fields->addWidget(edit, row, col * 3 + 1);
+        fields->addWidget(ok, row, col * 3 + 2);
+    };
+    addField(0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1);
+    addField(0, 1, QStringLiteral("客户名称"), Edit1, BitBtn4);
+    addField(1, 0, QStringLiteral("电话"), Edit3, BitBtn5);
+    addField(1, 1, QStringLiteral("手机"), Edit6, BitBtn9);
+    addField(2, 0, QStringLiteral("地址"), Edit2, BitBtn6);
+
+    GroupBox4 = new QGroupBox(QStringLiteral("模糊查找"), this);
+    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    ComboBox1 = new QComboBox(GroupBox4);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    Label5 = new QLabel(QStringLiteral("包含"), GroupBox4);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Edit5 = makeReportEdit(QStringLiteral("Edit5"), GroupBox4);
+    BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("查找"), GroupBox4);
+    auto* contains = new QHBoxLayout(GroupBox4);
+    contains->addWidget(ComboBox1);
+    contains->addWidget(Label5);
+    contains->addWidget(Edit5, 1);
+    contains->addWidget(BitBtn7);
+
+    BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("显示全部交款记录"), this);
+    BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
+
+    DBGridEh1 = new DBGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setDataSource(DM1->DataSource9);
+    DBGridEh1->setColumns(
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
+         reportColumn(QStringLiteral("地址"), 160, F::Count), reportColumn(QStringLiteral("电话"), 90),
+         reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
+         reportColumn(QStringLiteral("金额"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("经手人"), 60)});
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setAutoFitColWidths(true);
+    GroupBox2 = new QGroupBox(QStringLiteral("交款记录（双击表格导出到EXCEL）"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto* gridBox = new QVBoxLayout(GroupBox2);
+    gridBox->setContentsMargins(2, 2, 2, 2);
+    gridBox->addWidget(DBGridEh1);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(GroupBox4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn3);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn2);
+    side->addLayout(buttons);
+    side->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 3);
+    top->addLayout(side, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(GroupBox2, 1);
+
+    // The pick list floats over the right of the window, outside the layout.
+    GroupBox5 = new QGroupBox(QStringLiteral("符合查找条件的客户列表，请双击要选中的客户"), this);
+    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
+    GroupBox5->setAutoFillBackground(true);
+    DBGridEh4 = new DBGrid(GroupBox5);
+    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
+    DBGridEh4->setDataSource(DM1->DataSource5);
+    DBGridEh4->setColumns(
+        {reportColumn(QStringLiteral("客户名称"), 120), reportColumn(QStringLiteral("地址"), 160),
+         reportColumn(QStringLiteral("电话"), 90), reportColumn(QStringLiteral("手机"), 100)});
+    DBGridEh4->setReadOnly(true);
+    DBGridEh4->setAutoFitColWidths(true);
+    BitBtn8 = makeReportButton(QStringLiteral("BitBtn8"), QStringLiteral("隐藏"), GroupBox5);
+    auto* pick = new QVBoxLayout(GroupBox5);
+    pick->addWidget(DBGridEh4, 1);
+    pick->addWidget(BitBtn8, 0, Qt::AlignRight);
+    GroupBox5->hide();
+    placePickList();
+
+    connect(Edit4, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit4KeyPress);
+    connect(Edit1, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit1KeyPress);
+    connect(Edit3, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit3KeyPress);
+    connect(Edit6, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit6KeyPress);
+    connect(Edit2, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit2KeyPress);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn5Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn9Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn6Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn7Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn8Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn2Click);
+    connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tjiaokuanjilu::DBGridEh4DblClick);
+    onGridDoubleClick(DBGridEh1, this, [this] { DBGridEh1DblClick(); });
+}
+
+Tjiaokuanjilu::~Tjiaokuanjilu() {
+    if (jiaokuanjilu == this)
+        jiaokuanjilu = nullptr;
+}
+
+void Tjiaokuanjilu::FormShow() {
+    DM1->ADOQuery9->close();
+    GroupBox5->hide();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        e->clear();
+    ComboBox1->clear();
+    ComboBox1->addItems(customerSearchItems());
+    ComboBox1->setCurrentIndex(0);
+}
+
+void Tjiaokuanjilu::resizeEvent(QResizeEvent* event) {
+    ReportWindow::resizeEvent(event);
+    placePickList();
+}
+
+void Tjiaokuanjilu::placePickList() {
+    const int w = qMin(520, width() / 2);
+    GroupBox5->setGeometry(width() - w - 4, 4, w, qMin(300, height() / 2));
+    GroupBox5->raise();
+}
+
+void Tjiaokuanjilu::Edit4KeyPress() {
+    BitBtn1->click();
+}
+void Tjiaokuanjilu::Edit1KeyPress() {
+    BitBtn4->click();
+}
+void Tjiaokuanjilu::Edit3KeyPress() {
+    BitBtn5->click();
+}
+void Tjiaokuanjilu::Edit6KeyPress() {
+    BitBtn9->click();
+}
+void Tjiaokuanjilu::Edit2KeyPress() {
+    BitBtn6->click();
+}
+
+void Tjiaokuanjilu::loadPaymentsOf(const QString& number) {
+    QString error;
+    if (!openReport(DM1->ADOQuery9, paymentsByNumber(number.toLongLong()), &error))
+        Dialogs::standardError(this, error);
+}
+
+void Tjiaokuanjilu::BitBtn1Click() {
+    const QString text = Edit4->text();
+    if (text.isEmpty())
+        return;
+    if (!showCustomerExact(this, QStringLiteral("客户编号"), text,
+                           {{Edit6, QStringLiteral("手机")},
+                            {Edit2, QStringLiteral("地址")},
+                            {Edit3, QStringLiteral("电话")},
+                            {Edit1, QStringLiteral("客户名称")}},
+                           {Edit1, Edit2, Edit3, Edit5, Edit6}))
+        return;
+    loadPaymentsOf(text);
+}
+
+void Tjiaokuanjilu::exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
+                                const QList<QLineEdit*>& empties) {
+    const QString text = searched->text();
+    if (!showCustomerExact(this, column, text, fills, empties))
+        return;
+    // Payments keep their own copy of the customer's data: match that, not the number.
+    QString error;
+    auto statement = paymentsByColumn(column, text);
+    if (!statement || !openReport(DM1->ADOQuery9, *statement, &error))
+        Dialogs::standardError(this, error);
+}
+
+void Tjiaokuanjilu::BitBtn4Click() {
+    exactSearch(Edit1, QStringLiteral("客户名称"),
+                {{Edit6, QStringLiteral("手机")},
+                 {Edit2, QStringLiteral("地址")},
+                 {Edit3, QStringLiteral("电话")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit4, Edit2, Edit3, Edit5, Edit6});
+}
+
+void Tjiaokuanjilu::BitBtn5Click() {
+    exactSearch(Edit3, QStringLiteral("电话"),
+                {{Edit6, QStringLiteral("手机")},
+                 {Edit2, QStringLiteral("地址")},
+                 {Edit1, QStringLiteral("客户名称")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit1, Edit2, Edit4, Edit5, Edit6});
+}
+
+void Tjiaokuanjilu::BitBtn9Click() {
+    exactSearch(Edit6, QStringLiteral("手机"),
+                {{Edit2, QStringLiteral("地址")},
+                 {Edit1, QStringLiteral("客户名称")},
+                 {Edit3, QStringLiteral("电话")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit1, Edit4, Edit3, Edit5, Edit2});
+}
+
+void Tjiaokuanjilu::BitBtn6Click() {
+    exactSearch(Edit2, QStringLiteral("地址"),
+                {{Edit6, QStringLiteral("手机")},
+                 {Edit1, QStringLiteral("客户名称")},
+                 {Edit3, QStringLiteral("电话")},
+                 {Edit4, QStringLiteral("客户编号")}},
+                {Edit1, Edit4, Edit3, Edit5, Edit6});
+}
+
+void Tjiaokuanjilu::BitBtn7Click() {
+    const QString column = ComboBox1->currentText();
+    if (!customerSearchItems().contains(column))
+        return;
+    QString error;
+    if (!openCustomersContaining(DM1->ADOQuery5, column, Edit5->text(), false, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    GroupBox5->show();
+    GroupBox5->raise();
+    DBGridEh4->view()->setFocus();
+}
+
+void Tjiaokuanjilu::DBGridEh4DblClick() {
+    Query* list = DM1->ADOQuery5;
+    Edit6->setText(list->fieldText(QStringLiteral("手机")));
+    Edit1->setText(list->fieldText(QStringLiteral("客户名称")));
+    Edit2->setText(list->fieldText(QStringLiteral("地址")));
+    Edit3->setText(list->fieldText(QStringLiteral("电话")));
+    Edit4->setText(list->fieldText(QStringLiteral("客户编号")));
+    GroupBox5->hide();
+    if (Edit4->text().isEmpty())
+        return;
+    loadPaymentsOf(Edit4->text());
+}
+
+void Tjiaokuanjilu::BitBtn8Click() {
+    GroupBox5->hide();
+}
+
+void Tjiaokuanjilu::BitBtn3Click() {
+    QString error;
+    if (!openReport(DM1->ADOQuery9, allPayments(), &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    Edit2->clear();
+    Edit3->clear();
+    GroupBox5->hide();
+    Edit1->clear();
+    Edit4->clear();
+    Edit5->clear();
+}
+
+void Tjiaokuanjilu::DBGridEh1DblClick() {
+    ExportGridToFile(DBGridEh1, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery9, ExportMessage::A, this);
+}
+
+void Tjiaokuanjilu::BitBtn2Click() {
+    closeWindow();
+}
+
+} // namespace sd
