@@ -1,11 +1,68 @@
 #include "app/TMAIN.h"
 
+#include "data/DM1.h"
+#include "maintenance/Backup.h"
+#include "maintenance/Initialise.h"
+#include "maintenance/Restore.h"
+#include "security/Tguaqi.h"
+
 namespace sd {
 
-// Backup, restore, initialisation and the lock screen.
-void TMAIN::N3Click() {}
-void TMAIN::N12Click() {}
-void TMAIN::N4Click() {}
-void TMAIN::RzToolButton8Click() {}
+namespace {
+// The main window's open dialog for restore; like the save dialog it keeps its last choice.
+Dialogs::FileDialog& OpenDialog1() {
+    static Dialogs::FileDialog dialog{QStringLiteral("BAK文件|*.BAK|所有文件|*.*"), 1, QString(), false};
+    return dialog;
+}
+} // namespace
+
+void TMAIN::N3Click() {
+    // The target is the chosen name plus ".bak", replaced without asking.
+    SaveDialog1.confirmOverwrite = false;
+    if (!SaveDialog1.executeSave(this) || SaveDialog1.fileName.isEmpty())
+        return;
+    const QString target = SaveDialog1.fileName + QStringLiteral(".bak");
+    QString error;
+    if (backupDatabaseFile(DM1->ADOConnection1, target, &error))
+        Dialogs::information(this, QStringLiteral("备份数据成功！"), QStringLiteral("提示！"));
+    else
+        Dialogs::error(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"));
+}
+
+void TMAIN::N12Click() {
+    if (Dialogs::message(this, QStringLiteral("数据恢复"),
+                         QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
+                         Dialogs::Icon::Question, Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
+        return;
+    Dialogs::FileDialog& dialog = OpenDialog1();
+    if (!dialog.executeOpen(this) || dialog.fileName.isEmpty())
+        return;
+    QString error;
+    if (restoreDatabaseFile(*DM1, dialog.fileName, &error))
+        Dialogs::information(this, QStringLiteral("恢复数据成功！"), QStringLiteral("提示！"));
+    else
+        Dialogs::error(this, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误！"));
+}
+
+void TMAIN::N4Click() {
+    if (Dialogs::message(
+            this, QStringLiteral("数据初始化"),
+            QStringLiteral(
+                "确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
+            Dialogs::Icon::Question, Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
+        return;
+    QString error;
+    if (!initialiseDatabase(DM1->ADOConnection1, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    Dialogs::information(this, QStringLiteral("初始化成功！"), QStringLiteral("提示！"));
+}
+
+void TMAIN::RzToolButton8Click() {
+    // No owner: the lock screen blocks the main window and every child window while open.
+    Tguaqi lock;
+    lock.exec();
+}
 
 } // namespace sd

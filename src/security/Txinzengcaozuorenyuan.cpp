@@ -1,0 +1,109 @@
+#include "security/Txinzengcaozuorenyuan.h"
+
+#include "data/DM1.h"
+#include "security/PasswordHash.h"
+#include "ui/Dialogs.h"
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPoint>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace sd {
+
+Txinzengcaozuorenyuan::Txinzengcaozuorenyuan(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("xinzengcaozuorenyuan"));
+    setWindowTitle(QStringLiteral("新增操作人员"));
+    setProperty("mdiPosition", QPoint(150, 0));
+    createEditor(this);
+    connect(Button1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::Button1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::BitBtn1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::BitBtn3Click);
+}
+
+void Txinzengcaozuorenyuan::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Txinzengcaozuorenyuan::FormShow() {
+    clearWindow();
+}
+
+void Txinzengcaozuorenyuan::clearWindow() {
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    Edit4->clear();
+    Edit1->setFocus();
+    setAllChecked(false);
+}
+
+void Txinzengcaozuorenyuan::Button1Click() {
+    toggleAll();
+}
+
+void Txinzengcaozuorenyuan::BitBtn1Click() {
+    const QString number = Edit1->text().trimmed();
+    Edit1->setText(number);
+    if (number.isEmpty()) {
+        Dialogs::error(this, QStringLiteral("编号不能为空！"));
+        Edit1->clear();
+        return;
+    }
+    Query* q = DM1->ADOall;
+    QString error;
+    q->close();
+    // Numbers differing only in letter case count as the same operator.
+    if (!q->open(QStringLiteral("select * from 操作员 where lower(操作员)=lower(?)"), {number}, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    if (!q->isEmpty()) {
+        Dialogs::error(this, QStringLiteral("此编号已经存在！"));
+        Edit1->clear();
+        return;
+    }
+    if (Edit3->text() != Edit4->text()) {
+        Dialogs::error(this, QStringLiteral("两次密码不一致！"));
+        Edit3->clear();
+        Edit4->clear();
+        return;
+    }
+
+    QString columns = QStringLiteral("操作员,姓名,密码");
+    QString marks = QStringLiteral("?,?,?");
+    for (int flag = 1; flag <= 17; ++flag) {
+        columns += QStringLiteral(",\"%1\"").arg(flag);
+        marks += QStringLiteral(",?");
+    }
+    QVariantList params{number, Edit2->text(), HashOperatorPassword(Edit3->text())};
+    params += flagValues();
+    q->close();
+    Transaction tx(DM1->ADOConnection1);
+    if (!tx.isActive() ||
+        !q->execSql(QStringLiteral("insert into 操作员(") + columns + QStringLiteral(") values(") + marks +
+                        QStringLiteral(")"),
+                    params, &error) ||
+        !tx.commit(&error)) {
+        if (error.isEmpty())
+            error = tx.error();
+        tx.rollback();
+        Dialogs::plain(this, error);
+        return;
+    }
+    Dialogs::information(this, QStringLiteral("新增操作人员成功！"));
+    clearWindow();
+}
+
+void Txinzengcaozuorenyuan::BitBtn3Click() {
+    // The frame in the work area goes with the window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+} // namespace sd

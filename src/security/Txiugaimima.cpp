@@ -1,0 +1,114 @@
+#include "security/Txiugaimima.h"
+
+#include "data/DM1.h"
+#include "security/CurrentOperator.h"
+#include "security/PasswordHash.h"
+#include "ui/Dialogs.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPoint>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace sd {
+
+Txiugaimima::Txiugaimima(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("xiugaimima"));
+    setWindowTitle(QStringLiteral("修改操作人员密码"));
+    setProperty("mdiPosition", QPoint(330, 0));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("密码修改"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto edit = [this](const char* name, bool secret) {
+        auto* e = new QLineEdit(GroupBox1);
+        e->setObjectName(QString::fromLatin1(name));
+        if (secret)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    Edit1 = edit("Edit1", false);
+    Edit2 = edit("Edit2", true);
+    Edit3 = edit("Edit3", true);
+    Edit4 = edit("Edit4", true);
+    auto* form = new QFormLayout(GroupBox1);
+    form->addRow(QStringLiteral("操作员编号"), Edit1);
+    form->addRow(QStringLiteral("旧密码"), Edit2);
+    form->addRow(QStringLiteral("新密码"), Edit3);
+    form->addRow(QStringLiteral("确认新密码"), Edit4);
+
+    BitBtn1 = new QPushButton(QStringLiteral("确认"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1);
+    layout->addLayout(buttons);
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Txiugaimima::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Txiugaimima::BitBtn2Click);
+}
+
+void Txiugaimima::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Txiugaimima::FormShow() {
+    Edit1->setText(CurrentOperator().Number);
+    Edit2->clear();
+    Edit3->clear();
+    Edit4->clear();
+}
+
+void Txiugaimima::BitBtn1Click() {
+    Query* q = DM1->ADOall;
+    QString error;
+    q->close();
+    if (!q->open(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {Edit1->text()}, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    const QString stored = q->fieldText(QStringLiteral("密码"));
+    if (!CheckOperatorPassword(stored, Edit2->text(), true)) {
+        Dialogs::error(this, QStringLiteral("旧密码不正确！"), QStringLiteral("错误！"));
+        return;
+    }
+    if (Edit3->text() != Edit4->text()) {
+        Dialogs::error(this, QStringLiteral("两次密码不一致！"), QStringLiteral("错误！"));
+        return;
+    }
+    q->close();
+    if (!q->execSql(QStringLiteral("update 操作员 set 密码=? where 操作员=?"),
+                    {HashOperatorPassword(Edit4->text()), Edit1->text()}, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    Dialogs::information(this, QStringLiteral("修改成功！"), QStringLiteral("提示！"));
+}
+
+void Txiugaimima::BitBtn2Click() {
+    // The frame in the work area goes with the window.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+} // namespace sd

@@ -1,0 +1,364 @@
+#include "app/TMAIN.h"
+#include "common/Database.h"
+#include "common/DatabasePassword.h"
+#include "common/ProgramFolder.h"
+#include "data/Schema.h"
+#include "maintenance/Tzhengli.h"
+#include "security/CurrentOperator.h"
+#include "security/Tloginform.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sd;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Dialogs::Shown lastShown() {
+    return Dialogs::shown().isEmpty() ? Dialogs::Shown{} : Dialogs::shown().last();
+}
+
+int count(sdtest::ProgramFolderFixture& fx, const QString& table) {
+    return fx.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt();
+}
+
+int countIn(const QString& file, const QString& table) {
+    Database db;
+    if (!db.open(file, databasePassword()))
+        return -1;
+    return db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt();
+}
+
+// One row in each history table per day, and the master data around them.
+void fillShop(sdtest::ProgramFolderFixture& fx, const QStringList& days) {
+    int id = 0;
+    for (const QString& day : days) {
+        ++id;
+        fx.exec(QStringLiteral("insert into dinggou(id,日期,客户编号,价格) values(?,?,1,10000)"), {id, day});
+        fx.exec(QStringLiteral("insert into 维修记录(id,日期,客户编号,维修费) values(?,?,1,5000)"),
+                {id, day});
+        fx.exec(QStringLiteral("insert into 帐款明细(id,日期,客户编号,付款情况) values(?,?,1,'未付款')"),
+                {QStringLiteral("订购%1").arg(id), day});
+        fx.exec(QStringLiteral("insert into 收款记录(日期,客户编号,金额) values(?,1,10000)"), {day});
+    }
+    fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(1,'张三')"));
+    fx.exec(QStringLiteral("insert into 乡镇(乡镇,村庄) values('城关镇','东村')"));
+    fx.exec(QStringLiteral("insert into 维修项目(维修项目) values('电源')"));
+    fx.exec(QStringLiteral("insert into 操作员(操作员,姓名,\"1\") values('0002','王丽',1)"));
+}
+
+const QStringList kHistoryTables = {QStringLiteral("dinggou"), QStringLiteral("收款记录"),
+                                    QStringLiteral("维修记录"), QStringLiteral("帐款明细")};
+
+} // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void backupAppendsBakAndReplacesWithoutAsking() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString chosen = fx.file(QStringLiteral("2024-05-06"));
+        Dialogs::pushFileName(chosen);
+        main.N3Click();
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("备份数据成功！")});
+        QCOMPARE(lastShown().caption, QStringLiteral("提示！"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
+        QVERIFY(!QFile::exists(chosen));
+        QCOMPARE(readAll(chosen + QStringLiteral(".bak")), readAll(databasePath()));
+        QCOMPARE(main.SaveDialog1.fileName, chosen); // kept for next time
+        QCOMPARE(main.SaveDialog1.filter, QStringLiteral("BAK文件|*.BAK|所有文件|*.*"));
+
+        // Picking an existing .BAK file still gets ".bak" added.
+        QFile existing(fx.file(QStringLiteral("old.BAK")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        Dialogs::pushFileName(existing.fileName());
+        main.N3Click();
+        QVERIFY(QFile::exists(fx.file(QStringLiteral("old.BAK.bak"))));
+        QCOMPARE(readAll(existing.fileName()), QByteArray());
+
+        // The same name again replaces the first copy.
+        fx.exec(QStringLiteral("insert into 维修项目(维修项目) values('电源')"));
+        Dialogs::pushFileName(chosen);
+        main.N3Click();
+        QCOMPARE(countIn(chosen + QStringLiteral(".bak"), QStringLiteral("维修项目")), 7);
+        QCOMPARE(sdtest::messages().size(), 3);
+    }
+
+    void backupCancelledOrFailed() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QStringList before = QDir(fx.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        Dialogs::pushFileCancel();
+        main.N3Click();
+        Dialogs::pushFileName(QString());
+        main.N3Click();
+        QVERIFY(sdtest::messages().isEmpty());
+        QCOMPARE(QDir(fx.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+
+        // A folder stands where the backup file should go.
+        QVERIFY(QDir(fx.path()).mkdir(QStringLiteral("blocked.bak")));
+        const QByteArray database = readAll(databasePath());
+        Dialogs::pushFileName(fx.file(QStringLiteral("blocked")));
+        main.N3Click();
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("备份数据失败，请重试！!")});
+        QCOMPARE(lastShown().caption, QStringLiteral("错误！"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QVERIFY(QFileInfo(fx.file(QStringLiteral("blocked.bak"))).isDir());
+        QCOMPARE(readAll(databasePath()), database);
+    }
+
+    void closeOfferRunsTheBackupOnlyWithItsPermission() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString chosen = fx.file(QStringLiteral("copy"));
+        Dialogs::pushAnswer(Dialogs::Result::Ok);
+        Dialogs::pushFileName(chosen);
+        main.FormClose();
+        QVERIFY(QFile::exists(chosen + QStringLiteral(".bak")));
+        QCOMPARE(lastShown().text, QStringLiteral("备份数据成功！"));
+
+        main.setGuardedEnabled(2, false);
+        Dialogs::clearShown();
+        Dialogs::pushAnswer(Dialogs::Result::Ok);
+        Dialogs::pushFileName(fx.file(QStringLiteral("second")));
+        main.FormClose();
+        QCOMPARE(sdtest::messages().size(), 1); // only the offer
+        QVERIFY(!QFile::exists(fx.file(QStringLiteral("second.bak"))));
+    }
+
+    void restoreReplacesTheDatabaseAndGoesOn() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(1,'备份前')"));
+        const QString backup = fx.file(QStringLiteral("saved.bak"));
+        Dialogs::pushFileName(fx.file(QStringLiteral("saved")));
+        main.N3Click();
+        fx.exec(QStringLiteral("delete from 客户信息"));
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(2,'备份后')"));
+        QString error;
+        QVERIFY(DM1->ADOQuery3->open(&error));
+        QCOMPARE(DM1->ADOQuery3->fieldText(QStringLiteral("客户名称")), QStringLiteral("备份后"));
+
+        Dialogs::clearShown();
+        Dialogs::pushFileName(backup);
+        main.N12Click();
+        QCOMPARE(sdtest::messages(),
+                 (QStringList{QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
+                              QStringLiteral("恢复数据成功！")}));
+        QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("数据恢复"));
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
+        QCOMPARE(Dialogs::shown()[0].buttons, Dialogs::Buttons::OkCancel);
+        QCOMPARE(lastShown().caption, QStringLiteral("提示！"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
+        QCOMPARE(readAll(databasePath()), readAll(backup));
+        // The connection works on the restored file, and an open grid query shows it.
+        QVERIFY(DM1->ADOConnection1.isOpen());
+        QCOMPARE(DM1->ADOQuery3->recordCount(), 1);
+        QCOMPARE(DM1->ADOQuery3->fieldText(QStringLiteral("客户名称")), QStringLiteral("备份前"));
+        fx.exec(QStringLiteral("insert into 维修项目(维修项目) values('电源')"));
+        QCOMPARE(count(fx, QStringLiteral("维修项目")), 7);
+    }
+
+    void restoreRefusesFilesThatAreNotAShopDatabase_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << QStringLiteral("text");
+        QTest::newRow("another key") << QStringLiteral("key");
+        QTest::newRow("without the shop's tables") << QStringLiteral("tables");
+        QTest::newRow("missing file") << QStringLiteral("missing");
+    }
+
+    void restoreRefusesFilesThatAreNotAShopDatabase() {
+        QFETCH(QString, kind);
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString chosen = fx.file(QStringLiteral("chosen.bak"));
+        if (kind == QStringLiteral("text")) {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a database\n");
+        } else if (kind == QStringLiteral("key")) {
+            QVERIFY(createShopDatabase(chosen, QStringLiteral("another-key")));
+        } else if (kind == QStringLiteral("tables")) {
+            Database db;
+            QVERIFY(db.open(chosen, databasePassword(), nullptr, true));
+            QVERIFY(db.exec(QStringLiteral("create table 操作员(操作员 text)")));
+        }
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(1,'张三')"));
+        const QByteArray database = readAll(databasePath());
+        Dialogs::pushFileName(chosen);
+        main.N12Click();
+        QCOMPARE(lastShown().text, QStringLiteral("恢复数据失败，请重试！!"));
+        QCOMPARE(lastShown().caption, QStringLiteral("错误！"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QCOMPARE(readAll(databasePath()), database);
+        // The program still works on its database.
+        QVERIFY(DM1->ADOall->open(QStringLiteral("select 客户名称 from 客户信息"), {}));
+        QCOMPARE(DM1->ADOall->fieldText(QStringLiteral("客户名称")), QStringLiteral("张三"));
+    }
+
+    void restoreCancelledAtTheQuestionOrTheDialog() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString other = fx.file(QStringLiteral("other.bak"));
+        QVERIFY(createShopDatabase(other, databasePassword()));
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(1,'张三')"));
+        Dialogs::pushAnswer(Dialogs::Result::Cancel);
+        Dialogs::pushFileName(other); // never asked for
+        main.N12Click();
+        QCOMPARE(sdtest::messages().size(), 1);
+        Dialogs::clearShown();
+        main.N12Click(); // takes the queued name: restores
+        QCOMPARE(lastShown().text, QStringLiteral("恢复数据成功！"));
+        QCOMPARE(count(fx, QStringLiteral("客户信息")), 0);
+        Dialogs::clearShown();
+        Dialogs::pushFileCancel();
+        main.N12Click();
+        QCOMPARE(sdtest::messages().size(), 1);
+    }
+
+    void initialisationLeavesTheStartingRowsAndTheAdministratorLogsIn() {
+        sdtest::ProgramFolderFixture fx;
+        fillShop(fx, {QStringLiteral("2024-01-02")});
+        fx.exec(QStringLiteral("update 操作员 set 密码='old', \"3\"=0 where 操作员='0001'"));
+        TMAIN main;
+        Dialogs::pushAnswer(Dialogs::Result::Cancel);
+        main.N4Click();
+        QCOMPARE(count(fx, QStringLiteral("客户信息")), 1);
+
+        Dialogs::clearShown();
+        main.N4Click();
+        QCOMPARE(
+            sdtest::messages(),
+            (QStringList{
+                QStringLiteral(
+                    "确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
+                QStringLiteral("初始化成功！")}));
+        QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("数据初始化"));
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
+        QCOMPARE(lastShown().caption, QStringLiteral("提示！"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
+        for (const QString& table :
+             kHistoryTables + QStringList{QStringLiteral("客户信息"), QStringLiteral("乡镇")})
+            QCOMPARE(count(fx, table), 0);
+        QCOMPARE(fx.rows(QStringLiteral("select 维修项目 from 维修项目 order by rowid")).size(), 6);
+        QStringList items;
+        for (const QVariantList& row :
+             fx.rows(QStringLiteral("select 维修项目 from 维修项目 order by rowid")))
+            items << row[0].toString();
+        QCOMPARE(items, kDefaultRepairItems);
+        const auto operators = fx.rows(QStringLiteral("select * from 操作员"));
+        QCOMPARE(operators.size(), 1);
+        QCOMPARE(operators[0][0].toString(), QStringLiteral("0001"));
+        QCOMPARE(operators[0][1].toString(), QStringLiteral("系统管理员"));
+        QVERIFY(operators[0][2].toString().isEmpty());
+
+        // After a restart the administrator logs in with an empty password and every command.
+        TMAIN next;
+        Tloginform form(&next);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        sdtest::click(form.button1);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentOperator().Number, QStringLiteral("0001"));
+        for (int flag = 1; flag <= 17; ++flag)
+            QVERIFY(next.guardedAction(flag)->isEnabled());
+    }
+
+    void initialisationIsAllOrNothing() {
+        sdtest::ProgramFolderFixture fx;
+        fillShop(fx, {QStringLiteral("2024-01-02")});
+        // Emptying the operators fails after customers and history were already emptied.
+        fx.exec(QStringLiteral(
+            "create trigger keep before delete on 操作员 begin select raise(abort, '只读'); end"));
+        TMAIN main;
+        main.N4Click();
+        QCOMPARE(lastShown().caption, Dialogs::kApplicationTitle);
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QVERIFY2(lastShown().text.contains(QStringLiteral("只读")), qPrintable(lastShown().text));
+        QVERIFY(!sdtest::messages().contains(QStringLiteral("初始化成功！")));
+        QCOMPARE(count(fx, QStringLiteral("客户信息")), 1);
+        QCOMPARE(count(fx, QStringLiteral("dinggou")), 1);
+        QCOMPARE(count(fx, QStringLiteral("维修项目")), 7);
+        QCOMPARE(count(fx, QStringLiteral("操作员")), 2);
+        QVERIFY(!fx.db().inTransaction());
+    }
+
+    void purgeDeletesHistoryBeforeTheChosenDay() {
+        sdtest::ProgramFolderFixture fx;
+        fillShop(fx, {QStringLiteral("2023-12-31"), QStringLiteral("2024-03-09"),
+                      QStringLiteral("2024-03-10"), QStringLiteral("2024-03-11")});
+        Tzhengli w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("数据整理"));
+        QCOMPARE(w.DateTimePicker1->date(), QDate::currentDate());
+        w.DateTimePicker1->setDate(QDate(2024, 3, 10));
+
+        Dialogs::pushAnswer(Dialogs::Result::Cancel);
+        sdtest::click(w.BitBtn1);
+        QCOMPARE(lastShown().text, QStringLiteral("确实删除历史记录？该操作不可恢复！"));
+        QCOMPARE(lastShown().caption, QStringLiteral("删除历史记录"));
+        QCOMPARE(lastShown().buttons, Dialogs::Buttons::OkCancel);
+        QCOMPARE(count(fx, QStringLiteral("dinggou")), 4);
+
+        sdtest::click(w.BitBtn1);
+        QCOMPARE(lastShown().text, QStringLiteral("删除成功！"));
+        QCOMPARE(lastShown().caption, QStringLiteral("提示"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
+        for (const QString& table : kHistoryTables) {
+            QStringList days;
+            for (const QVariantList& row :
+                 fx.rows(QStringLiteral("select 日期 from \"%1\" order by 日期").arg(table)))
+                days << row[0].toString();
+            QCOMPARE(days, (QStringList{QStringLiteral("2024-03-10"), QStringLiteral("2024-03-11")}));
+        }
+        QCOMPARE(count(fx, QStringLiteral("客户信息")), 1);
+        QCOMPARE(count(fx, QStringLiteral("乡镇")), 1);
+        QCOMPARE(count(fx, QStringLiteral("维修项目")), 7);
+        QCOMPARE(count(fx, QStringLiteral("操作员")), 2);
+    }
+
+    void purgeIsAllOrNothing() {
+        sdtest::ProgramFolderFixture fx;
+        fillShop(fx, {QStringLiteral("2024-01-02")});
+        fx.exec(QStringLiteral(
+            "create trigger keep before delete on 维修记录 begin select raise(abort, '只读'); end"));
+        Tzhengli w;
+        w.show();
+        sdtest::click(w.BitBtn1);
+        QCOMPARE(lastShown().caption, Dialogs::kApplicationTitle);
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QVERIFY(!sdtest::messages().contains(QStringLiteral("删除成功！")));
+        for (const QString& table : kHistoryTables)
+            QCOMPARE(count(fx, table), 1);
+    }
+
+    void menuOpensThePurgeWindowOnce() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        main.show();
+        main.N6Click();
+        main.N6Click();
+        QCOMPARE(main.findChildren<Tzhengli*>().size(), 1);
+        auto* w = main.findChild<Tzhengli*>();
+        QCOMPARE(w->parentWidget()->windowTitle(), QStringLiteral("数据整理"));
+        sdtest::click(w->BitBtn2);
+        QTest::qWait(0);
+        QVERIFY(!main.findChild<Tzhengli*>());
+    }
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "test_maintenance.moc"
