@@ -1,12 +1,20 @@
 #include "app/TMAIN.h"
+#include "maintenance/Tzhengli.h"
 #include "masterdata/Tkehu.h"
 #include "masterdata/Txiangmu.h"
 #include "masterdata/Txiangzhen.h"
+#include "security/Tcaozuorenyuan.h"
+#include "security/Txiugaimima.h"
+#include "settings/Tdayinshezhi.h"
 
 namespace sd {
 
 // Every working window opened from the main window's commands, by the caption it is given.
 void registerChildWindows(TMAIN* main) {
+    main->registerChild(QStringLiteral("操作人员设置"), [] { return new Tcaozuorenyuan; });
+    main->registerChild(QStringLiteral("修改操作人员密码"), [] { return new Txiugaimima; });
+    main->registerChild(QStringLiteral("店铺名称设置"), [] { return new Tdayinshezhi; });
+    main->registerChild(QStringLiteral("数据整理"), [] { return new Tzhengli; });
     main->registerChild(QStringLiteral("客户档案"), [] { return new Tkehu; });
     main->registerChild(QStringLiteral("维修项目设置"), [] { return new Txiangmu; });
     main->registerChild(QStringLiteral("乡镇、村庄设置"), [] { return new Txiangzhen; });

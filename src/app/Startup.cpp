@@ -4,12 +4,14 @@
 #include "app/Tguanyu.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
+#include "security/Txiugaicaozuoyuan.h"
 
 namespace sd {
 
 void createStartupDialogs() {
     // Order matters: edit operator, about box, sales record editor, repair record editor,
     // edit customer, add customer.
+    new Txiugaicaozuoyuan(MAIN);
     new Tguanyu(MAIN);
     new Txiugaikehu(MAIN);
     new Txinzengkehu(MAIN);
