@@ -83,20 +83,21 @@ bool compact(const QString& path, const QString& password, QString* error) {
     // Fails when another program has the database open in a transaction.
     ok = ok && db.execScript(QStringLiteral("BEGIN EXCLUSIVE"), error);
     if (ok) {
-        {
-            Statement exportAll(db, QStringLiteral("SELECT sqlcipher_export('compacted')"));
-            ok = exportAll.next();
-            if (!ok)
-                *error = exportAll.error();
-        }
-        const qint64 userVersion =
-            db.scalar(QStringLiteral("PRAGMA main.user_version"), {}, error).toLongLong();
-        ok =
-            ok && db.execScript(QStringLiteral("PRAGMA compacted.user_version = %1").arg(userVersion), error);
-        ok = ok && db.execScript(QStringLiteral("COMMIT"), error);
-        if (!ok && db.inTransaction())
-            db.execScript(QStringLiteral("ROLLBACK"));
+        Statement exportAll(db, QStringLiteral("SELECT sqlcipher_export('compacted')"));
+        ok = exportAll.next();
+        if (!ok)
+            *error = exportAll.error();
     }
+    // The export leaves out the header's user version.
+    if (ok) {
+        const QVariant userVersion = db.scalar(QStringLiteral("PRAGMA main.user_version"), {}, error);
+        ok = userVersion.isValid() &&
+             db.execScript(QStringLiteral("PRAGMA compacted.user_version = %1").arg(userVersion.toLongLong()),
+                           error);
+    }
+    ok = ok && db.execScript(QStringLiteral("COMMIT"), error);
+    if (!ok && db.inTransaction())
+        db.execScript(QStringLiteral("ROLLBACK"));
     if (ok) {
         const QVariant check = db.scalar(QStringLiteral("PRAGMA compacted.quick_check"), {}, error);
         if (check.toString() != QStringLiteral("ok")) {

@@ -1,0 +1,229 @@
+#include "common/Compaction.h"
+#include "common/Database.h"
+#include "common/DatabasePassword.h"
+#include "common/SingleInstance.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sd;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every row of every table in stored order, and the schema, as text.
+QStringList dump(Database& db) {
+    QStringList out;
+    Statement schema(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+    QStringList tables;
+    while (schema.next()) {
+        out << schema.value(0).toString() + QLatin1Char('|') + schema.value(1).toString() + QLatin1Char('|') +
+                   schema.value(2).toString();
+        if (schema.value(0).toString() == QStringLiteral("table"))
+            tables << schema.value(1).toString();
+    }
+    for (const QString& table : tables) {
+        Statement rows(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        while (rows.next()) {
+            QString line = table;
+            for (int i = 0; i < rows.columnCount(); ++i)
+                line += QLatin1Char('|') + rows.value(i).toString();
+            out << line;
+        }
+    }
+    return out;
+}
+
+// A folder below `base` whose path is exactly `length` characters long.
+QString folderOfLength(const QString& base, int length) {
+    QString path = base;
+    while (path.size() < length) {
+        const int part = qMin(100, length - static_cast<int>(path.size()) - 1);
+        path += QLatin1Char('/') + QString(qMax(part, 1), QLatin1Char('d'));
+    }
+    QDir().mkpath(path);
+    return path;
+}
+
+QStringList leftovers(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("~SM*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestCompaction : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* m_dir = nullptr;
+    QString m_temp;
+    QString m_db;
+
+    void fillAndThinOut() {
+        Database db;
+        QVERIFY(db.open(m_db, kDefaultDatabasePassword));
+        Transaction t(db);
+        const QString remark(400, QChar(0x5907));
+        for (int i = 1; i <= 3000; ++i)
+            QVERIFY(db.exec(
+                QStringLiteral("INSERT INTO 客户信息(客户编号, 客户名称, 备注, 起用日期) VALUES(?, ?, ?, ?)"),
+                {i, QStringLiteral("客户%1").arg(i), remark, QStringLiteral("2024-03-01")}));
+        QVERIFY(db.exec(QStringLiteral(
+            "INSERT INTO dinggou(id, 日期, 客户编号, 价格, 利润, 发票) VALUES(1, '2024-03-02', 7, "
+            "123456789, -5000, 1)")));
+        QVERIFY(t.commit());
+        QVERIFY(db.exec(QStringLiteral("DELETE FROM 客户信息 WHERE 客户编号 % 50 <> 0")));
+    }
+
+private slots:
+    void init() {
+        m_dir = new QTemporaryDir;
+        m_temp = m_dir->filePath(QStringLiteral("tmp"));
+        QDir().mkpath(m_temp);
+        qputenv("TMPDIR", QFile::encodeName(m_temp));
+        QDir().mkpath(m_dir->filePath(QStringLiteral("database")));
+        m_db = m_dir->filePath(QStringLiteral("database/database.mdb"));
+        QVERIFY(createShopDatabase(m_db, kDefaultDatabasePassword));
+    }
+
+    void cleanup() {
+        qunsetenv("TMPDIR");
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void shrinksTheFileAndKeepsEveryRow() {
+        fillAndThinOut();
+        QStringList before;
+        {
+            Database db;
+            QVERIFY(db.open(m_db, kDefaultDatabasePassword));
+            QVERIFY(db.execScript(QStringLiteral("PRAGMA user_version = 3")));
+            before = dump(db);
+        }
+        QCOMPARE(before.filter(QRegularExpression(QStringLiteral("^客户信息\\|"))).size(), 60);
+        const qint64 sizeBefore = QFileInfo(m_db).size();
+
+        QString error;
+        QVERIFY2(CompactDatabaseFile(m_db, kDefaultDatabasePassword, &error), qPrintable(error));
+
+        QVERIFY2(QFileInfo(m_db).size() * 4 < sizeBefore,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(QFileInfo(m_db).size())));
+        Database db;
+        QVERIFY2(db.open(m_db, kDefaultDatabasePassword, &error), qPrintable(error));
+        QCOMPARE(dump(db), before);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong(), 3LL);
+        QCOMPARE(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        db.close();
+
+        Database other;
+        QVERIFY(!other.open(m_db, QStringLiteral("another key")));
+        QVERIFY(!readAll(m_db).contains(QStringLiteral("客户50").toUtf8()));
+        QCOMPARE(leftovers(m_temp), QStringList());
+        // Nothing of the replacement is left beside the database either.
+        QCOMPARE(QDir(m_dir->filePath(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("database.mdb")});
+    }
+
+    void failsAndLeavesTheDatabaseAsItWas_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong password") << QStringLiteral("password") << QStringLiteral("not a database");
+        QTest::newRow("missing file") << QStringLiteral("missing") << QStringLiteral("not found");
+        QTest::newRow("damaged first page")
+            << QStringLiteral("damaged:0") << QStringLiteral("not a database");
+        QTest::newRow("damaged inner pages") << QStringLiteral("damaged:1024") << QStringLiteral("malformed");
+        QTest::newRow("legacy Jet file") << QStringLiteral("jet") << QStringLiteral("legacy Jet");
+        QTest::newRow("servicedesk running")
+            << QStringLiteral("servicedesk") << QStringLiteral("servicedesk is running");
+        QTest::newRow("another program writing") << QStringLiteral("writer") << QStringLiteral("locked");
+        QTest::newRow("another program reading") << QStringLiteral("reader") << QStringLiteral("locked");
+    }
+
+    void failsAndLeavesTheDatabaseAsItWas() {
+        QFETCH(QString, situation);
+        QFETCH(QString, reason);
+        fillAndThinOut();
+        QString password = kDefaultDatabasePassword;
+        SingleInstance servicedesk(kSingleInstanceName);
+        Database other;
+        std::unique_ptr<Statement> openRead;
+        if (situation == QStringLiteral("password")) {
+            password = QStringLiteral("qmzorbvexkdu7pW");
+        } else if (situation == QStringLiteral("missing")) {
+            QVERIFY(QFile::remove(m_db));
+        } else if (situation.startsWith(QStringLiteral("damaged:"))) {
+            QByteArray bytes = readAll(m_db);
+            bytes.replace(situation.section(QLatin1Char(':'), 1).toInt(), 4096, QByteArray(4096, '\x5a'));
+            bytes.truncate(bytes.size() - 1000);
+            QVERIFY(QFile::remove(m_db));
+            QFile f(m_db);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        } else if (situation == QStringLiteral("jet")) {
+            QVERIFY(QFile::remove(m_db));
+            QVERIFY(QFile::copy(QStringLiteral(SD_FIXTURES_DIR "/jet4/database.mdb"), m_db));
+            QFile(m_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        } else if (situation == QStringLiteral("servicedesk")) {
+            QVERIFY(servicedesk.acquire());
+        } else if (situation == QStringLiteral("writer")) {
+            QVERIFY(other.open(m_db, kDefaultDatabasePassword));
+            QVERIFY(other.execScript(QStringLiteral("BEGIN IMMEDIATE")));
+        } else if (situation == QStringLiteral("reader")) {
+            QVERIFY(other.open(m_db, kDefaultDatabasePassword));
+            openRead = std::make_unique<Statement>(other, QStringLiteral("SELECT * FROM 客户信息"));
+            QVERIFY(openRead->next());
+        }
+        const bool existed = QFileInfo::exists(m_db);
+        const QByteArray before = readAll(m_db);
+
+        QString error;
+        QVERIFY(!CompactDatabaseFile(m_db, password, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+
+        QCOMPARE(QFileInfo::exists(m_db), existed);
+        QVERIFY(readAll(m_db) == before);
+        QCOMPARE(leftovers(m_temp), QStringList());
+    }
+
+    void tempFolderPathLimits_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("works");
+        // The temp name is the folder, a separator and "~SM" + 6 + ".tmp": 14 characters more.
+        QTest::newRow("name of 255 characters") << 241 << true;
+        QTest::newRow("name of 256 characters") << 242 << false;
+        QTest::newRow("folder of 255 characters") << 255 << false;
+        QTest::newRow("folder far too long") << 400 << false;
+    }
+
+    void tempFolderPathLimits() {
+        QFETCH(int, length);
+        QFETCH(bool, works);
+        fillAndThinOut();
+        const QString folder = folderOfLength(m_temp, length);
+        QCOMPARE(QDir::toNativeSeparators(folder).size(), length);
+        qputenv("TMPDIR", QFile::encodeName(folder));
+        const QByteArray before = readAll(m_db);
+
+        QString error;
+        QCOMPARE(CompactDatabaseFile(m_db, kDefaultDatabasePassword, &error), works);
+
+        if (works) {
+            QVERIFY(QFileInfo(m_db).size() < before.size());
+        } else {
+            QVERIFY(error.contains(QStringLiteral("too long")));
+            QVERIFY(readAll(m_db) == before);
+        }
+        QCOMPARE(leftovers(folder), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompaction)
+#include "test_compaction.moc"

@@ -1,0 +1,145 @@
+#include "common/Database.h"
+#include "common/DatabasePassword.h"
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+#include "common/SingleInstance.h"
+#include "data/Schema.h"
+#include "support/TestSupport.h"
+
+// The tool's window is part of dbcompact, not of a library: build it into this test.
+#include "compact/TForm1.cpp"
+#include "compact/moc_TForm1.cpp"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+using namespace sd;
+
+namespace {
+
+struct ShownBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Clicks `button` and answers the message box it opens with OK, the way a user does.
+ShownBox clickAndConfirm(QAbstractButton* button) {
+    ShownBox shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    sdtest::click(button);
+    return shown;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestCompactWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_temp;
+
+private slots:
+    void initTestCase() { qputenv("TMPDIR", QFile::encodeName(m_temp.path())); }
+
+    void looksAsTheShopKnowsIt() {
+        sdtest::ProgramFolderFixture fx(false);
+        TForm1 Form1;
+        Form1.show();
+        QCOMPARE(Form1.objectName(), QStringLiteral("Form1"));
+        QCOMPARE(Form1.windowTitle(), QStringLiteral("ACCESS数据库压缩工具"));
+        QCOMPARE(Form1.size(), QSize(265, 167));
+        QVERIFY(Form1.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(Form1.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(sdtest::find<QLabel>(&Form1, QStringLiteral("Label1"))->text(),
+                 QStringLiteral("压缩前请把软件关闭！"));
+        QCOMPARE(sdtest::find<QGroupBox>(&Form1, QStringLiteral("GroupBox1"))->title(), QString());
+        QCOMPARE(sdtest::find<QPushButton>(&Form1, QStringLiteral("BitBtn1"))->text(),
+                 QStringLiteral("开始压缩"));
+        QCOMPARE(sdtest::find<QPushButton>(&Form1, QStringLiteral("BitBtn2"))->text(),
+                 QStringLiteral("退出"));
+
+        sdtest::click(Form1.BitBtn2);
+        QVERIFY(!Form1.isVisible());
+    }
+
+    void compactsWithTheSharedPasswordAndCloses() {
+        sdtest::ProgramFolderFixture fx(false);
+        // A shop whose deployment changed the database password.
+        const QString password = QStringLiteral("别的密码-42");
+        QVERIFY(settingsFile().writeString(kDatabaseSection, kDatabasePasswordKey, password));
+        QVERIFY(QFile::remove(databasePath()));
+        QVERIFY(createShopDatabase(databasePath(), password));
+        {
+            Database db;
+            QVERIFY(db.open(databasePath(), password));
+            Transaction t(db);
+            for (int i = 1; i <= 2000; ++i)
+                QVERIFY(db.exec(
+                    QStringLiteral("INSERT INTO 收款记录(日期, 客户编号, 金额, 经手人) VALUES(?, ?, ?, ?)"),
+                    {QStringLiteral("2024-05-06"), i, qint64(i) * 10000, QStringLiteral("0001")}));
+            QVERIFY(t.commit());
+            QVERIFY(db.exec(QStringLiteral("DELETE FROM 收款记录 WHERE 客户编号 > 10")));
+        }
+        const qint64 sizeBefore = QFileInfo(databasePath()).size();
+        TForm1 Form1;
+        Form1.show();
+
+        ShownBox box = clickAndConfirm(Form1.BitBtn1);
+
+        QCOMPARE(box.caption, QStringLiteral("提示"));
+        QCOMPARE(box.text, QStringLiteral("数据库压缩成功！"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!Form1.isVisible());
+        QVERIFY(QFileInfo(databasePath()).size() < sizeBefore);
+        Database db;
+        QVERIFY(db.open(databasePath(), password));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) || '/' || sum(金额) FROM 收款记录")).toString(),
+                 QStringLiteral("10/550000"));
+    }
+
+    void failureKeepsTheWindowOpenForAnotherTry() {
+        sdtest::ProgramFolderFixture fx(false);
+        const QByteArray before = readAll(databasePath());
+        TForm1 Form1;
+        Form1.show();
+        ShownBox box;
+        {
+            SingleInstance servicedesk(kSingleInstanceName);
+            QVERIFY(servicedesk.acquire());
+            box = clickAndConfirm(Form1.BitBtn1);
+        }
+        QCOMPARE(box.caption, QStringLiteral("错误"));
+        QCOMPARE(box.text, QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(Form1.isVisible());
+        QVERIFY(readAll(databasePath()) == before);
+
+        // servicedesk closed: the next click goes through.
+        box = clickAndConfirm(Form1.BitBtn1);
+        QCOMPARE(box.text, QStringLiteral("数据库压缩成功！"));
+        QVERIFY(!Form1.isVisible());
+    }
+};
+
+QTEST_MAIN(TestCompactWindow)
+#include "test_compactwindow.moc"
