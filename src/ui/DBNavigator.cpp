@@ -7,6 +7,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -98,7 +99,9 @@ void DBNavigator::BtnClick(Button which) {
         if (!Dialogs::question(this, QStringLiteral("Delete record?")))
             return;
         revertEditor();
-        if (!q->deleteCurrent(&error))
+        if (q->state() == Query::State::Insert)
+            dropInsertedRow();
+        else if (!q->deleteCurrent(&error))
             Dialogs::standardError(this, error);
         break;
     case Button::Edit:
@@ -114,7 +117,10 @@ void DBNavigator::BtnClick(Button which) {
         break;
     case Button::Cancel:
         revertEditor();
-        q->cancel();
+        if (q->state() == Query::State::Insert)
+            dropInsertedRow();
+        else
+            q->cancel();
         break;
     }
     updateButtons();
@@ -142,6 +148,25 @@ void DBNavigator::revertEditor() {
     QWidget* editor = index.isValid() ? view->indexWidget(index) : nullptr;
     if (editor)
         emit view->itemDelegateForIndex(index)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+// While the unsaved row leaves the grid, the view moves its current row elsewhere; the query
+// would take that move as leaving a pending row and write it. Keep the view quiet meanwhile.
+void DBNavigator::dropInsertedRow() {
+    Query* q = query();
+    if (!m_grid || !m_grid->view()->selectionModel()) {
+        q->cancel();
+        return;
+    }
+    QTableView* view = m_grid->view();
+    int column = std::max(0, view->currentIndex().column());
+    {
+        QSignalBlocker quiet(view->selectionModel());
+        q->cancel();
+    }
+    if (q->currentRow() >= 0)
+        view->setCurrentIndex(view->model()->index(q->currentRow(), column));
+    view->viewport()->update();
 }
 
 void DBNavigator::editCurrentCell() {

@@ -34,6 +34,7 @@ public slots:
 private:
     void commitEditor();
     void revertEditor();
+    void dropInsertedRow();
     void editCurrentCell();
 
     QList<QToolButton*> m_buttons;
