@@ -5,13 +5,17 @@
 #include "data/Schema.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <numeric>
 
 namespace sd {
 
 namespace {
+
 const QString kRowidColumn = QStringLiteral("__rowid");
+constexpr int kPageRows = 256;
+constexpr int kCacheRows = 16384;
 
 int compareValues(const QVariant& a, const QVariant& b) {
     bool aNull = !a.isValid() || a.isNull();
@@ -29,6 +33,17 @@ int compareValues(const QVariant& a, const QVariant& b) {
         return aNum ? -1 : 1;
     return a.toString().compare(b.toString());
 }
+
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+const QVariantList& emptyRow() {
+    static const QVariantList row;
+    return row;
+}
+
 } // namespace
 
 Query::Query(Database& db, const QString& name, QObject* parent) : QObject(parent), m_db(db) {
@@ -36,7 +51,7 @@ Query::Query(Database& db, const QString& name, QObject* parent) : QObject(paren
 }
 
 void Query::close() {
-    if (!m_open && m_rows.empty() && m_columns.isEmpty())
+    if (!m_open && m_ids.empty() && m_rows.empty() && m_columns.isEmpty())
         return;
     resetTo(false);
 }
@@ -54,44 +69,47 @@ int Query::columnIndex(const QString& name) const {
     return -1;
 }
 
-QString Query::effectiveSql() const {
-    if (m_updateTable.isEmpty())
-        return m_sql;
-    // The hidden rowid lets edits and deletes find the row again.
-    static const QRegularExpression selectStar(QStringLiteral("^\\s*select\\s+\\*"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    QString sql = m_sql;
-    QRegularExpressionMatch m = selectStar.match(sql);
-    if (m.hasMatch())
-        sql.replace(0, m.capturedLength(), QStringLiteral("select rowid AS \"__rowid\", *"));
-    return sql;
+bool Query::open(QString* error) {
+    static const QRegularExpression plainSelect(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|[^\\s\"\\[;()]+)"
+                       "(\\s+(?:where|order)\\b.*)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatch m = plainSelect.match(m_sql);
+    if (m.hasMatch()) {
+        QString table = m.captured(1);
+        if (table.startsWith(QLatin1Char('"')) || table.startsWith(QLatin1Char('[')))
+            table = table.mid(1, table.size() - 2);
+        if (m_db.tableExists(table))
+            return openLazy(table, m.captured(2), error);
+    }
+    if (isEditable()) {
+        if (error)
+            *error = QStringLiteral("an editable result must select every column of one table");
+        resetTo(false);
+        return false;
+    }
+    return openEager(error);
 }
 
-bool Query::open(QString* error) {
-    Statement st(m_db, effectiveSql());
+bool Query::open(const QString& sql, const QVariantList& params, QString* error) {
+    close();
+    setSql(sql, params);
+    return open(error);
+}
+
+bool Query::openEager(QString* error) {
+    Statement st(m_db, m_sql);
     st.bindAll(m_params);
     QStringList columns;
     std::vector<QVariantList> rows;
-    std::vector<qint64> rowids;
     if (st.isValid()) {
-        int n = st.columnCount();
-        int rowidColumn = -1;
-        for (int i = 0; i < n; ++i) {
-            QString name = st.columnName(i);
-            if (name == kRowidColumn)
-                rowidColumn = i;
-            else
-                columns << name;
-        }
+        for (int i = 0; i < st.columnCount(); ++i)
+            columns << st.columnName(i);
         while (st.next()) {
             QVariantList row;
             row.reserve(columns.size());
-            for (int i = 0; i < n; ++i) {
-                if (i == rowidColumn)
-                    rowids.push_back(st.value(i).toLongLong());
-                else
-                    row << st.value(i);
-            }
+            for (int i = 0; i < columns.size(); ++i)
+                row << st.value(i);
             rows.push_back(std::move(row));
         }
     }
@@ -102,9 +120,14 @@ bool Query::open(QString* error) {
         return false;
     }
     emit aboutToReset();
+    m_lazy = false;
+    m_table.clear();
+    m_idSql.clear();
+    m_ids.clear();
+    m_cache.clear();
+    m_pending.clear();
     m_columns = columns;
     m_rows = std::move(rows);
-    m_rowids = std::move(rowids);
     m_open = true;
     m_state = State::Browse;
     m_current = m_rows.empty() ? -1 : 0;
@@ -114,10 +137,42 @@ bool Query::open(QString* error) {
     return true;
 }
 
-bool Query::open(const QString& sql, const QVariantList& params, QString* error) {
-    close();
-    setSql(sql, params);
-    return open(error);
+bool Query::openLazy(const QString& table, const QString& rest, QString* error) {
+    // Without an order of its own the result keeps the table's order, as "select *" shows it.
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString idSql = QStringLiteral("select rowid from ") + quoted(table) + rest +
+                          (orderBy.match(rest).hasMatch() ? QString() : QStringLiteral(" order by rowid"));
+    Statement ids(m_db, idSql);
+    ids.bindAll(m_params);
+    std::vector<qint64> order;
+    while (ids.next())
+        order.push_back(ids.value(0).toLongLong());
+    Statement shape(m_db, QStringLiteral("select * from ") + quoted(table));
+    if (!ids.isValid() || ids.hasError() || !shape.isValid()) {
+        if (error)
+            *error = !ids.error().isEmpty() ? ids.error() : shape.error();
+        resetTo(false);
+        return false;
+    }
+    emit aboutToReset();
+    m_lazy = true;
+    m_table = table;
+    m_idSql = idSql;
+    m_ids = std::move(order);
+    m_cache.clear();
+    m_pending.clear();
+    m_rows.clear();
+    m_columns.clear();
+    for (int i = 0; i < shape.columnCount(); ++i)
+        m_columns << shape.columnName(i);
+    m_open = true;
+    m_state = State::Browse;
+    m_current = m_ids.empty() ? -1 : 0;
+    m_eof = m_bof = m_ids.empty();
+    emit wasReset();
+    emit currentChanged(m_current);
+    return true;
 }
 
 bool Query::execSql(QString* error) {
@@ -130,17 +185,85 @@ bool Query::execSql(const QString& sql, const QVariantList& params, QString* err
     return execSql(error);
 }
 
+int Query::recordCount() const {
+    return static_cast<int>(m_lazy ? m_ids.size() : m_rows.size());
+}
+
+bool Query::isEmpty() const {
+    return recordCount() == 0;
+}
+
 void Query::resetTo(bool open) {
     emit aboutToReset();
     m_open = open;
+    m_lazy = false;
     m_columns.clear();
     m_rows.clear();
-    m_rowids.clear();
+    m_ids.clear();
+    m_cache.clear();
+    m_pending.clear();
     m_current = -1;
     m_eof = m_bof = true;
     m_state = State::Browse;
     emit wasReset();
     emit currentChanged(-1);
+}
+
+void Query::insertIntoCache(qint64 id, QVariantList values) const { m_cache.insert(id, std::move(values)); }
+
+void Query::fetchPage(int row) const {
+    int first = row - row % kPageRows;
+    int last = std::min(recordCount(), first + kPageRows);
+    QVariantList wanted;
+    for (int i = first; i < last; ++i) {
+        qint64 id = m_ids[static_cast<size_t>(i)];
+        if (id > 0 && !m_cache.contains(id) && !m_pending.contains(id))
+            wanted << id;
+    }
+    if (wanted.isEmpty())
+        return;
+    if (m_cache.size() + wanted.size() > kCacheRows)
+        m_cache.clear(); // rows come back a page at a time when they are shown again
+    QString marks = QStringLiteral("?");
+    for (int i = 1; i < wanted.size(); ++i)
+        marks += QStringLiteral(",?");
+    Statement st(m_db, QStringLiteral("select rowid, * from ") + quoted(m_table) +
+                           QStringLiteral(" where rowid in (") + marks + QLatin1Char(')'));
+    st.bindAll(wanted);
+    QSet<qint64> found;
+    while (st.next()) {
+        QVariantList values;
+        values.reserve(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            values << st.value(i + 1);
+        qint64 id = st.value(0).toLongLong();
+        found.insert(id);
+        insertIntoCache(id, std::move(values));
+    }
+    // A row deleted elsewhere since the result was opened shows as empty.
+    for (const QVariant& id : wanted) {
+        if (!found.contains(id.toLongLong())) {
+            QVariantList blank;
+            for (int i = 0; i < m_columns.size(); ++i)
+                blank << QVariant();
+            insertIntoCache(id.toLongLong(), std::move(blank));
+        }
+    }
+}
+
+const QVariantList& Query::rowAt(int row) const {
+    if (row < 0 || row >= recordCount())
+        return emptyRow();
+    if (!m_lazy)
+        return m_rows[static_cast<size_t>(row)];
+    qint64 id = m_ids[static_cast<size_t>(row)];
+    if (auto it = m_pending.constFind(id); it != m_pending.constEnd())
+        return *it;
+    if (auto it = m_cache.constFind(id); it != m_cache.constEnd())
+        return *it;
+    fetchPage(row);
+    auto it = m_cache.constFind(id);
+    return it != m_cache.constEnd() ? *it : emptyRow();
 }
 
 void Query::moveTo(int row, bool eof, bool bof) {
@@ -161,24 +284,24 @@ void Query::moveTo(int row, bool eof, bool bof) {
 }
 
 void Query::setCurrentRow(int row) {
-    if (m_rows.empty())
+    if (isEmpty())
         return;
     row = std::clamp(row, 0, recordCount() - 1);
     moveTo(row, false, false);
 }
 
 void Query::first() {
-    if (!m_rows.empty())
+    if (!isEmpty())
         moveTo(0, false, true);
 }
 
 void Query::last() {
-    if (!m_rows.empty())
+    if (!isEmpty())
         moveTo(recordCount() - 1, true, false);
 }
 
 void Query::next() {
-    if (m_rows.empty())
+    if (isEmpty())
         return;
     if (m_current + 1 >= recordCount())
         moveTo(m_current, true, false);
@@ -187,7 +310,7 @@ void Query::next() {
 }
 
 void Query::prior() {
-    if (m_rows.empty())
+    if (isEmpty())
         return;
     if (m_current <= 0)
         moveTo(0, false, true);
@@ -196,9 +319,10 @@ void Query::prior() {
 }
 
 QVariant Query::value(int row, int column) const {
-    if (row < 0 || row >= recordCount() || column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= m_columns.size())
         return {};
-    return m_rows[static_cast<size_t>(row)][column];
+    const QVariantList& values = rowAt(row);
+    return column < values.size() ? values[column] : QVariant();
 }
 
 QString Query::displayText(int row, int column) const {
@@ -232,8 +356,27 @@ QString Query::fieldText(const QString& name) const {
     return v.toString();
 }
 
+std::optional<qint64> Query::columnSum(int column) const {
+    if (column < 0 || column >= m_columns.size())
+        return std::nullopt;
+    if (!m_lazy) {
+        qint64 sum = 0;
+        for (const QVariantList& row : m_rows) {
+            if (row[column].isValid() && !row[column].isNull())
+                sum += row[column].toLongLong();
+        }
+        return sum;
+    }
+    Statement st(m_db, QStringLiteral("select coalesce(sum(") + quoted(m_columns[column]) +
+                           QStringLiteral("), 0) from (") + m_sql + QLatin1Char(')'));
+    st.bindAll(m_params);
+    if (!st.next())
+        return std::nullopt;
+    return st.value(0).toLongLong();
+}
+
 void Query::sortRows(const QList<QPair<int, Qt::SortOrder>>& keys) {
-    if (m_rows.size() < 2 || keys.isEmpty())
+    if (recordCount() < 2 || keys.isEmpty())
         return;
     if (m_state != State::Browse) {
         QString err;
@@ -241,6 +384,32 @@ void Query::sortRows(const QList<QPair<int, Qt::SortOrder>>& keys) {
             emit postFailed(err);
             return;
         }
+    }
+    if (m_lazy) {
+        // The database sorts the whole result; NULLs first and numbers before text, as on screen.
+        QStringList terms;
+        for (const auto& key : keys)
+            terms << quoted(m_columns[key.first]) + (key.second == Qt::AscendingOrder
+                                                         ? QStringLiteral(" asc")
+                                                         : QStringLiteral(" desc"));
+        Statement st(m_db, QStringLiteral("select \"__rowid\" from (select rowid as \"__rowid\", * from ") +
+                               m_idSql.mid(QStringLiteral("select rowid from ").size()) +
+                               QStringLiteral(") order by ") + terms.join(QLatin1Char(',')));
+        st.bindAll(m_params);
+        std::vector<qint64> order;
+        order.reserve(m_ids.size());
+        while (st.next())
+            order.push_back(st.value(0).toLongLong());
+        if (st.hasError() || !st.isValid() || order.size() != m_ids.size())
+            return;
+        qint64 currentId = m_current >= 0 ? m_ids[static_cast<size_t>(m_current)] : 0;
+        emit aboutToReset();
+        m_ids = std::move(order);
+        auto it = std::find(m_ids.begin(), m_ids.end(), currentId);
+        m_current = it == m_ids.end() ? (m_ids.empty() ? -1 : 0) : static_cast<int>(it - m_ids.begin());
+        emit wasReset();
+        emit currentChanged(m_current);
+        return;
     }
     std::vector<size_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
@@ -254,25 +423,21 @@ void Query::sortRows(const QList<QPair<int, Qt::SortOrder>>& keys) {
     });
     emit aboutToReset();
     std::vector<QVariantList> rows;
-    std::vector<qint64> rowids;
     rows.reserve(order.size());
     int newCurrent = -1;
     for (size_t i = 0; i < order.size(); ++i) {
         rows.push_back(std::move(m_rows[order[i]]));
-        if (!m_rowids.empty())
-            rowids.push_back(m_rowids[order[i]]);
         if (static_cast<int>(order[i]) == m_current)
             newCurrent = static_cast<int>(i);
     }
     m_rows = std::move(rows);
-    m_rowids = std::move(rowids);
     m_current = newCurrent;
     emit wasReset();
     emit currentChanged(m_current);
 }
 
 void Query::append() {
-    if (!m_open || !isEditable())
+    if (!m_open || !isEditable() || !m_lazy)
         return;
     if (m_state != State::Browse) {
         QString err;
@@ -286,11 +451,11 @@ void Query::append() {
         row << QVariant();
     int index = recordCount();
     emit aboutToInsertRow(index);
-    m_rows.push_back(row);
-    m_rowids.push_back(-1);
+    qint64 temp = m_nextTempId--;
+    m_ids.push_back(temp);
+    m_pending.insert(temp, row);
     emit rowInserted(index);
     m_state = State::Insert;
-    m_saved.clear();
     m_current = index;
     m_eof = m_bof = false;
     emit currentChanged(index);
@@ -298,9 +463,10 @@ void Query::append() {
 }
 
 void Query::edit() {
-    if (m_state != State::Browse || m_current < 0 || !isEditable())
+    if (m_state != State::Browse || m_current < 0 || !isEditable() || !m_lazy)
         return;
-    m_saved = m_rows[static_cast<size_t>(m_current)];
+    qint64 id = m_ids[static_cast<size_t>(m_current)];
+    m_pending.insert(id, rowAt(m_current));
     m_state = State::Edit;
     emit stateChanged();
 }
@@ -312,37 +478,36 @@ void Query::setFieldValue(int column, const QVariant& value) {
         edit();
     if (m_state == State::Browse)
         return;
-    m_rows[static_cast<size_t>(m_current)][column] = value;
+    m_pending[m_ids[static_cast<size_t>(m_current)]][column] = value;
     emit rowChanged(m_current);
 }
 
 bool Query::post(QString* error) {
     if (m_state == State::Browse)
         return true;
-    const QVariantList& row = m_rows[static_cast<size_t>(m_current)];
-    QString quotedTable = QLatin1Char('"') + m_updateTable + QLatin1Char('"');
+    const qint64 id = m_ids[static_cast<size_t>(m_current)];
+    const QVariantList row = m_pending.value(id);
     QStringList names;
     for (const QString& c : m_columns)
-        names << QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                     QLatin1Char('"');
+        names << quoted(c);
     QString err;
     bool ok;
+    qint64 newId = id;
     if (m_state == State::Insert) {
         QStringList marks(m_columns.size(), QStringLiteral("?"));
-        ok = m_db.exec(QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" (") +
+        ok = m_db.exec(QStringLiteral("INSERT INTO ") + quoted(m_updateTable) + QStringLiteral(" (") +
                            names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
                            marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                        row, &err);
         if (ok)
-            m_rowids[static_cast<size_t>(m_current)] =
-                m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            newId = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     } else {
         QStringList sets;
         for (const QString& n : names)
             sets << n + QStringLiteral("=?");
         QVariantList params = row;
-        params << m_rowids[static_cast<size_t>(m_current)];
-        ok = m_db.exec(QStringLiteral("UPDATE ") + quotedTable + QStringLiteral(" SET ") +
+        params << id;
+        ok = m_db.exec(QStringLiteral("UPDATE ") + quoted(m_updateTable) + QStringLiteral(" SET ") +
                            sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=?"),
                        params, &err);
     }
@@ -351,8 +516,10 @@ bool Query::post(QString* error) {
             *error = err;
         return false;
     }
+    m_pending.remove(id);
+    m_ids[static_cast<size_t>(m_current)] = newId;
+    insertIntoCache(newId, row);
     m_state = State::Browse;
-    m_saved.clear();
     emit stateChanged();
     return true;
 }
@@ -361,21 +528,20 @@ void Query::cancel() {
     if (m_state == State::Browse)
         return;
     int row = m_current;
+    qint64 id = m_ids[static_cast<size_t>(row)];
+    m_pending.remove(id);
     if (m_state == State::Insert) {
         emit aboutToRemoveRow(row);
-        m_rows.erase(m_rows.begin() + row);
-        m_rowids.erase(m_rowids.begin() + row);
+        m_ids.erase(m_ids.begin() + row);
         m_state = State::Browse;
         emit rowRemoved(row);
-        m_current = m_rows.empty() ? -1 : std::min(row, recordCount() - 1);
-        m_eof = m_bof = m_rows.empty();
+        m_current = isEmpty() ? -1 : std::min(row, recordCount() - 1);
+        m_eof = m_bof = isEmpty();
         emit currentChanged(m_current);
     } else {
-        m_rows[static_cast<size_t>(row)] = m_saved;
         m_state = State::Browse;
         emit rowChanged(row);
     }
-    m_saved.clear();
     emit stateChanged();
 }
 
@@ -388,25 +554,26 @@ bool Query::deleteCurrent(QString* error) {
     }
     if (m_state == State::Edit)
         cancel();
-    if (!isEditable() || m_rowids.empty()) {
+    if (!isEditable() || !m_lazy) {
         if (error)
             *error = QStringLiteral("this result cannot be edited");
         return false;
     }
+    const qint64 id = m_ids[static_cast<size_t>(m_current)];
     QString err;
-    if (!m_db.exec(QStringLiteral("DELETE FROM \"") + m_updateTable + QStringLiteral("\" WHERE rowid=?"),
-                   {m_rowids[static_cast<size_t>(m_current)]}, &err)) {
+    if (!m_db.exec(QStringLiteral("DELETE FROM ") + quoted(m_updateTable) + QStringLiteral(" WHERE rowid=?"),
+                   {id}, &err)) {
         if (error)
             *error = err;
         return false;
     }
     int row = m_current;
     emit aboutToRemoveRow(row);
-    m_rows.erase(m_rows.begin() + row);
-    m_rowids.erase(m_rowids.begin() + row);
+    m_ids.erase(m_ids.begin() + row);
+    m_cache.remove(id);
     emit rowRemoved(row);
-    m_current = m_rows.empty() ? -1 : std::min(row, recordCount() - 1);
-    m_eof = m_bof = m_rows.empty();
+    m_current = isEmpty() ? -1 : std::min(row, recordCount() - 1);
+    m_eof = m_bof = isEmpty();
     emit currentChanged(m_current);
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace sd {
@@ -38,8 +40,8 @@ public:
     bool execSql(const QString& sql, const QVariantList& params, QString* error = nullptr);
 
     bool isOpen() const { return m_open; }
-    bool isEmpty() const { return m_rows.empty(); }
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const;
+    int recordCount() const;
     int columnCount() const { return m_columns.size(); }
     const QStringList& columnNames() const { return m_columns; }
     int columnIndex(const QString& name) const; // -1 when missing; case-insensitive
@@ -62,8 +64,12 @@ public:
     // The current row's field as text (money without trailing zeros); empty when none.
     QString fieldText(const QString& name) const;
 
-    // Stable in-memory sort of the held rows; columns with ascending flags.
+    // Sorts the rows of the result by the given columns (the current row stays current).
     void sortRows(const QList<QPair<int, Qt::SortOrder>>& keys);
+    // Exact sum of a whole-number (or money) column over every row of the result; nothing on error.
+    std::optional<qint64> columnSum(int column) const;
+    // True when rows are fetched from the database as they are needed rather than all at open.
+    bool isLazy() const { return m_lazy; }
 
     // Editing through the update table.
     State state() const { return m_state; }
@@ -91,7 +97,11 @@ signals:
 private:
     void resetTo(bool open);
     void moveTo(int row, bool eof, bool bof);
-    QString effectiveSql() const;
+    bool openEager(QString* error);
+    bool openLazy(const QString& table, const QString& rest, QString* error);
+    const QVariantList& rowAt(int row) const;
+    void fetchPage(int row) const;
+    void insertIntoCache(qint64 id, QVariantList values) const;
 
     Database& m_db;
     QString m_sql;
@@ -99,13 +109,22 @@ private:
     QString m_updateTable;
     bool m_open = false;
     QStringList m_columns;
-    std::vector<QVariantList> m_rows;
-    std::vector<qint64> m_rowids;
+
+    // Results of "select * from <table> [where …] [order by …]" hold only the rowids in result
+    // order and fetch rows by rowid a page at a time; anything else is read whole at open.
+    bool m_lazy = false;
+    QString m_table;
+    QString m_idSql; // the statement giving the rowids in result order
+    std::vector<qint64> m_ids;
+    mutable QHash<qint64, QVariantList> m_cache;
+    QHash<qint64, QVariantList> m_pending; // rows being edited or inserted, by rowid
+    qint64 m_nextTempId = -1;
+    std::vector<QVariantList> m_rows; // eager results
+
     int m_current = -1;
     bool m_eof = true;
     bool m_bof = true;
     State m_state = State::Browse;
-    QVariantList m_saved; // the row as it was before editing
 };
 
 } // namespace sd

@@ -355,19 +355,10 @@ void DBGrid::recomputeFooters() {
             break;
         }
         case GridColumn::Footer::Sum: {
-            Money sum;
+            // The database adds the whole result up; no rows need to be loaded for it.
             int column = q ? q->columnIndex(c.field) : -1;
-            if (column >= 0) {
-                for (int row = 0; row < q->recordCount(); ++row) {
-                    QVariant v = q->value(row, column);
-                    if (isMoneyColumn(c.field)) {
-                        if (auto m = Money::fromVariant(v))
-                            sum += *m;
-                    } else if (v.isValid() && !v.isNull()) {
-                        sum += Money::fromYuan(v.toLongLong());
-                    }
-                }
-            }
+            qint64 total = column >= 0 ? q->columnSum(column).value_or(0) : 0;
+            Money sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::fromYuan(total);
             m_footerTexts << sum.toString(2);
             m_footerNumbers << sum;
             break;

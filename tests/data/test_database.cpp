@@ -174,6 +174,54 @@ private slots:
         QVERIFY(!q->isOpen());
     }
 
+    void largeResultsAreFetchedAsTheyAreNeeded() {
+        sdtest::ProgramFolderFixture fx;
+        const int n = 40000; // more rows than the row cache holds
+        {
+            Transaction tx(fx.db());
+            Statement st(fx.db(),
+                         QStringLiteral(
+                             "insert into 帐款明细 (id, 客户编号, 客户名称, 应付金额) values (?, ?, ?, ?)"));
+            for (int i = 1; i <= n; ++i) {
+                st.reset();
+                st.bindAll({QStringLiteral("订购%1").arg(i), i % 97, QStringLiteral("客户%1").arg(i % 97),
+                            qlonglong(i) * 10000 + 5});
+                QVERIFY(st.exec());
+            }
+            QVERIFY(tx.commit());
+        }
+        Query* q = fx.dm()->ADOQuery14;
+        QVERIFY(q->open(QStringLiteral("select * from 帐款明细 where 客户编号 > ?"), {0}));
+        QVERIFY(q->isLazy());
+        int expectedRows = n - n / 97;
+        QCOMPARE(q->recordCount(), expectedRows);
+        int money = q->columnIndex(QStringLiteral("应付金额"));
+        qint64 expectedSum = 0;
+        for (int i = 1; i <= n; ++i)
+            if (i % 97 != 0)
+                expectedSum += qint64(i) * 10000 + 5;
+        QCOMPARE(q->columnSum(money), std::optional<qint64>(expectedSum));
+        // Rows far apart, in table order, each the row it should be.
+        for (int row : {0, 255, 256, 30000, expectedRows - 1}) {
+            int i = row + 1 + row / 96; // skips every 97th
+            QCOMPARE(q->value(row, q->columnIndex(QStringLiteral("id"))).toString(),
+                     QStringLiteral("订购%1").arg(i));
+            QCOMPARE(q->value(row, money).toLongLong(), qint64(i) * 10000 + 5);
+        }
+        // Walking every row visits each exactly once.
+        qint64 walked = 0;
+        int count = 0;
+        for (q->first(); !q->eof(); q->next()) {
+            walked += q->fieldValue(QStringLiteral("应付金额")).toLongLong();
+            ++count;
+        }
+        QCOMPARE(count, expectedRows);
+        QCOMPARE(walked, expectedSum);
+        q->sortRows({{money, Qt::DescendingOrder}});
+        QCOMPARE(q->value(0, money).toLongLong(), qint64(n) * 10000 + 5); // 40000 is no multiple of 97
+        QCOMPARE(q->recordCount(), expectedRows);
+    }
+
     void editableQueryInsertsEditsAndDeletesItsRows() {
         sdtest::ProgramFolderFixture fx;
         Query* q = fx.dm()->ADOQuery18;
