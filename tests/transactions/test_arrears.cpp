@@ -1,0 +1,321 @@
+#include "security/CurrentOperator.h"
+#include "support/TestSupport.h"
+#include "test_arrears_support.h"
+#include "transactions/Tbushou.h"
+#include "ui/DBGrid.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace sd;
+using Icon = Dialogs::Icon;
+
+namespace {
+
+// An account entry; `amount` in yuan as typed.
+void addEntry(sdtest::ProgramFolderFixture& fx, const QString& id, qint64 customer, const QString& name,
+              const QString& amount, const QString& state = QStringLiteral("未付款")) {
+    fx.exec(
+        QStringLiteral(
+            "insert into 帐款明细 (id,日期,客户编号,客户名称,电话,手机,地址,主机序列号,应付金额,"
+            "付款情况,发票,经手人,备注) values (?,'2023-04-05',?,?,'555','139','城关',?,?,?,0,'0001','备')"),
+        {id, customer, name, QString(QStringLiteral("SN-") + id), Money::parse(amount)->toVariant(), state});
+}
+
+QStringList listedIds(Tbushou& w) {
+    QStringList ids;
+    for (int r = 0; r < w.arrears()->rowCount(); ++r)
+        ids << w.arrears()->entry(r).id;
+    return ids;
+}
+
+// Ticks a row the way a user does with the keyboard: make it current, press Space.
+void tick(Tbushou& w, const QString& id) {
+    for (int r = 0; r < w.arrears()->rowCount(); ++r) {
+        if (w.arrears()->entry(r).id == id) {
+            w.ListView1->setFocus();
+            w.ListView1->setCurrentIndex(w.arrears()->index(r, 0));
+            QTest::keyClick(w.ListView1, Qt::Key_Space);
+            QVERIFY2(w.arrears()->isTicked(r), qPrintable(id));
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("not listed: ") + id));
+}
+
+QString state(sdtest::ProgramFolderFixture& fx, const QString& id) {
+    return fx.scalar(QStringLiteral("select 付款情况 from 帐款明细 where id=?"), {id}).toString();
+}
+
+QString listText(Tbushou& w, const QString& id, int column) {
+    for (int r = 0; r < w.arrears()->rowCount(); ++r) {
+        if (w.arrears()->entry(r).id == id)
+            return w.arrears()->index(r, column).data().toString();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestArrears : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { CurrentOperator().Number = QStringLiteral("0007"); }
+
+    void collectsTheTickedEntriesInFull() {
+        sdtest::ProgramFolderFixture fx;
+        sdtest::addCustomer(fx, 1, QStringLiteral("张三"), QStringLiteral("555"));
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("100"));
+        addEntry(fx, QStringLiteral("订购2"), 1, QStringLiteral("张三"), QStringLiteral("250.5"));
+        addEntry(fx, QStringLiteral("维修1"), 1, QStringLiteral("张三"), QStringLiteral("30.2575"));
+        addEntry(fx, QStringLiteral("维修2"), 1, QStringLiteral("张三"), QStringLiteral("40"));
+        addEntry(fx, QStringLiteral("维修3"), 1, QStringLiteral("张三"), QStringLiteral("-15"));
+        // Never listed: nothing due, or paid already.
+        addEntry(fx, QStringLiteral("订购3"), 1, QStringLiteral("张三"), QStringLiteral("0"));
+        addEntry(fx, QStringLiteral("订购4"), 1, QStringLiteral("张三"), QStringLiteral("0"),
+                 QStringLiteral("已付款"));
+        addEntry(fx, QStringLiteral("订购5"), 1, QStringLiteral("张三"), QStringLiteral("60"),
+                 QStringLiteral("已付款"));
+        addEntry(fx, QStringLiteral("订购6"), 2, QStringLiteral("李四"), QStringLiteral("70"));
+
+        Tbushou w;
+        w.show();
+        sdtest::typeText(w.Edit5, QStringLiteral("1"));
+        sdtest::pressEnter(w.Edit5);
+        QCOMPARE(sdtest::messages(), QStringList());
+        QCOMPARE(w.Edit1->text(), QStringLiteral("张三"));
+        QCOMPARE(w.Edit3->text(), QStringLiteral("555"));
+        QStringList ids = listedIds(w);
+        ids.sort();
+        QCOMPARE(ids, (QStringList{QStringLiteral("维修1"), QStringLiteral("维修2"), QStringLiteral("维修3"),
+                                   QStringLiteral("订购1"), QStringLiteral("订购2")}));
+        // Amounts read back as exactly the stored number.
+        QCOMPARE(listText(w, QStringLiteral("订购1"), 7), QStringLiteral("100.00"));
+        QCOMPARE(listText(w, QStringLiteral("维修1"), 7), QStringLiteral("30.2575"));
+        QCOMPARE(listText(w, QStringLiteral("订购1"), 1), QStringLiteral("1"));
+        QCOMPARE(listText(w, QStringLiteral("订购1"), 8), QStringLiteral("2023-04-05"));
+
+        tick(w, QStringLiteral("订购2"));
+        tick(w, QStringLiteral("维修1"));
+        tick(w, QStringLiteral("维修3"));
+        sdtest::click(w.BitBtn7);
+        QCOMPARE(w.Edit4->text(), QStringLiteral("265.7575"));
+
+        const QDate before = QDate::currentDate();
+        sdtest::click(w.BitBtn3);
+        const QDate after = QDate::currentDate();
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().last().text, QStringLiteral("补收欠款成功！"));
+        QCOMPARE(Dialogs::shown().last().caption, QStringLiteral("提示"));
+        QCOMPARE(Dialogs::shown().last().icon, Icon::Information);
+
+        for (const char* paid : {"订购2", "维修1", "维修3", "订购5"})
+            QCOMPARE(state(fx, QString::fromUtf8(paid)), QStringLiteral("已付款"));
+        for (const char* unpaid : {"订购1", "维修2", "订购3", "订购6"})
+            QCOMPARE(state(fx, QString::fromUtf8(unpaid)), QStringLiteral("未付款"));
+
+        const auto payments =
+            fx.rows(QStringLiteral("select 客户编号,客户名称,地址,电话,手机,主机序列号,金额,日期,经手人 "
+                                   "from 收款记录 order by 金额"));
+        QCOMPARE(payments.size(), 3);
+        const QList<QPair<QString, qint64>> expected = {{QStringLiteral("SN-维修3"), -150000},
+                                                        {QStringLiteral("SN-维修1"), 302575},
+                                                        {QStringLiteral("SN-订购2"), 2505000}};
+        for (int i = 0; i < 3; ++i) {
+            const QVariantList& p = payments[i];
+            QCOMPARE(p[0].toLongLong(), 1);
+            QCOMPARE(p[1].toString(), QStringLiteral("张三"));
+            QCOMPARE(p[2].toString(), QStringLiteral("城关"));
+            QCOMPARE(p[3].toString(), QStringLiteral("555"));
+            QCOMPARE(p[4].toString(), QStringLiteral("139"));
+            QCOMPARE(p[5].toString(), expected[i].first);
+            QCOMPARE(p[6].toLongLong(), expected[i].second);
+            QVERIFY(p[7].toString() == before.toString(Qt::ISODate) ||
+                    p[7].toString() == after.toString(Qt::ISODate));
+            QCOMPARE(p[8].toString(), QStringLiteral("0007"));
+        }
+        // The window is ready for the next customer.
+        QCOMPARE(w.arrears()->rowCount(), 0);
+        for (QLineEdit* e : {w.Edit1, w.Edit2, w.Edit3, w.Edit4, w.Edit5, w.Edit7})
+            QVERIFY(e->text().isEmpty());
+    }
+
+    void refusesACollectionThatSumsToZero_data() {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::newRow("nothing ticked") << QStringList{};
+        QTest::newRow("100 and -100") << QStringList{QStringLiteral("订购1"), QStringLiteral("维修1")};
+    }
+    void refusesACollectionThatSumsToZero() {
+        QFETCH(QStringList, ticked);
+        sdtest::ProgramFolderFixture fx;
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("100"));
+        addEntry(fx, QStringLiteral("维修1"), 1, QStringLiteral("张三"), QStringLiteral("-100"));
+        addEntry(fx, QStringLiteral("维修2"), 1, QStringLiteral("张三"), QStringLiteral("5"));
+        Tbushou w;
+        w.show();
+        sdtest::click(w.BitBtn2);
+        QCOMPARE(w.arrears()->rowCount(), 3);
+        for (const QString& id : ticked)
+            tick(w, id);
+        sdtest::click(w.BitBtn3);
+        QCOMPARE(w.Edit4->text(), QStringLiteral("0"));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().last().text, QStringLiteral("无欠款需要补交！"));
+        QCOMPARE(Dialogs::shown().last().caption, QStringLiteral("提示"));
+        QCOMPARE(Dialogs::shown().last().icon, Icon::Error);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 帐款明细 where 付款情况='已付款'")).toInt(),
+                 0);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
+        QCOMPARE(w.arrears()->rowCount(), 3);
+    }
+
+    void tickAllClearAllAndRefillDropTicks() {
+        sdtest::ProgramFolderFixture fx;
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("乙"), QStringLiteral("1.5"));
+        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("甲"), QStringLiteral("2"));
+        addEntry(fx, QStringLiteral("订购3"), 3, QStringLiteral("丙"), QStringLiteral("3"));
+        Tbushou w;
+        w.show();
+        sdtest::click(w.BitBtn2);
+        // All arrears come ordered by customer name.
+        QStringList names;
+        for (int r = 0; r < w.arrears()->rowCount(); ++r)
+            names << w.arrears()->entry(r).customerName;
+        QCOMPARE(names, (QStringList{QStringLiteral("丙"), QStringLiteral("乙"), QStringLiteral("甲")}));
+        sdtest::click(w.BitBtn5);
+        sdtest::click(w.BitBtn7);
+        QCOMPARE(w.Edit4->text(), QStringLiteral("6.5"));
+        sdtest::click(w.BitBtn6);
+        sdtest::click(w.BitBtn7);
+        QCOMPARE(w.Edit4->text(), QStringLiteral("0"));
+        sdtest::click(w.BitBtn5);
+        sdtest::click(w.BitBtn7);
+        // Refilling drops the ticks; the sum shown waits for the next click.
+        sdtest::click(w.BitBtn2);
+        QCOMPARE(w.Edit4->text(), QStringLiteral("6.5"));
+        for (int r = 0; r < w.arrears()->rowCount(); ++r)
+            QVERIFY(!w.arrears()->isTicked(r));
+        sdtest::click(w.BitBtn7);
+        QCOMPARE(w.Edit4->text(), QStringLiteral("0"));
+    }
+
+    void searchesByTheTypedValue() {
+        sdtest::ProgramFolderFixture fx;
+        // Customer 1 was renamed after the sale; the entries keep the old name.
+        sdtest::addCustomer(fx, 1, QStringLiteral("李四新"), QStringLiteral("555"));
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("李四"), QStringLiteral("10"));
+        addEntry(fx, QStringLiteral("维修1"), 1, QStringLiteral("李四"), QStringLiteral("20"));
+        Tbushou w;
+        w.show();
+
+        // Enter in an empty number edit does nothing; its button asks for a value.
+        sdtest::pressEnter(w.Edit5);
+        QCOMPARE(sdtest::messages(), QStringList());
+        sdtest::click(w.BitBtn1);
+        QCOMPARE(Dialogs::shown().last().text, QStringLiteral("请输入检索信息后再回车！"));
+        QCOMPARE(Dialogs::shown().last().caption, QStringLiteral("提示"));
+        QCOMPARE(Dialogs::shown().last().icon, Icon::Error);
+        Dialogs::clearShown();
+
+        sdtest::typeText(w.Edit1, QStringLiteral("李四新"));
+        sdtest::pressEnter(w.Edit1);
+        QCOMPARE(sdtest::messages(), QStringList());
+        QCOMPARE(w.Edit5->text(), QStringLiteral("1"));
+        QCOMPARE(w.arrears()->rowCount(), 0);
+
+        sdtest::typeText(w.Edit5, QStringLiteral("1"));
+        sdtest::pressEnter(w.Edit5);
+        QCOMPARE(w.arrears()->rowCount(), 2);
+        QCOMPARE(w.Edit1->text(), QStringLiteral("李四新"));
+
+        // A name no customer has any more still lists the entries stored under it.
+        sdtest::typeText(w.Edit1, QStringLiteral("李四"));
+        sdtest::pressEnter(w.Edit1);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().last().text, QStringLiteral("此客户档案信息不存在！"));
+        QCOMPARE(Dialogs::shown().last().icon, Icon::Error);
+        QCOMPARE(w.arrears()->rowCount(), 2);
+        for (QLineEdit* e : {w.Edit5, w.Edit3, w.Edit7, w.Edit2})
+            QVERIFY(e->text().isEmpty());
+        QCOMPARE(w.Edit1->text(), QStringLiteral("李四"));
+        Dialogs::clearShown();
+
+        // The mobile edit has no Enter search; its button does.
+        sdtest::typeText(w.Edit7, QStringLiteral("139"));
+        sdtest::pressEnter(w.Edit7);
+        QCOMPARE(w.Edit1->text(), QStringLiteral("李四"));
+        sdtest::click(w.BitBtn13);
+        QCOMPARE(w.Edit1->text(), QStringLiteral("李四新"));
+
+        // A number that is not a whole number never reaches a statement; the list stays.
+        sdtest::typeText(w.Edit5, QStringLiteral("1 or 1=1"));
+        sdtest::pressEnter(w.Edit5);
+        QCOMPARE(Dialogs::shown().last().caption, Dialogs::kApplicationTitle);
+        QCOMPARE(Dialogs::shown().last().icon, Icon::Error);
+        QCOMPARE(w.arrears()->rowCount(), 2);
+    }
+
+    void pickListsTheEntriesOfThePickedName() {
+        sdtest::ProgramFolderFixture fx;
+        sdtest::addCustomer(fx, 1, QStringLiteral("王五"));
+        sdtest::addCustomer(fx, 2, QStringLiteral("王五"));
+        sdtest::addCustomer(fx, 3, QStringLiteral("赵六"));
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("王五"), QStringLiteral("10"));
+        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("王五"), QStringLiteral("20"));
+        addEntry(fx, QStringLiteral("订购3"), 3, QStringLiteral("赵六"), QStringLiteral("30"));
+        Tbushou w;
+        w.resize(1040, 640);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("客户名称"));
+        QVERIFY(!w.GroupBox3->isVisible());
+        sdtest::typeText(w.Edit6, QStringLiteral("五"));
+        sdtest::click(w.BitBtn12);
+        QVERIFY(w.GroupBox3->isVisible());
+        QCOMPARE(DM1->ADOQuery5->recordCount(), 2);
+
+        sdtest::doubleClickRow(w.DBGridEh2->view(), 1);
+        QVERIFY(!w.GroupBox3->isVisible());
+        QCOMPARE(w.Edit1->text(), QStringLiteral("王五"));
+        QCOMPARE(w.Edit5->text(), DM1->ADOQuery5->fieldText(QStringLiteral("客户编号")));
+        QCOMPARE(w.Edit7->text(), QStringLiteral("139"));
+        QStringList ids = listedIds(w);
+        ids.sort();
+        QCOMPARE(ids, (QStringList{QStringLiteral("订购1"), QStringLiteral("订购2")}));
+    }
+
+    // The list is a snapshot: an entry settled or corrected since it was filled must not be
+    // collected a second time or with its old amount.
+    void aStaleListIsRefusedAndNothingIsWritten_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("paid meanwhile")
+            << QStringLiteral("update 帐款明细 set 付款情况='已付款' where id='订购2'");
+        QTest::newRow("amount corrected")
+            << QStringLiteral("update 帐款明细 set 应付金额=990000 where id='订购2'");
+        QTest::newRow("deleted") << QStringLiteral("delete from 帐款明细 where id='订购2'");
+    }
+    void aStaleListIsRefusedAndNothingIsWritten() {
+        QFETCH(QString, change);
+        sdtest::ProgramFolderFixture fx;
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("10"));
+        addEntry(fx, QStringLiteral("订购2"), 1, QStringLiteral("张三"), QStringLiteral("20"));
+        Tbushou w;
+        w.show();
+        sdtest::click(w.BitBtn2);
+        sdtest::click(w.BitBtn5);
+        fx.exec(change);
+        sdtest::click(w.BitBtn3);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown().last().caption, Dialogs::kApplicationTitle);
+        QCOMPARE(Dialogs::shown().last().icon, Icon::None);
+        QVERIFY(Dialogs::shown().last().text.contains(QStringLiteral("订购2")));
+        QCOMPARE(state(fx, QStringLiteral("订购1")), QStringLiteral("未付款"));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
+        QCOMPARE(w.arrears()->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestArrears)
+#include "test_arrears.moc"
