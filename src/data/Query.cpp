@@ -166,6 +166,9 @@ bool Query::openLazy(const QString& table, const QString& rest, QString* error) 
     m_columns.clear();
     for (int i = 0; i < shape.columnCount(); ++i)
         m_columns << shape.columnName(i);
+    // The first page is read at once, so a small result is a true snapshot of the moment it opened.
+    if (!m_ids.empty())
+        fetchPage(0);
     m_open = true;
     m_state = State::Browse;
     m_current = m_ids.empty() ? -1 : 0;
