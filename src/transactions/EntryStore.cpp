@@ -1,0 +1,182 @@
+#include "transactions/EntryStore.h"
+
+#include "common/Database.h"
+#include "data/CustomerSearch.h"
+#include "data/Money.h"
+
+#include <optional>
+
+namespace sd {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+
+// The values a save converts before it writes anything; a failed conversion names the text.
+struct Converted {
+    qint64 customerNumber = 0;
+    Money amount;
+    Money profit;
+};
+
+std::optional<Converted> convert(const QString& customerNumber, const QString& amount, const QString& profit,
+                                 QString* error) {
+    Converted c;
+    if (QString problem = customerNumberError(customerNumber); !problem.isEmpty()) {
+        *error = problem;
+        return std::nullopt;
+    }
+    c.customerNumber = customerNumber.toLongLong();
+    std::optional<Money> a = Money::parse(amount);
+    if (!a) {
+        *error = amountError(amount);
+        return std::nullopt;
+    }
+    c.amount = *a;
+    std::optional<Money> p = Money::parse(profit);
+    if (!p) {
+        *error = amountError(profit);
+        return std::nullopt;
+    }
+    c.profit = *p;
+    return c;
+}
+
+// The largest id plus 1, or 1 for an empty table. `table` is one of the two record tables;
+// max(id) alone lets the index on id answer at once.
+std::optional<qint64> nextNumber(Database& db, const QString& table, QString* error) {
+    QString err;
+    QVariant max = db.scalar(QStringLiteral("select max(id) from ") + table, {}, &err);
+    if (!err.isEmpty()) {
+        *error = err;
+        return std::nullopt;
+    }
+    if (max.isNull() || max.toString().trimmed().isEmpty())
+        return 1;
+    bool ok = false;
+    qint64 n = max.toLongLong(&ok);
+    if (!ok) {
+        *error = QStringLiteral("'") + max.toString() + QStringLiteral("'不是有效的整数值");
+        return std::nullopt;
+    }
+    return n + 1;
+}
+
+EntryResult failed(const QString& error) {
+    EntryResult r;
+    r.error = error;
+    return r;
+}
+
+} // namespace
+
+QString amountError(const QString& text) {
+    return QStringLiteral("'") + text + QStringLiteral("'不是有效的金额");
+}
+
+QString repairItemsText(const QStringList& ticked) {
+    QString text;
+    for (const QString& item : ticked)
+        text += QStringLiteral("  ") + item;
+    return text;
+}
+
+EntryResult saveSale(Database& db, const SaleEntry& sale) {
+    QString error;
+    const EntryCustomer& c = sale.customer;
+    std::optional<Converted> v = convert(c.number, sale.price, sale.profit, &error);
+    if (!v)
+        return failed(error);
+    const bool invoiced = !sale.invoiceNumber.isEmpty();
+    const QString date = sale.date.toString(kDateFormat);
+
+    Transaction tx(db);
+    if (!tx.isActive())
+        return failed(tx.error());
+    std::optional<qint64> n = nextNumber(db, QStringLiteral("dinggou"), &error);
+    if (!n)
+        return failed(error);
+    if (!db.exec(
+            QStringLiteral("insert into dinggou (利润, 发票, id, 发票号码, 客服人员, 身份证号, 出生年, 手机, "
+                           "客户编号, 客户名称, 地址, 电话, 订购型号, 主机序列号, 价格, 备注, 日期, 经手人) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {v->profit.toVariant(), invoiced ? 1 : 0, *n, sale.invoiceNumber, sale.serviceStaff, c.contact,
+             c.taxNumber, c.mobile, v->customerNumber, c.name, c.address, c.phone, sale.model, sale.serial,
+             v->amount.toVariant(), sale.remark, date, sale.operatorNumber},
+            &error))
+        return failed(error);
+    if (!db.exec(
+            QStringLiteral("insert into 帐款明细 (发票, id, 发票号码, 手机, 客户编号, 客户名称, 地址, 电话, "
+                           "主机序列号, 应付金额, 付款情况, 备注, 日期, 经手人) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {invoiced ? 1 : 0, QString(QStringLiteral("订购") + QString::number(*n)), sale.invoiceNumber,
+             c.mobile, v->customerNumber, c.name, c.address, c.phone, sale.serial, v->amount.toVariant(),
+             sale.paid ? kPaid : kUnpaid, sale.remark, date, sale.operatorNumber},
+            &error))
+        return failed(error);
+    if (sale.paid &&
+        !db.exec(QStringLiteral("insert into 收款记录 (手机, 客户编号, 客户名称, 地址, 电话, "
+                                "主机序列号, 金额, 日期, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {c.mobile, v->customerNumber, c.name, c.address, c.phone, sale.serial, v->amount.toVariant(),
+                  date, sale.operatorNumber},
+                 &error))
+        return failed(error);
+    if (!tx.commit(&error))
+        return failed(error);
+    EntryResult r;
+    r.ok = true;
+    r.number = *n;
+    return r;
+}
+
+EntryResult saveRepair(Database& db, const RepairEntry& repair) {
+    QString error;
+    const EntryCustomer& c = repair.customer;
+    std::optional<Converted> v = convert(c.number, repair.fee, repair.profit, &error);
+    if (!v)
+        return failed(error);
+    const bool invoiced = !repair.invoiceNumber.isEmpty();
+    const QString date = repair.date.toString(kDateFormat);
+
+    Transaction tx(db);
+    if (!tx.isActive())
+        return failed(tx.error());
+    std::optional<qint64> n = nextNumber(db, QStringLiteral("维修记录"), &error);
+    if (!n)
+        return failed(error);
+    if (!db.exec(QStringLiteral(
+                     "insert into 维修记录 (利润, id, 发票, 发票号码, 身份证号, 出生年, 手机, 客户编号, "
+                     "客户名称, 地址, 电话, 维修项目, 维修费, 主机序列号, 备注, 日期, 经手人) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {v->profit.toVariant(), *n, invoiced ? 1 : 0, repair.invoiceNumber, c.contact, c.taxNumber,
+                  c.mobile, v->customerNumber, c.name, c.address, c.phone, repair.items,
+                  v->amount.toVariant(), repair.serial, repair.remark, date, repair.operatorNumber},
+                 &error))
+        return failed(error);
+    if (!db.exec(
+            QStringLiteral("insert into 帐款明细 (id, 发票, 发票号码, 手机, 客户编号, 客户名称, 地址, 电话, "
+                           "主机序列号, 应付金额, 付款情况, 备注, 日期, 经手人) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QString(QStringLiteral("维修") + QString::number(*n)), invoiced ? 1 : 0, repair.invoiceNumber,
+             c.mobile, v->customerNumber, c.name, c.address, c.phone, repair.serial, v->amount.toVariant(),
+             repair.paid ? kPaid : kUnpaid, repair.remark, date, repair.operatorNumber},
+            &error))
+        return failed(error);
+    // A paid repair whose fee was typed as just "0" took no money; "0.0" still records a payment.
+    if (repair.paid && repair.fee != QStringLiteral("0") &&
+        !db.exec(
+            QStringLiteral("insert into 收款记录 (手机, 客户编号, 客户名称, 地址, 电话, 主机序列号, 金额, "
+                           "日期, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {c.mobile, v->customerNumber, c.name, c.address, c.phone, repair.serial, v->amount.toVariant(),
+             date, repair.operatorNumber},
+            &error))
+        return failed(error);
+    if (!tx.commit(&error))
+        return failed(error);
+    EntryResult r;
+    r.ok = true;
+    r.number = *n;
+    return r;
+}
+
+} // namespace sd

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace sd {
+
+class CustomerLookup;
+class DBGrid;
+class EnterChain;
+class PaymentRadioGroup;
+
+// Repair entry: one repair with its ticked repair items for a customer found by the lookup,
+// written with its account entry and, when paid, its payment.
+class Tweixiu : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tweixiu(QWidget* parent = nullptr);
+    ~Tweixiu() override;
+
+    QGroupBox* GroupBox1;
+    QLineEdit* Edit6;  // 客户编号
+    QLineEdit* Edit1;  // 客户名称
+    QLineEdit* Edit9;  // 联系人
+    QLineEdit* Edit3;  // 电话
+    QLineEdit* Edit7;  // 手机
+    QLineEdit* Edit2;  // 地址
+    QLineEdit* Edit10; // 单位税号
+    QLineEdit* Edit4;  // 主机序列号 (suggested)
+    QLineEdit* Edit8;  // the serial number stored
+    QLineEdit* Edit5;  // 维修费
+    QDateEdit* DateTimePicker1;
+    QPlainTextEdit* Memo1;
+    QLineEdit* Edit11; // 发票号码
+    QLineEdit* Edit12; // 利润
+    PaymentRadioGroup* RzRadioGroup2;
+    QGroupBox* GroupBox3;
+    QTreeWidget* ListView1;
+    QLabel* Label18;
+    QLabel* Label19;
+    QLabel* Label20;
+    QLabel* Label21;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn6;
+    QPushButton* BitBtn7;
+    QPushButton* BitBtn8;
+    QPushButton* BitBtn2; // 保存
+    QPushButton* BitBtn3; // 退出
+
+    QGroupBox* GroupBox2;
+    DBGrid* DBGridEh2;
+    QPushButton* BitBtn4;
+    QPushButton* BitBtn5;
+
+public slots:
+    void FormShow();
+    void FormClose();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void Edit4Enter();
+    void Edit4Change();
+    void Edit1KeyPress();
+    void Edit3KeyPress();
+    void Edit6KeyPress();
+    void Edit7KeyPress();
+    void BitBtn1Click();
+    void BitBtn7Click();
+    void BitBtn8Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+    void DBGridEh2DblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void clearEntry();
+    void loadRepairItems();
+    QStringList tickedItems() const;
+    void focusChanged(QWidget* now);
+
+    CustomerLookup* m_lookup;
+    EnterChain* m_enter;
+    QMetaObject::Connection m_focusConnection;
+    QPointer<QWidget> m_lastFocus; // the last field of this window that had the focus
+    bool m_shown = false;
+};
+
+} // namespace sd
