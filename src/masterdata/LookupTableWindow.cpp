@@ -21,6 +21,7 @@ LookupTableWindow::LookupTableWindow(const QString& objectName, const QSize& siz
     : QWidget(parent), m_query(query), m_statement(statement) {
     setObjectName(objectName);
     setProperty("mdiPosition", QPoint(350, 0));
+    new WorkAreaFrame(this);
     resize(size);
 
     GroupBox1 = new QGroupBox(QStringLiteral("操作导航"), this);

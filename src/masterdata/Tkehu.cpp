@@ -37,6 +37,7 @@ Tkehu::Tkehu(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("kehu"));
     setWindowTitle(QStringLiteral("客户档案"));
     setProperty("mdiPosition", QPoint(0, 0));
+    new WorkAreaFrame(this);
     resize(1020, 604);
 
     GroupBox1 = new QGroupBox(QStringLiteral("操作导航"), this);

@@ -308,12 +308,13 @@ private slots:
             QAction* action;
             QString caption;
             QPoint position;
+            QSize size;
             const char* className;
         };
         const QList<Command> commands = {
-            {main.N32, QStringLiteral("客户档案"), QPoint(0, 0), "sd::Tkehu"},
-            {main.N33, QStringLiteral("维修项目设置"), QPoint(350, 0), "sd::Txiangmu"},
-            {main.N41, QStringLiteral("乡镇、村庄设置"), QPoint(350, 0), "sd::Txiangzhen"},
+            {main.N32, QStringLiteral("客户档案"), QPoint(0, 0), QSize(1020, 604), "sd::Tkehu"},
+            {main.N33, QStringLiteral("维修项目设置"), QPoint(350, 0), QSize(315, 598), "sd::Txiangmu"},
+            {main.N41, QStringLiteral("乡镇、村庄设置"), QPoint(350, 0), QSize(316, 604), "sd::Txiangzhen"},
         };
         for (const Command& c : commands) {
             c.action->trigger();
@@ -326,6 +327,9 @@ private slots:
             QCOMPARE(matching.size(), 1);
             QCOMPARE(matching[0]->widget()->metaObject()->className(), c.className);
             QCOMPARE(matching[0]->pos(), c.position);
+            QCOMPARE(matching[0]->size(), c.size);
+            QVERIFY(matching[0]->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+            QVERIFY(!matching[0]->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         }
         QVERIFY(Dialogs::shown().isEmpty());
         // "退出" closes the window with its frame.
