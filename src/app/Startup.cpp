@@ -5,6 +5,8 @@
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
 #include "security/Txiugaicaozuoyuan.h"
+#include "transactions/Txiugaidinggoujilu.h"
+#include "transactions/Txiugaiweixiujilu.h"
 
 namespace sd {
 
@@ -13,6 +15,8 @@ void createStartupDialogs() {
     // edit customer, add customer.
     new Txiugaicaozuoyuan(MAIN);
     new Tguanyu(MAIN);
+    new Txiugaidinggoujilu(MAIN);
+    new Txiugaiweixiujilu(MAIN);
     new Txiugaikehu(MAIN);
     new Txinzengkehu(MAIN);
 }
