@@ -6,6 +6,9 @@
 #include "security/Tcaozuorenyuan.h"
 #include "security/Txiugaimima.h"
 #include "settings/Tdayinshezhi.h"
+#include "transactions/Tbushou.h"
+#include "transactions/Tdingxiugai.h"
+#include "transactions/Tweixiugai.h"
 
 namespace sd {
 
@@ -18,6 +21,9 @@ void registerChildWindows(TMAIN* main) {
     main->registerChild(QStringLiteral("客户档案"), [] { return new Tkehu; });
     main->registerChild(QStringLiteral("维修项目设置"), [] { return new Txiangmu; });
     main->registerChild(QStringLiteral("乡镇、村庄设置"), [] { return new Txiangzhen; });
+    main->registerChild(QStringLiteral("补收欠款"), [] { return new Tbushou; });
+    main->registerChild(QStringLiteral("订购（销售）记录修改"), [] { return new Tdingxiugai; });
+    main->registerChild(QStringLiteral("维修记录修改"), [] { return new Tweixiugai; });
 }
 
 } // namespace sd
