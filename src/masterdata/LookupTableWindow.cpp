@@ -77,12 +77,11 @@ void LookupTableWindow::Button1Click() {
 }
 
 void LookupTableWindow::closeEvent(QCloseEvent* event) {
+    // Also hands over text still in an open cell editor.
+    DBAdvNavigator1->BtnClick(DBNavigator::Button::Post);
     if (m_query->state() != Query::State::Browse) {
-        DBAdvNavigator1->BtnClick(DBNavigator::Button::Post);
-        if (m_query->state() != Query::State::Browse) {
-            event->ignore();
-            return;
-        }
+        event->ignore();
+        return;
     }
     QWidget::closeEvent(event);
 }

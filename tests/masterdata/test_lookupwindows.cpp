@@ -175,12 +175,12 @@ private slots:
         QVERIFY(!w.close());
         QCOMPARE(Dialogs::shown().size(), 3);
 
-        // Corrected, it is written.
+        // Corrected, it is written when the window closes, editor text included.
         typeCell(w, 6, 0, QStringLiteral("好"), false);
-        sdtest::click(nav(w, Btn::Post));
+        QVERIFY(w.close());
         QCOMPARE(q->state(), Query::State::Browse);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 维修项目 where 维修项目='好'")).toInt(), 1);
-        QVERIFY(w.close());
+        QCOMPARE(Dialogs::shown().size(), 3);
     }
 
     void townshipsFeedTheCustomerDialog() {
