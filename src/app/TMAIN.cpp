@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "data/DM1.h"
+#include "data/LegacyImport.h"
 #include "maintenance/Backup.h"
 #include "security/Tloginform.h"
 
@@ -211,10 +212,16 @@ QToolButton* TMAIN::addToolButton(const char* name, const QString& caption, cons
 bool TMAIN::FormCreate() {
     SaveDialog1.fileName = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QString error;
-    if (!DM1->connectDatabase(&error)) {
+    const bool connected = DM1->connectDatabase(&error);
+    const LegacyConversionNotice legacy = takeLegacyConversionNotice();
+    if (!connected) {
+        if (!legacy.message.isEmpty())
+            Dialogs::error(nullptr, legacy.message, QStringLiteral("错误"));
         Dialogs::error(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"));
         return false;
     }
+    if (legacy.converted)
+        Dialogs::information(nullptr, legacy.message);
     IniFile ini = settingsFile();
     QString shopName =
         ini.readString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("岚微电脑公司"));

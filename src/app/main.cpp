@@ -5,10 +5,13 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
+    // Dates, times and the standard dialogs speak the shop's language whatever the system's is.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     // A second copy ends at once, silently, touching nothing.
     sd::SingleInstance instance(sd::kSingleInstanceName);
