@@ -3,6 +3,10 @@
 #include "masterdata/Tkehu.h"
 #include "masterdata/Txiangmu.h"
 #include "masterdata/Txiangzhen.h"
+#include "reports/Tchaxun.h"
+#include "reports/Thuizong.h"
+#include "reports/Tjiaokuanjilu.h"
+#include "reports/Tyiri.h"
 #include "security/Tcaozuorenyuan.h"
 #include "security/Txiugaimima.h"
 #include "settings/Tdayinshezhi.h"
@@ -21,6 +25,10 @@ void registerChildWindows(TMAIN* main) {
     main->registerChild(QStringLiteral("客户档案"), [] { return new Tkehu; });
     main->registerChild(QStringLiteral("维修项目设置"), [] { return new Txiangmu; });
     main->registerChild(QStringLiteral("乡镇、村庄设置"), [] { return new Txiangzhen; });
+    main->registerChild(QStringLiteral("查询客户所有资料"), [] { return new Tchaxun; });
+    main->registerChild(QStringLiteral("查询客户交款记录"), [] { return new Tjiaokuanjilu; });
+    main->registerChild(QStringLiteral("一日销售、维修及帐款情况一览"), [] { return new Tyiri; });
+    main->registerChild(QStringLiteral("销售、维修及帐款情况汇总"), [] { return new Thuizong; });
     main->registerChild(QStringLiteral("补收欠款"), [] { return new Tbushou; });
     main->registerChild(QStringLiteral("订购（销售）记录修改"), [] { return new Tdingxiugai; });
     main->registerChild(QStringLiteral("维修记录修改"), [] { return new Tweixiugai; });

@@ -9,6 +9,7 @@
 #include "ui/DBGrid.h"
 
 #include <QDate>
+#include <QDateEdit>
 #include <QTableView>
 
 namespace shop {
@@ -142,6 +143,14 @@ inline void type(QWidget* widget, const QString& text, bool clearFirst = true) {
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
+}
+
+// Types a day into a date picker, year first.
+inline void pickDate(QDateEdit* picker, const QDate& day) {
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(picker, day.toString(QStringLiteral("yyyyMMdd")));
+    QCOMPARE(picker->date(), day);
 }
 
 // The shown texts of one column of a grid, row by row.
