@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -86,8 +87,7 @@ TMAIN::TMAIN(QWidget* parent) : QMainWindow(parent) {
     RzToolbar1->setMovable(false);
     RzToolbar1->setFixedHeight(60);
     RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    RzToolbar1->setStyleSheet(
-        QStringLiteral("QToolButton { color: blue; font-size: 14px; min-height: 56px; }"));
+    RzToolbar1->setStyleSheet(QStringLiteral("QToolButton { color: blue; font-size: 14px; }"));
     auto spacer = [this](const char* name) {
         QAction* s = RzToolbar1->addSeparator();
         s->setObjectName(QString::fromLatin1(name));
@@ -115,6 +115,19 @@ TMAIN::TMAIN(QWidget* parent) : QMainWindow(parent) {
                       nullptr, &TMAIN::RzToolButton8Click);
     RzToolButton9 = addToolButton("RzToolButton9", QStringLiteral("退出"), QString(), nullptr,
                                   &TMAIN::RzToolButton9Click);
+    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
+        {RzToolButton1, QStyle::SP_FileDialogDetailedView},
+        {RzToolButton2, QStyle::SP_FileDialogListView},
+        {RzToolButton3, QStyle::SP_FileDialogNewFolder},
+        {RzToolButton4, QStyle::SP_BrowserReload},
+        {RzToolButton5, QStyle::SP_DialogApplyButton},
+        {RzToolButton6, QStyle::SP_FileDialogContentsView},
+        {RzToolButton7, QStyle::SP_DialogHelpButton},
+        {RzToolButton8, QStyle::SP_MediaPause},
+        {RzToolButton9, QStyle::SP_DialogCloseButton}};
+    for (const auto& [button, icon] : icons)
+        button->setIcon(style()->standardIcon(icon));
+    RzToolbar1->setIconSize(QSize(24, 24));
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
