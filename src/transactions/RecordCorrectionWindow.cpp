@@ -2,6 +2,7 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
+#include "masterdata/ChildWindow.h"
 #include "transactions/RecordEditDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
@@ -29,6 +30,7 @@ RecordCorrectionWindow::RecordCorrectionWindow(const char* objectName, const Set
     : QWidget(parent), m_setup(setup) {
     setObjectName(QString::fromLatin1(objectName));
     setProperty("mdiPosition", QPoint(50, 0));
+    new WorkAreaFrame(this);
     resize(932, 603);
 
     auto makeEdit = [this](const char* name, const QString& hint = {}) {
@@ -222,7 +224,7 @@ void RecordCorrectionWindow::BitBtn8Click() {
 }
 
 void RecordCorrectionWindow::BitBtn2Click() {
-    close();
+    closeChildWindow(this);
 }
 
 void RecordCorrectionWindow::lookup(const QString& column, QLineEdit* edit) {

@@ -2,6 +2,7 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
+#include "masterdata/ChildWindow.h"
 #include "security/CurrentOperator.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
@@ -166,6 +167,7 @@ QVariant ArrearsListModel::headerData(int section, Qt::Orientation orientation, 
 Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bushou"));
     setProperty("mdiPosition", QPoint(0, 0));
+    new WorkAreaFrame(this);
     resize(1040, 640);
 
     auto makeEdit = [this](const char* name) {
@@ -490,7 +492,7 @@ void Tbushou::BitBtn3Click() {
 }
 
 void Tbushou::BitBtn4Click() {
-    close();
+    closeChildWindow(this);
 }
 
 } // namespace sd

@@ -1,3 +1,5 @@
+#include "app/Startup.h"
+#include "app/TMAIN.h"
 #include "support/TestSupport.h"
 #include "test_arrears_support.h"
 #include "transactions/RecordCorrection.h"
@@ -6,9 +8,12 @@
 #include "transactions/Txiugaidinggoujilu.h"
 #include "transactions/Txiugaiweixiujilu.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -105,6 +110,31 @@ const QString kEntryColumns =
 class TestCorrection : public QObject {
     Q_OBJECT
 private slots:
+    void menuCommandsOpenTheWindowsOnceEach() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        createStartupDialogs();
+        QVERIFY(xiugaidinggoujilu && xiugaiweixiujilu);
+        QCOMPARE(xiugaidinggoujilu->parent(), &main);
+        QCOMPARE(xiugaidinggoujilu->windowTitle(), QStringLiteral("修改订购（销售）记录"));
+        QCOMPARE(xiugaiweixiujilu->windowTitle(), QStringLiteral("修改维修记录"));
+        const QList<std::tuple<QAction*, QString, QString, QPoint>> commands = {
+            {main.N28, QStringLiteral("补收欠款"), QStringLiteral("sd::Tbushou"), QPoint(0, 0)},
+            {main.N38, QStringLiteral("订购（销售）记录修改"), QStringLiteral("sd::Tdingxiugai"),
+             QPoint(50, 0)},
+            {main.N39, QStringLiteral("维修记录修改"), QStringLiteral("sd::Tweixiugai"), QPoint(50, 0)}};
+        for (const auto& [action, caption, className, place] : commands) {
+            action->trigger();
+            action->trigger();
+            QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+            QVERIFY(sub);
+            QCOMPARE(sub->windowTitle(), caption);
+            QCOMPARE(QString::fromLatin1(sub->widget()->metaObject()->className()), className);
+            QCOMPARE(sub->pos(), place);
+        }
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 3);
+    }
+
     void saleCorrectionRewritesTheSaleAndItsEntryOnly() {
         sdtest::ProgramFolderFixture fx;
         addSale(fx, 5, 1, QStringLiteral("张三"), "1200.5");
