@@ -11,7 +11,9 @@
 #include "security/Txiugaimima.h"
 #include "settings/Tdayinshezhi.h"
 #include "transactions/Tbushou.h"
+#include "transactions/Tdinggou.h"
 #include "transactions/Tdingxiugai.h"
+#include "transactions/Tweixiu.h"
 #include "transactions/Tweixiugai.h"
 
 namespace sd {
@@ -32,6 +34,8 @@ void registerChildWindows(TMAIN* main) {
     main->registerChild(QStringLiteral("补收欠款"), [] { return new Tbushou; });
     main->registerChild(QStringLiteral("订购（销售）记录修改"), [] { return new Tdingxiugai; });
     main->registerChild(QStringLiteral("维修记录修改"), [] { return new Tweixiugai; });
+    main->registerChild(QStringLiteral("订购（销售）记录录入"), [] { return new Tdinggou; });
+    main->registerChild(QStringLiteral("维修记录录入"), [] { return new Tweixiu; });
 }
 
 } // namespace sd

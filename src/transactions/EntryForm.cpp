@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,22 @@ namespace {
 constexpr int kLabelLeft = 8;
 constexpr int kLabelWidth = 76;
 constexpr int kFieldHeight = 22;
+
+// Sets the frame's buttons when the window is put into its work-area frame.
+class FrameButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange) {
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(watched)->parentWidget()))
+                frame->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        }
+        return false;
+    }
+};
 } // namespace
 
 QLabel* EntryFormBuilder::label(int row, const QString& text, int rows) {
@@ -121,6 +138,10 @@ void setEntryFormFont(QWidget* window) {
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     window->setFont(f);
+}
+
+void limitFrameButtons(QWidget* window) {
+    window->installEventFilter(new FrameButtons(window));
 }
 
 void setTabChain(const QList<QWidget*>& widgets) {

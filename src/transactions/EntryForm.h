@@ -61,6 +61,8 @@ struct PickList {
 PickList buildPickList(QWidget* parent, const QRect& geometry);
 
 void setEntryFormFont(QWidget* window);
+// The work-area frame of the window offers the system menu and minimise, no maximise.
+void limitFrameButtons(QWidget* window);
 // Tab order along the list.
 void setTabChain(const QList<QWidget*>& widgets);
 // Closes the window, through its work-area frame when it has one.

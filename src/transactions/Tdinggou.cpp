@@ -32,6 +32,7 @@ Tdinggou::Tdinggou(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("定购录入"));
     setProperty("mdiPosition", QPoint(300, 0));
     setEntryFormFont(this);
+    limitFrameButtons(this);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

@@ -37,6 +37,7 @@ Tweixiu::Tweixiu(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("维修录入"));
     setProperty("mdiPosition", QPoint(280, 0));
     setEntryFormFont(this);
+    limitFrameButtons(this);
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

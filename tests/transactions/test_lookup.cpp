@@ -264,6 +264,8 @@ private slots:
         QCOMPARE(repairs->parentWidget()->windowTitle(), QStringLiteral("维修记录录入"));
         QCOMPARE(sales->parentWidget()->pos(), QPoint(300, 0));
         QCOMPARE(repairs->parentWidget()->pos(), QPoint(280, 0));
+        for (QWidget* w : {static_cast<QWidget*>(sales), static_cast<QWidget*>(repairs)})
+            QVERIFY(!(w->parentWidget()->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!sales->GroupBox2->isVisible());
 
         // Contains, ordered by name; the other window's list shows the same rows.
