@@ -212,7 +212,9 @@ void Query::resetTo(bool open) {
     emit currentChanged(-1);
 }
 
-void Query::insertIntoCache(qint64 id, QVariantList values) const { m_cache.insert(id, std::move(values)); }
+void Query::insertIntoCache(qint64 id, QVariantList values) const {
+    m_cache.insert(id, std::move(values));
+}
 
 void Query::fetchPage(int row) const {
     int first = row - row % kPageRows;
@@ -534,9 +536,11 @@ void Query::cancel() {
     qint64 id = m_ids[static_cast<size_t>(row)];
     m_pending.remove(id);
     if (m_state == State::Insert) {
+        // Browse before the views hear of the removal: a view moving its current row away from
+        // the dropped row must not post it.
+        m_state = State::Browse;
         emit aboutToRemoveRow(row);
         m_ids.erase(m_ids.begin() + row);
-        m_state = State::Browse;
         emit rowRemoved(row);
         m_current = isEmpty() ? -1 : std::min(row, recordCount() - 1);
         m_eof = m_bof = isEmpty();

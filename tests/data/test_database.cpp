@@ -5,6 +5,7 @@
 #include "data/DM1.h"
 #include "data/Schema.h"
 #include "support/TestSupport.h"
+#include "ui/DBGrid.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -232,8 +233,16 @@ private slots:
         QVERIFY(q->post());
         q->append();
         q->setFieldValue(q->columnIndex(QStringLiteral("乡镇")), QStringLiteral("李店乡"));
-        q->cancel();
+        {
+            // A grid on the query moves its current row off the dropped row; nothing is written.
+            DBGrid grid;
+            grid.setDataSource(fx.dm()->DataSource18);
+            grid.setColumns({{QStringLiteral("乡镇"), QStringLiteral("乡镇")}});
+            grid.show();
+            q->cancel();
+        }
         QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 乡镇")).toLongLong(), 1LL);
         q->setFieldValue(q->columnIndex(QStringLiteral("村庄")), QStringLiteral("西关村"));
         QCOMPARE(q->state(), Query::State::Edit);
         QVERIFY(q->post());
@@ -245,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+QTEST_MAIN(TestDatabase)
 #include "test_database.moc"

@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 
 #include <QDir>
+#include <QKeyEvent>
 
 namespace sdtest {
 
@@ -65,7 +66,17 @@ void typeInto(QWidget* widget, const QString& text, bool clearFirst) {
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             edit->clear();
     }
-    QTest::keyClicks(widget, text);
+    // Key by key as a keyboard types, Chinese included (QTest::keyClicks carries Latin-1 only).
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 void pressEnter(QWidget* widget) {
