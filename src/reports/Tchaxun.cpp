@@ -57,6 +57,9 @@ Tchaxun::Tchaxun(QWidget* parent)
         fields->addWidget(new QLabel(label, GroupBox1), row, col * 3);
         fields->addWidget(edit, row, col * 3 + 1);
         fields->addWidget(ok, row, col * 3 + 2);
+        fields->setColumnStretch(col * 3 + 1, 1);
+        edit->setMinimumWidth(110);
+        ok->setFixedWidth(44);
     };
     addField(0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1);
     addField(0, 1, QStringLiteral("客户名称"), Edit1, BitBtn3);
@@ -95,9 +98,9 @@ Tchaxun::Tchaxun(QWidget* parent)
          reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
          reportColumn(QStringLiteral("订购型号"), 120),
          reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
-         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("经手人"), 60),
-         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("发票号码"), 100),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100),
          reportColumn(QStringLiteral("利润"), 90, F::Sum)},
         this);
     DBGridEh2 = historyGrid(
@@ -110,8 +113,8 @@ Tchaxun::Tchaxun(QWidget* parent)
          reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
          reportColumn(QStringLiteral("主机序列号"), 110),
          reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
-         reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
-         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("备注"), 150),
+         reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("备注"), 120),
          reportColumn(QStringLiteral("发票号码"), 100), reportColumn(QStringLiteral("利润"), 90, F::Sum)},
         this);
     DBGridEh3 = historyGrid(
@@ -121,8 +124,8 @@ Tchaxun::Tchaxun(QWidget* parent)
          reportColumn(QStringLiteral("地址"), 150, F::Count), reportColumn(QStringLiteral("电话"), 90),
          reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("主机序列号"), 110),
          reportColumn(QStringLiteral("应付金额"), 90), reportColumn(QStringLiteral("付款情况"), 70),
-         reportColumn(QStringLiteral("日期"), 80), reportColumn(QStringLiteral("经手人"), 60),
-         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("发票号码"), 100)},
+         reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100)},
         this);
     auto wrap = [this](const QString& name, const QString& caption, DBGrid* grid) {
         auto* box = new QGroupBox(caption, this);

@@ -129,6 +129,7 @@ Thuizong::Thuizong(QWidget* parent)
     RzMenuButton1->setMenu(PopupMenu1);
     RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
     RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    RzMenuButton1->setMinimumWidth(64);
 
     GroupBox4 = new QGroupBox(this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
@@ -146,10 +147,10 @@ Thuizong::Thuizong(QWidget* parent)
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
          reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
-         reportColumn(QStringLiteral("地址"), 150), reportColumn(QStringLiteral("订购型号"), 120),
+         reportColumn(QStringLiteral("地址"), 130), reportColumn(QStringLiteral("订购型号"), 120),
          reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
-         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
-         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("发票号码"), 100),
          reportColumn(QStringLiteral("利润"), 90, F::Sum)});
     DBGridEh2 = makeGrid(
@@ -157,10 +158,10 @@ Thuizong::Thuizong(QWidget* parent)
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
          reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
-         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("地址"), 130),
          reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("主机序列号"), 110),
-         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100),
          reportColumn(QStringLiteral("利润"), 90, F::Sum)});
     DBGridEh3 = makeGrid(
@@ -168,10 +169,10 @@ Thuizong::Thuizong(QWidget* parent)
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
          reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
-         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("地址"), 130),
          reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
          reportColumn(QStringLiteral("应付金额"), 90, F::Sum), reportColumn(QStringLiteral("付款情况"), 70),
-         reportColumn(QStringLiteral("日期"), 80), reportColumn(QStringLiteral("备注"), 150),
+         reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("备注"), 120),
          reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100)});
     auto* results = new QVBoxLayout(GroupBox4);
     results->setContentsMargins(2, 2, 2, 2);

@@ -43,6 +43,9 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
         fields->addWidget(new QLabel(label, GroupBox1), row, col * 3);
         fields->addWidget(edit, row, col * 3 + 1);
         fields->addWidget(ok, row, col * 3 + 2);
+        fields->setColumnStretch(col * 3 + 1, 1);
+        edit->setMinimumWidth(110);
+        ok->setFixedWidth(44);
     };
     addField(0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1);
     addField(0, 1, QStringLiteral("客户名称"), Edit1, BitBtn4);
@@ -78,7 +81,7 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
          reportColumn(QStringLiteral("地址"), 160, F::Count), reportColumn(QStringLiteral("电话"), 90),
          reportColumn(QStringLiteral("手机"), 100),
          reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
-         reportColumn(QStringLiteral("金额"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("金额"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("经手人"), 60)});
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setAutoFitColWidths(true);

@@ -49,6 +49,7 @@ Tyiri::Tyiri(QWidget* parent)
     RzMenuButton1->setMenu(PopupMenu1);
     RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
     RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    RzMenuButton1->setMinimumWidth(64);
     auto* query = new QHBoxLayout(GroupBox4);
     query->addWidget(Label1);
     query->addWidget(DateTimePicker1);
@@ -76,8 +77,8 @@ Tyiri::Tyiri(QWidget* parent)
                   reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
                   reportColumn(QStringLiteral("订购型号"), 120),
                   reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
-                  reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 80),
-                  reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("经手人"), 60),
+                  reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
+                  reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
                   reportColumn(QStringLiteral("利润"), 90, F::Sum)});
     DBGridEh2 = makeGrid(
         QStringLiteral("DBGridEh2"), DM1->DataSource13,
@@ -89,7 +90,7 @@ Tyiri::Tyiri(QWidget* parent)
          reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
          reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("主机序列号"), 110),
-         reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("日期"), 80),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("利润"), 90, F::Sum)});
     DBGridEh3 =
         makeGrid(QStringLiteral("DBGridEh3"), DM1->DataSource14,
@@ -99,8 +100,8 @@ Tyiri::Tyiri(QWidget* parent)
                   reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("地址"), 150),
                   reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
                   reportColumn(QStringLiteral("应付金额"), 90, F::Sum),
-                  reportColumn(QStringLiteral("付款情况"), 70), reportColumn(QStringLiteral("日期"), 80),
-                  reportColumn(QStringLiteral("备注"), 150), reportColumn(QStringLiteral("经手人"), 60)});
+                  reportColumn(QStringLiteral("付款情况"), 70), reportColumn(QStringLiteral("日期"), 100),
+                  reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60)});
     auto wrap = [this](const QString& name, const QString& caption, DBGrid* grid) {
         auto* box = new QGroupBox(caption, this);
         box->setObjectName(name);
