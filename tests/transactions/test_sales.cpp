@@ -1,3 +1,4 @@
+#include "app/TMAIN.h"
 #include "common/IniFile.h"
 #include "data/Money.h"
 #include "security/CurrentOperator.h"
@@ -7,8 +8,11 @@
 #include "transactions/Tdinggou.h"
 #include "transactions/Tweixiu.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -314,6 +318,36 @@ private slots:
         Tweixiu repairs;
         QVERIFY(showActive(&repairs));
         QCOMPARE(preselected(&repairs), 1);
+    }
+
+    void workAreaWindowKeepsItsEntryUntilClosed() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        main.show();
+        main.N10->trigger();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow* frame = main.mdiArea()->subWindowList().first();
+        auto* sales = qobject_cast<Tdinggou*>(frame->widget());
+        QVERIFY(sales);
+        sales->Edit4->setText(u"联想"_s);
+        sales->RzRadioGroup2->item(1)->click();
+        // Minimised and restored, the window is the same entry, not a new one.
+        frame->showMinimized();
+        frame->showNormal();
+        QCOMPARE(sales->Edit4->text(), u"联想"_s);
+        // The same command brings the open window forward.
+        main.N10->trigger();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(sales->Edit4->text(), u"联想"_s);
+
+        QPointer<QMdiSubWindow> gone = frame;
+        sdtest::click(sales->BitBtn3);
+        QTRY_VERIFY(gone.isNull());
+        QCOMPARE(settingsFile().readString(kProgramSection, u"订购付款"_s), u"未付款"_s);
+        main.N10->trigger();
+        auto* next = qobject_cast<Tdinggou*>(main.mdiArea()->subWindowList().first()->widget());
+        QCOMPARE(next->RzRadioGroup2->itemIndex(), 1);
+        QCOMPARE(next->Edit4->text(), QString());
     }
 };
 
