@@ -2,6 +2,7 @@
 
 #include "common/DatabasePassword.h"
 #include "common/ProgramFolder.h"
+#include "data/LegacyImport.h"
 #include "data/Schema.h"
 
 namespace sd {
@@ -80,6 +81,11 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
 }
 
 bool TDM1::connectDatabase(QString* error) {
+    // A shop's old Jet 4.0 file is converted once, before its first open; the file must be free.
+    disconnectDatabase();
+    if (convertLegacyDatabaseInPlace(databasePath(), databasePassword(), nullptr, error) ==
+        LegacyConversion::Failed)
+        return false;
     return connectTo(databasePath(), databasePassword(), error);
 }
 
