@@ -1014,20 +1014,37 @@ LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString
     if (result.kind != LegacyFailure::None)
         return failed(result);
 
-    // The original goes aside under the first free name, never over an existing file.
-    QString aside = path + QStringLiteral(".jet");
-    for (int n = 1; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".jet%1").arg(n);
-    QFile original(path);
-    if (!original.rename(aside)) {
+    // The original goes aside under the first free name, never over an existing file. A hard
+    // link keeps database.mdb in place until the converted file replaces it in one step; where
+    // the file system has no links, the original is renamed first.
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray nativeWritten = QFile::encodeName(written);
+    QString aside;
+    bool linked = false;
+    for (int n = 0;; ++n) {
+        aside = path + (n == 0 ? QStringLiteral(".jet") : QStringLiteral(".jet%1").arg(n));
+        if (QFileInfo::exists(aside))
+            continue;
+        const QByteArray nativeAside = QFile::encodeName(aside);
+        if (::link(native.constData(), nativeAside.constData()) == 0) {
+            linked = true;
+            break;
+        }
+        if (errno == EEXIST)
+            continue;
+        if (std::rename(native.constData(), nativeAside.constData()) == 0)
+            break;
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         removeDatabaseFiles(written);
-        return failed(fail(LegacyFailure::WriteFailed,
-                           QStringLiteral("无法将原数据库文件改名保留：") + original.errorString()));
+        return failed(
+            fail(LegacyFailure::WriteFailed, QStringLiteral("无法将原数据库文件改名保留：") + reason));
     }
-    QFile converted(written);
-    if (!converted.rename(path)) {
-        const QString reason = converted.errorString();
-        QFile::rename(aside, path);
+    if (std::rename(nativeWritten.constData(), native.constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (linked)
+            ::unlink(QFile::encodeName(aside).constData());
+        else
+            std::rename(QFile::encodeName(aside).constData(), native.constData());
         removeDatabaseFiles(written);
         return failed(fail(LegacyFailure::WriteFailed, QStringLiteral("无法启用转换后的数据库：") + reason));
     }
