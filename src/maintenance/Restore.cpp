@@ -5,8 +5,13 @@
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
 #include "data/DM1.h"
+#include "data/LegacyImport.h"
 #include "data/Schema.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <memory>
 #include <vector>
 
 namespace sd {
@@ -23,7 +28,24 @@ bool isRestorableDatabase(const QString& source, QString* error) {
     return true;
 }
 
-bool restoreDatabaseFile(TDM1& dm, const QString& source, QString* error) {
+bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error) {
+    // A backup made by the shop's old program is a Jet 4.0 file: it is converted first, into a
+    // file beside the database that goes away with this call. The chosen file is only read.
+    QString source = chosen;
+    std::unique_ptr<QTemporaryFile> converted;
+    if (isJet4File(chosen)) {
+        converted = std::make_unique<QTemporaryFile>(
+            QFileInfo(databasePath()).dir().filePath(QStringLiteral("restore-XXXXXX.tmp")));
+        if (!converted->open()) {
+            if (error)
+                *error = converted->errorString();
+            return false;
+        }
+        converted->close();
+        if (!convertLegacyDatabase(chosen, converted->fileName(), databasePassword(), error))
+            return false;
+        source = converted->fileName();
+    }
     if (!isRestorableDatabase(source, error))
         return false;
     if (dm.ADOConnection1.inTransaction()) {

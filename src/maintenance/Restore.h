@@ -10,10 +10,11 @@ class TDM1;
 // Nothing is written.
 bool isRestorableDatabase(const QString& source, QString* error = nullptr);
 
-// Replaces the database file of the program folder with `source`: the file is checked first,
-// then the connection is closed, the file copied over the database through a temporary file
-// and the connection opened again. Queries that were open are opened again on the new data.
-// A refused or failed restore leaves the database file as it was and the connection open.
-bool restoreDatabaseFile(TDM1& dm, const QString& source, QString* error = nullptr);
+// Replaces the database file of the program folder with `chosen`: the file is checked first
+// (a Jet 4.0 backup of the old program is converted and then checked), then the connection is
+// closed, the file copied over the database through a temporary file and the connection opened
+// again. Queries that were open are opened again on the new data. A refused or failed restore
+// leaves the database file as it was and the connection open.
+bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error = nullptr);
 
 } // namespace sd

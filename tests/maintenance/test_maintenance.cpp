@@ -172,6 +172,23 @@ private slots:
         QCOMPARE(count(fx, QStringLiteral("维修项目")), 7);
     }
 
+    void restoreConvertsABackupOfTheOldProgram() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString chosen = fx.file(QStringLiteral("2007-02-26.bak"));
+        QVERIFY(QFile::copy(QStringLiteral(SD_FIXTURES_DIR "/jet4/database.mdb"), chosen));
+        const QByteArray jet = readAll(chosen);
+        Dialogs::pushFileName(chosen);
+        main.N12Click();
+        QCOMPARE(lastShown().text, QStringLiteral("恢复数据成功！"));
+        QCOMPARE(count(fx, QStringLiteral("客户信息")), 30);
+        QCOMPARE(count(fx, QStringLiteral("帐款明细")), 50);
+        QCOMPARE(countIn(databasePath(), QStringLiteral("dinggou")), 30); // an encrypted file of ours now
+        QCOMPARE(readAll(chosen), jet);
+        QCOMPARE(QDir(fx.file(QStringLiteral("database"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("database.mdb")});
+    }
+
     void restoreRefusesFilesThatAreNotAShopDatabase_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("text file") << QStringLiteral("text");
