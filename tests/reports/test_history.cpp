@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(w.RadioGroup1->itemIndex(), 2);
         QTest::mouseClick(w.RadioGroup1->button(filter), Qt::LeftButton);
 
-        shop::type(w.Edit4, QStringLiteral("1"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("1"));
         sdtest::pressEnter(w.Edit4);
 
         QVERIFY2(sdtest::messages().isEmpty(), qPrintable(sdtest::lastMessage()));
@@ -144,7 +144,7 @@ private slots:
         w.show();
         // The value searches ignore the invoice filter.
         QTest::mouseClick(w.RadioGroup1->button(0), Qt::LeftButton);
-        shop::type(w.Edit3, shop::kSharedPhone);
+        sdtest::typeInto(w.Edit3, shop::kSharedPhone);
         sdtest::pressEnter(w.Edit3);
 
         QVERIFY(sdtest::messages().isEmpty());
@@ -166,7 +166,7 @@ private slots:
         w.show();
         for (QLineEdit* e : {w.Edit4, w.Edit2, w.Edit3, w.Edit5, w.Edit6})
             e->setText(QStringLiteral("旧内容"));
-        shop::type(w.Edit1, QStringLiteral("张三"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("张三"));
         sdtest::pressEnter(w.Edit1);
 
         const auto shown = Dialogs::shown();
@@ -186,7 +186,7 @@ private slots:
                  (QStringList{QStringLiteral("SN-订购1"), QStringLiteral("SN-维修1")}));
 
         Dialogs::clearShown();
-        shop::type(w.Edit1, QStringLiteral("张三丰"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("张三丰"));
         sdtest::pressEnter(w.Edit1);
         QVERIFY(sdtest::messages().isEmpty());
         QCOMPARE(w.Edit4->text(), QStringLiteral("1"));
@@ -202,7 +202,7 @@ private slots:
         Tchaxun w;
         w.show();
         w.Edit1->setText(QStringLiteral("前一位"));
-        shop::type(w.Edit4, QStringLiteral("3"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("3"));
         sdtest::pressEnter(w.Edit4);
 
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("此客户档案信息不存在！")});
@@ -229,7 +229,7 @@ private slots:
         shop::fill(fx);
         Tchaxun w;
         w.show();
-        shop::type(w.Edit4, typed);
+        sdtest::typeInto(w.Edit4, typed);
         sdtest::pressEnter(w.Edit4);
 
         const auto shown = Dialogs::shown();
@@ -262,7 +262,7 @@ private slots:
         QVERIFY(w.GroupBox5->isHidden());
 
         w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(QStringLiteral("电话")));
-        shop::type(w.Edit5, QStringLiteral("123"));
+        sdtest::typeInto(w.Edit5, QStringLiteral("123"));
         sdtest::click(w.BitBtn7);
         QVERIFY(w.GroupBox5->isVisible());
         QCOMPARE(shop::column(w.DBGridEh4, QStringLiteral("客户名称")),
@@ -292,7 +292,7 @@ private slots:
         w.show();
         w.ComboBox1->setFocus();
         w.ComboBox1->lineEdit()->selectAll();
-        shop::type(w.ComboBox1, QStringLiteral("备注"), false);
+        sdtest::typeInto(w.ComboBox1, QStringLiteral("备注"), false);
         QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("备注"));
         sdtest::click(w.BitBtn7);
         QVERIFY(w.GroupBox5->isHidden());
@@ -306,11 +306,11 @@ private slots:
         fx.exec(QStringLiteral("insert into 客户信息 (客户名称,电话) values ('无编号客户','777')"));
         Tchaxun w;
         w.show();
-        shop::type(w.Edit4, QStringLiteral("1"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("1"));
         sdtest::pressEnter(w.Edit4);
         QCOMPARE(DM1->ADOQuery7->recordCount(), 3);
 
-        shop::type(w.Edit5, QStringLiteral("无编号"));
+        sdtest::typeInto(w.Edit5, QStringLiteral("无编号"));
         sdtest::click(w.BitBtn7);
         doubleClickRow(w.DBGridEh4, 0);
         QCOMPARE(w.Edit1->text(), QStringLiteral("无编号客户"));
@@ -333,7 +333,7 @@ private slots:
         QVERIFY(sdtest::messages().isEmpty());
         QVERIFY(!QFile::exists(target + QStringLiteral(".csv")));
 
-        shop::type(w.Edit4, QStringLiteral("1"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("1"));
         sdtest::pressEnter(w.Edit4);
         doubleClickRow(w.DBGridEh1, 0);
         const auto shown = Dialogs::shown();

@@ -132,19 +132,6 @@ inline void fill(sdtest::ProgramFolderFixture& fx) {
                QStringLiteral("SN-S6"), "123.45");
 }
 
-// Types text key by key, Chinese characters included (keyClicks takes Latin-1 only).
-inline void type(QWidget* widget, const QString& text, bool clearFirst = true) {
-    widget->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && clearFirst)
-        edit->clear();
-    for (QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(widget, static_cast<char>(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
 // Types a day into a date picker, year first.
 inline void pickDate(QDateEdit* picker, const QDate& day) {
     picker->setFocus();

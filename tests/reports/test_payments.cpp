@@ -34,7 +34,7 @@ private slots:
         shop::fill(fx);
         Tjiaokuanjilu w;
         w.show();
-        shop::type(w.Edit4, QStringLiteral("2"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("2"));
         sdtest::pressEnter(w.Edit4);
 
         QVERIFY(sdtest::messages().isEmpty());
@@ -62,7 +62,7 @@ private slots:
         w.show();
         w.Edit4->setText(QStringLiteral("9"));
         w.Edit6->setText(QStringLiteral("139"));
-        shop::type(w.Edit1, QStringLiteral("王五"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("王五"));
         sdtest::pressEnter(w.Edit1);
 
         const auto shown = Dialogs::shown();
@@ -81,7 +81,7 @@ private slots:
         shop::fill(fx);
         Tjiaokuanjilu w;
         w.show();
-        shop::type(w.Edit5, QStringLiteral("城关"));
+        sdtest::typeInto(w.Edit5, QStringLiteral("城关"));
         w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(QStringLiteral("地址")));
         sdtest::click(w.BitBtn7);
         QVERIFY(w.GroupBox5->isVisible());
@@ -110,7 +110,7 @@ private slots:
         Tjiaokuanjilu w;
         w.show();
         w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(QStringLiteral("客户编号")));
-        shop::type(w.Edit5, QStringLiteral("1"));
+        sdtest::typeInto(w.Edit5, QStringLiteral("1"));
         sdtest::click(w.BitBtn7);
         QCOMPARE(shop::column(w.DBGridEh4, QStringLiteral("客户名称")),
                  QStringList{QStringLiteral("张三丰")});
@@ -122,7 +122,7 @@ private slots:
                  (QStringList{QStringLiteral("张三"), QStringLiteral("张三丰")}));
 
         w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(QStringLiteral("客户名称")));
-        shop::type(w.Edit5, QStringLiteral("无编号"));
+        sdtest::typeInto(w.Edit5, QStringLiteral("无编号"));
         sdtest::click(w.BitBtn7);
         doubleClickRow(w.DBGridEh4, 0);
         QCOMPARE(w.Edit1->text(), QStringLiteral("无编号客户"));
@@ -137,7 +137,7 @@ private slots:
         shop::fill(fx);
         Tjiaokuanjilu w;
         w.show();
-        shop::type(w.Edit4, QStringLiteral("2;"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("2;"));
         sdtest::pressEnter(w.Edit4);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("'2;'不是有效的整数值")});
         QCOMPARE(Dialogs::shown()[0].caption, Dialogs::kApplicationTitle);
@@ -152,7 +152,7 @@ private slots:
         w.show();
         const QString target = fx.file(QStringLiteral("交款"));
         Dialogs::pushFileName(target, 1);
-        shop::type(w.Edit4, QStringLiteral("8"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("8"));
         sdtest::pressEnter(w.Edit4);
         QVERIFY(DM1->ADOQuery9->isOpen());
         QCOMPARE(DM1->ADOQuery9->recordCount(), 0);

@@ -81,7 +81,7 @@ private slots:
         w.show();
         shop::pickDate(w.DateTimePicker1, first);
         shop::pickDate(w.DateTimePicker2, last);
-        shop::type(w.Edit1, address);
+        sdtest::typeInto(w.Edit1, address);
         choose(w.RadioGroup2, invoice);
         sdtest::click(w.BitBtn1);
 
@@ -182,21 +182,21 @@ private slots:
         Thuizong w;
         w.show();
         // Settings that would exclude nearly everything from "查询".
-        shop::type(w.Edit1, QStringLiteral("没有这个乡"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("没有这个乡"));
         choose(w.RadioGroup2, 0);
         sdtest::click(w.BitBtn2);
         QCOMPARE(w.GroupBox4->title(), kSalesCaption);
         QCOMPARE(shop::column(w.DBGridEh1, QStringLiteral("主机序列号")).size(),
                  7); // null address included
 
-        shop::type(w.Edit2, QStringLiteral("没有这个乡"));
+        sdtest::typeInto(w.Edit2, QStringLiteral("没有这个乡"));
         sdtest::click(w.BitBtn3);
         QCOMPARE(w.GroupBox4->title(), kRepairsCaption);
         QVERIFY(w.DBGridEh2->isVisible() && w.DBGridEh1->isHidden());
         QCOMPARE(DM1->ADOQuery16->recordCount(), 3);
         QCOMPARE(DM1->ADOQuery15->recordCount(), 7); // hidden, kept
 
-        shop::type(w.Edit3, QStringLiteral("没有这个乡"));
+        sdtest::typeInto(w.Edit3, QStringLiteral("没有这个乡"));
         choose(w.RadioGroup1, 2);
         choose(w.RadioGroup3, 0);
         sdtest::click(w.BitBtn5);
