@@ -23,20 +23,6 @@ using sdtest::find;
 
 namespace {
 
-// Types like a user; characters outside ASCII arrive as key events carrying their text,
-// the way an input method delivers them.
-void typeText(QWidget* widget, const QString& text) {
-    widget->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->clear();
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 void addOperator(sdtest::ProgramFolderFixture& fx, const QString& number, const QString& name,
                  const QString& stored, const QList<int>& flags) {
     QString columns = QStringLiteral("操作员, 姓名, 密码");
@@ -93,10 +79,10 @@ private slots:
         Txinzengcaozuorenyuan w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("新增操作人员"));
-        typeText(w.Edit1, QStringLiteral("  0002 "));
-        typeText(w.Edit2, QStringLiteral("王丽"));
-        typeText(w.Edit3, QStringLiteral("Abc1"));
-        typeText(w.Edit4, QStringLiteral("Abc1"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("  0002 "));
+        sdtest::typeInto(w.Edit2, QStringLiteral("王丽"));
+        sdtest::typeInto(w.Edit3, QStringLiteral("Abc1"));
+        sdtest::typeInto(w.Edit4, QStringLiteral("Abc1"));
         for (int flag : {2, 8, 11, 17})
             sdtest::click(w.checkBox(flag));
         sdtest::click(w.BitBtn1);
@@ -147,9 +133,9 @@ private slots:
         const QVariant before = fx.scalar(QStringLiteral("select count(*) from 操作员"));
         Txinzengcaozuorenyuan w;
         w.show();
-        typeText(w.Edit1, number);
-        typeText(w.Edit3, password);
-        typeText(w.Edit4, again);
+        sdtest::typeInto(w.Edit1, number);
+        sdtest::typeInto(w.Edit3, password);
+        sdtest::typeInto(w.Edit4, again);
         sdtest::click(w.BitBtn1);
         QCOMPARE(sdtest::messages(), QStringList{message});
         QCOMPARE(lastShown().caption, QStringLiteral("提示"));
@@ -165,7 +151,7 @@ private slots:
         Txinzengcaozuorenyuan w;
         w.show();
         for (int i = 0; i < 2; ++i) {
-            typeText(w.Edit1, QStringLiteral("0002"));
+            sdtest::typeInto(w.Edit1, QStringLiteral("0002"));
             sdtest::click(w.BitBtn1);
         }
         QCOMPARE(sdtest::messages(),
@@ -182,8 +168,8 @@ private slots:
             "create trigger refuse before insert on 操作员 begin select raise(abort, '拒绝'); end"));
         Txinzengcaozuorenyuan w;
         w.show();
-        typeText(w.Edit1, QStringLiteral("0002"));
-        typeText(w.Edit2, QStringLiteral("王丽"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("0002"));
+        sdtest::typeInto(w.Edit2, QStringLiteral("王丽"));
         sdtest::click(w.BitBtn1);
         QCOMPARE(lastShown().caption, Dialogs::kApplicationTitle);
         QCOMPARE(lastShown().icon, Dialogs::Icon::None);
@@ -211,7 +197,7 @@ private slots:
         }
         // Clearing the window after a save does not reset the caption.
         sdtest::click(add.Button1);
-        typeText(add.Edit1, QStringLiteral("0009"));
+        sdtest::typeInto(add.Edit1, QStringLiteral("0009"));
         sdtest::click(add.BitBtn1);
         QCOMPARE(storedFlags(fx, QStringLiteral("0009")).size(), 17);
         QVERIFY(checkedBoxes(add).isEmpty());
@@ -231,7 +217,7 @@ private slots:
         QCOMPARE(dialog.Edit2->text(), QStringLiteral("王丽"));
         QCOMPARE(checkedBoxes(dialog), (QList<int>{1, 3}));
 
-        typeText(dialog.Edit2, QStringLiteral("王小丽"));
+        sdtest::typeInto(dialog.Edit2, QStringLiteral("王小丽"));
         sdtest::click(dialog.CheckBox1);
         sdtest::click(dialog.CheckBox16);
         sdtest::click(dialog.BitBtn1);
@@ -247,15 +233,15 @@ private slots:
         Dialogs::clearShown();
         dialog.show();
         QVERIFY(dialog.Edit3->text().isEmpty());
-        typeText(dialog.Edit3, QStringLiteral("new"));
-        typeText(dialog.Edit4, QStringLiteral("neW"));
+        sdtest::typeInto(dialog.Edit3, QStringLiteral("new"));
+        sdtest::typeInto(dialog.Edit4, QStringLiteral("neW"));
         sdtest::click(dialog.BitBtn1);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("两次密码不一致！")});
         QVERIFY(dialog.Edit3->text().isEmpty() && dialog.Edit4->text().isEmpty());
         QVERIFY(dialog.isVisible());
         QCOMPARE(storedPassword(fx, QStringLiteral("0002")), old);
-        typeText(dialog.Edit3, QStringLiteral("new"));
-        typeText(dialog.Edit4, QStringLiteral("new"));
+        sdtest::typeInto(dialog.Edit3, QStringLiteral("new"));
+        sdtest::typeInto(dialog.Edit4, QStringLiteral("new"));
         sdtest::click(dialog.BitBtn1);
         const QString stored = storedPassword(fx, QStringLiteral("0002"));
         QVERIFY(isPasswordHash(stored));
@@ -323,7 +309,7 @@ private slots:
         QString shownNumber;
         QTimer::singleShot(0, &dialog, [&] {
             shownNumber = dialog.Edit1->text();
-            typeText(dialog.Edit2, QStringLiteral("李小强"));
+            sdtest::typeInto(dialog.Edit2, QStringLiteral("李小强"));
             sdtest::click(dialog.CheckBox9);
             sdtest::click(dialog.BitBtn1);
         });
@@ -351,7 +337,7 @@ private slots:
         auto* add = main.findChild<Txinzengcaozuorenyuan*>();
         QVERIFY(add);
         QCOMPARE(add->parentWidget()->windowTitle(), QStringLiteral("新增操作人员"));
-        typeText(add->Edit1, QStringLiteral("0002"));
+        sdtest::typeInto(add->Edit1, QStringLiteral("0002"));
         sdtest::click(add->BitBtn1);
         QCOMPARE(gridNumbers(list->AdvStringGrid1), QStringList{QStringLiteral("0001")});
         main.N2Click(); // brings the list to the front
@@ -369,9 +355,9 @@ private slots:
         {
             Txinzengcaozuorenyuan w;
             w.show();
-            typeText(w.Edit1, QStringLiteral("0005"));
-            typeText(w.Edit3, QStringLiteral("Mima"));
-            typeText(w.Edit4, QStringLiteral("Mima"));
+            sdtest::typeInto(w.Edit1, QStringLiteral("0005"));
+            sdtest::typeInto(w.Edit3, QStringLiteral("Mima"));
+            sdtest::typeInto(w.Edit4, QStringLiteral("Mima"));
             for (int flag : {2, 6, 8, 15})
                 sdtest::click(w.checkBox(flag));
             sdtest::click(w.BitBtn1);
@@ -382,7 +368,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.cbusername->setFocus();
         form.cbusername->setCurrentIndex(form.cbusername->findText(QStringLiteral("0005")));
-        typeText(form.edtpassword, QStringLiteral("mima"));
+        sdtest::typeInto(form.edtpassword, QStringLiteral("mima"));
         sdtest::pressEnter(form.edtpassword);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(CurrentOperator().Number, QStringLiteral("0005"));

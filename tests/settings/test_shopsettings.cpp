@@ -19,20 +19,6 @@ using namespace sd;
 
 namespace {
 
-// Types like a user; characters outside ASCII arrive as key events carrying their text,
-// the way an input method delivers them.
-void typeText(QWidget* widget, const QString& text) {
-    widget->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        edit->clear();
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 Dialogs::Shown lastShown() {
     return Dialogs::shown().isEmpty() ? Dialogs::Shown{} : Dialogs::shown().last();
 }
@@ -71,8 +57,8 @@ private slots:
         QVERIFY(w->Edit1->text().isEmpty() && w->Edit2->text().isEmpty() && w->Edit4->text().isEmpty());
         QVERIFY(!w->ComboBox1->isVisible() && !w->Memo1->isVisible());
 
-        typeText(w->Edit1, QStringLiteral("红星电脑"));
-        typeText(w->Edit2, QStringLiteral("诚信经营"));
+        sdtest::typeInto(w->Edit1, QStringLiteral("红星电脑"));
+        sdtest::typeInto(w->Edit2, QStringLiteral("诚信经营"));
         sdtest::click(w->BitBtn1);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("保存成功！")});
         QCOMPARE(lastShown().caption, QStringLiteral("提示"));
@@ -120,7 +106,7 @@ private slots:
         main.applyShopName(QStringLiteral("甲"));
         Tdayinshezhi w;
         w.show();
-        typeText(w.Edit1, QStringLiteral("乙"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("乙"));
         sdtest::click(w.BitBtn1);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("信息不完整！")});
         QCOMPARE(lastShown().caption, QStringLiteral("提示"));
@@ -135,7 +121,7 @@ private slots:
         TMAIN main;
         Tdayinshezhi w;
         w.show();
-        typeText(w.Edit1, QStringLiteral("红星电脑"));
+        sdtest::typeInto(w.Edit1, QStringLiteral("红星电脑"));
         sdtest::click(w.BitBtn1);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("保存失败！")});
         QCOMPARE(lastShown().caption, QStringLiteral("提示"));
