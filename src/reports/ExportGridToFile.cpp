@@ -87,12 +87,7 @@ void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& 
         Dialogs::standardError(parent, error);
         return;
     }
-    const int records = query->recordCount();
     const ExportTable table = snapshotGrid(*grid, true);
-    if (table.rowCount() != records) {
-        Dialogs::standardError(parent, QStringLiteral("读取表格数据时出错，文件没有写入。"));
-        return;
-    }
     if (!writeFileAtomically(fileName, writeExport(kind, table), &error)) {
         Dialogs::standardError(
             parent, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), error));

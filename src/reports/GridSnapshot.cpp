@@ -11,44 +11,45 @@ namespace sd {
 
 namespace {
 
-enum class ColumnKind { ByValue, Money, Shown };
+enum class ColumnKind { ByValue, Shown };
 
-// Reads one cell into the table in the kind its stored value has.
-void addCell(ExportTable& table, const DBGrid& grid, int row, int column, ColumnKind kind) {
-    const QVariant value = grid.cellValue(row, column);
+// Reads one cell into the table in the kind its stored value has. Plain values are shown as
+// their text; money and yes/no cells take the grid's own text.
+void addCell(ExportTable& table, const DBGrid& grid, const Query& query, int row, int gridColumn,
+             int queryColumn, ColumnKind kind, bool money) {
+    const QVariant value = query.value(row, queryColumn);
     if (!value.isValid() || value.isNull()) {
         table.addNull();
         return;
     }
-    const QString shown = grid.cellText(row, column);
-    switch (kind) {
-    case ColumnKind::Money:
-        table.addMoney(value.toLongLong(), shown);
+    if (kind == ColumnKind::Shown) {
+        const QString shown = grid.cellText(row, gridColumn);
+        if (money && value.typeId() == QMetaType::LongLong)
+            table.addMoney(value.toLongLong(), shown);
+        else
+            table.addText(shown);
         return;
-    case ColumnKind::Shown:
-        table.addText(shown);
-        return;
-    case ColumnKind::ByValue:
-        break;
     }
     switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-        table.addInteger(value.toLongLong(), shown);
+    case QMetaType::LongLong: {
+        const qint64 n = value.toLongLong();
+        table.addInteger(n, QString::number(n));
         return;
+    }
     case QMetaType::Double:
-        table.addReal(value.toDouble(), shown);
+        table.addReal(value.toDouble(), value.toString());
+        return;
+    case QMetaType::QString:
+        table.addText(*static_cast<const QString*>(value.constData()));
         return;
     default:
-        table.addText(shown);
+        table.addText(grid.cellText(row, gridColumn));
     }
 }
 
 } // namespace
 
-ExportTable snapshotGrid(const DBGrid& grid, bool walkQuery) {
+ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
     ExportTable table;
     table.name = grid.objectName();
     const QFont font = grid.view()->font();
@@ -66,6 +67,8 @@ ExportTable snapshotGrid(const DBGrid& grid, bool walkQuery) {
     QHeaderView* header = grid.view()->horizontalHeader();
     QList<ExportTable::Column> columns;
     QList<ColumnKind> kinds;
+    QList<bool> money;
+    QList<int> queryColumns;
     for (int c : visible) {
         ExportTable::Column column;
         QString field;
@@ -79,27 +82,21 @@ ExportTable snapshotGrid(const DBGrid& grid, bool walkQuery) {
         }
         column.width = header->sectionSize(c);
         columns << column;
-        kinds << (isMoneyColumn(field)     ? ColumnKind::Money
-                  : isBooleanColumn(field) ? ColumnKind::Shown
-                                           : ColumnKind::ByValue);
+        money << isMoneyColumn(field);
+        kinds << (money.last() || isBooleanColumn(field) ? ColumnKind::Shown : ColumnKind::ByValue);
+        queryColumns << (!query ? -1 : c < defined.size() ? query->columnIndex(field) : c);
     }
     table.setColumns(columns);
 
     const int rows = query ? query->recordCount() : 0;
     table.reserveRows(rows, static_cast<qsizetype>(rows) * visible.size() * 6);
-    auto readRow = [&](int row) {
+    for (int row = 0; row < rows; ++row) {
         for (int i = 0; i < visible.size(); ++i)
-            addCell(table, grid, row, visible[i], kinds[i]);
-    };
-    if (walkQuery && query && rows > 0) {
-        // The cursor only fails to move when a pending edit cannot be posted; stop rather than spin.
-        int expected = 0;
-        for (query->first(); !query->eof() && query->currentRow() == expected; query->next())
-            readRow(expected++);
-    } else {
-        for (int row = 0; row < rows; ++row)
-            readRow(row);
+            addCell(table, grid, *query, row, visible[i], queryColumns[i], kinds[i], money[i]);
     }
+    // Read as a dataset is read, first to last: the last row ends current, at the end of data.
+    if (moveToEnd && query && rows > 0)
+        query->last();
 
     if (grid.hasFooter()) {
         QStringList texts;

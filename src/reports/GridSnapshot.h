@@ -9,8 +9,8 @@ class DBGrid;
 // What the grid shows: its visible columns in display order with their titles, widths and
 // alignment, every row of its query, and its footer row.
 //
-// `walkQuery` reads the rows the way a dataset is read, first to last: afterwards the last row
-// is current and the query stands at its end of data. Otherwise the cursor is left alone.
-ExportTable snapshotGrid(const DBGrid& grid, bool walkQuery);
+// With `moveToEnd` the query ends as after reading it first to last: the last row current and
+// the query at its end of data. Otherwise the cursor is left alone.
+ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd);
 
 } // namespace sd

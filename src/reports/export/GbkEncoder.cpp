@@ -10,69 +10,55 @@ namespace {
 
 constexpr quint32 kQuestionMark = (1u << 16) | '?';
 
-bool isSurrogate(char16_t u) {
-    return u >= 0xD800 && u <= 0xDFFF;
-}
-
 } // namespace
 
-const GbkEncoder& GbkEncoder::instance() {
-    static const GbkEncoder encoder;
+GbkEncoder& GbkEncoder::instance() {
+    static GbkEncoder encoder;
     return encoder;
 }
 
 GbkEncoder::GbkEncoder() {
-    // Every character followed by NUL in one conversion; GBK never uses a zero byte inside a
-    // character, so the output splits back unambiguously.
-    QString all;
-    all.reserve(0x20000);
-    for (char32_t u = 1; u < 0x10000; ++u) {
-        if (isSurrogate(static_cast<char16_t>(u)))
-            continue;
-        all.append(QChar(static_cast<char16_t>(u)));
-        all.append(QChar(0));
-    }
-    const QByteArray bytes = toGbk(all);
-    m_table[0] = 1u << 16;
-    qsizetype pos = 0;
-    for (char32_t u = 1; u < 0x10000; ++u) {
-        if (isSurrogate(static_cast<char16_t>(u))) {
-            m_table[u] = kQuestionMark;
-            continue;
-        }
-        qsizetype end = bytes.indexOf('\0', pos);
-        if (end < 0) {
-            m_table[u] = kQuestionMark;
-            continue;
-        }
-        qsizetype n = end - pos;
-        if (n == 1)
-            m_table[u] = (1u << 16) | static_cast<quint8>(bytes[pos]);
-        else if (n == 2)
-            m_table[u] = (2u << 16) | (static_cast<quint32>(static_cast<quint8>(bytes[pos])) << 8) |
-                         static_cast<quint8>(bytes[pos + 1]);
-        else
-            m_table[u] = kQuestionMark;
-        pos = end + 1;
-    }
+    for (quint32 u = 0; u < 0x80; ++u)
+        m_table[u] = (1u << 16) | u;
+    for (quint32 u = 0x80; u < 0x10000; ++u)
+        m_table[u] = 0;
+    for (quint32 u = 0xD800; u <= 0xDFFF; ++u)
+        m_table[u] = kQuestionMark; // surrogates: a character outside the table
 }
 
-void GbkEncoder::append(QByteArray& out, QStringView text) const {
+quint32 GbkEncoder::learn(char16_t unit) {
+    const QByteArray bytes = toGbk(QString(QChar(unit)));
+    quint32 e = kQuestionMark;
+    if (bytes.size() == 1)
+        e = (1u << 16) | static_cast<quint8>(bytes[0]);
+    else if (bytes.size() == 2)
+        e = (2u << 16) | (static_cast<quint32>(static_cast<quint8>(bytes[0])) << 8) |
+            static_cast<quint8>(bytes[1]);
+    m_table[unit] = e;
+    return e;
+}
+
+void GbkEncoder::append(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2); // at most two bytes a unit
+    char* const begin = out.data();
+    char* dst = begin + start;
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
     for (; p < end; ++p) {
         char16_t u = *p;
         if (u < 0x80) {
-            out.append(static_cast<char>(u));
+            *dst++ = static_cast<char>(u);
             continue;
         }
         if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1]))
             ++p; // one character outside the table: one '?'
-        quint32 e = m_table[u];
+        const quint32 e = encode(u);
         if ((e >> 16) == 2)
-            out.append(static_cast<char>((e >> 8) & 0xFF));
-        out.append(static_cast<char>(e & 0xFF));
+            *dst++ = static_cast<char>((e >> 8) & 0xFF);
+        *dst++ = static_cast<char>(e & 0xFF);
     }
+    out.resize(dst - begin);
 }
 
 } // namespace sd

@@ -20,7 +20,7 @@ const char* alignAttribute(Qt::Alignment a) {
 }
 
 // Escapes markup characters; line breaks inside a cell become <BR>.
-void appendEscaped(QByteArray& out, QStringView text, const GbkEncoder& gbk) {
+void appendEscaped(QByteArray& out, QStringView text, GbkEncoder& gbk) {
     qsizetype start = 0;
     auto flush = [&](qsizetype i) {
         gbk.append(out, text.mid(start, i - start));
@@ -62,7 +62,7 @@ void appendEscaped(QByteArray& out, QStringView text, const GbkEncoder& gbk) {
 
 // An HTML 3.2 page titled with the grid's name, holding one table in the grid's font and colours.
 QByteArray writeHtmlExport(const ExportTable& table) {
-    const GbkEncoder& gbk = GbkEncoder::instance();
+    GbkEncoder& gbk = GbkEncoder::instance();
     QByteArray out;
     out.reserve(static_cast<qsizetype>(table.lineCount()) * table.columnCount() * 24 + 1024);
     out.append("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"

@@ -11,11 +11,21 @@ constexpr int kTwipsPerPixel = 15; // at 96 pixels per inch
 
 // Markup characters escaped; everything beyond ASCII as the \'hh bytes of its code page 936
 // form, both bytes of a double-byte character, so the file itself stays 7-bit.
-void appendEscaped(QByteArray& out, QStringView text, const GbkEncoder& gbk) {
+void appendEscaped(QByteArray& out, QStringView text, GbkEncoder& gbk) {
     static const char hex[] = "0123456789abcdef";
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 8); // "\'hh\'hh" is the longest form of one unit
+    char* const begin = out.data();
+    char* dst = begin + start;
+    auto put = [&dst](const char* s) {
+        while (*s)
+            *dst++ = *s++;
+    };
     auto escapeByte = [&](quint32 b) {
-        const char e[4] = {'\\', '\'', hex[(b >> 4) & 0xF], hex[b & 0xF]};
-        out.append(e, 4);
+        *dst++ = '\\';
+        *dst++ = '\'';
+        *dst++ = hex[(b >> 4) & 0xF];
+        *dst++ = hex[b & 0xF];
     };
     const char16_t* p = text.utf16();
     const char16_t* end = p + text.size();
@@ -26,29 +36,30 @@ void appendEscaped(QByteArray& out, QStringView text, const GbkEncoder& gbk) {
             case u'\\':
             case u'{':
             case u'}':
-                out.append('\\');
-                out.append(static_cast<char>(u));
+                *dst++ = '\\';
+                *dst++ = static_cast<char>(u);
                 break;
             case u'\n':
-                out.append("\\line ");
+                put("\\line ");
                 break;
             case u'\t':
-                out.append("\\tab ");
+                put("\\tab ");
                 break;
             case u'\r':
                 break;
             default:
-                out.append(static_cast<char>(u));
+                *dst++ = static_cast<char>(u);
             }
             continue;
         }
         if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1]))
             ++p;
-        quint32 e = gbk.encode(u);
+        const quint32 e = gbk.encode(u);
         if ((e >> 16) == 2)
             escapeByte(e >> 8);
         escapeByte(e);
     }
+    out.resize(dst - begin);
 }
 
 void appendColor(QByteArray& out, const QColor& c) {
@@ -56,15 +67,23 @@ void appendColor(QByteArray& out, const QColor& c) {
                QByteArray::number(c.blue()) + ';');
 }
 
-// The cell definitions of one row: thin borders, the background colour, right edges in twips.
-QByteArray rowDefinition(const ExportTable& table, int colorIndex) {
+// The cell definitions of one row and right edges in twips. Neighbouring cells share their
+// borders, so each cell draws its top and left one, the last column its right one and the last
+// row its bottom one: the same grid of thin lines in half the bytes.
+QByteArray rowDefinition(const ExportTable& table, int colorIndex, bool shaded, bool lastRow) {
     QByteArray out = "\\trowd\\trgaph40\\trleft0";
     int right = 0;
-    for (const ExportTable::Column& column : table.columns()) {
-        right += std::max(1, column.width) * kTwipsPerPixel;
-        out.append("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                   "\\clbrdrr\\brdrs\\brdrw10\\clcbpat" +
-                   QByteArray::number(colorIndex) + "\\cellx" + QByteArray::number(right));
+    const int n = table.columnCount();
+    for (int c = 0; c < n; ++c) {
+        right += std::max(1, table.columns()[c].width) * kTwipsPerPixel;
+        out.append("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10");
+        if (lastRow)
+            out.append("\\clbrdrb\\brdrs\\brdrw10");
+        if (c == n - 1)
+            out.append("\\clbrdrr\\brdrs\\brdrw10");
+        if (shaded)
+            out.append("\\clcbpat" + QByteArray::number(colorIndex));
+        out.append("\\cellx" + QByteArray::number(right));
     }
     out.append("\r\n");
     return out;
@@ -82,9 +101,17 @@ const char* alignControl(Qt::Alignment a) {
 
 // One RTF table in the grid's font and colours; the font is marked as code page 936.
 QByteArray writeRtfExport(const ExportTable& table) {
-    const GbkEncoder& gbk = GbkEncoder::instance();
+    GbkEncoder& gbk = GbkEncoder::instance();
+    const int lines = table.lineCount();
+    const QByteArray titleRow = rowDefinition(table, 3, true, lines == 1);
+    // White record cells need no shading of their own; it only makes a large file larger.
+    const bool shadeRecords = table.cellColor != QColor(Qt::white);
+    const QByteArray recordRow = rowDefinition(table, 2, shadeRecords, false);
+    const QByteArray lastRecordRow = rowDefinition(table, 2, shadeRecords, true);
+    const QByteArray footerRow = rowDefinition(table, 4, true, true);
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(table.lineCount()) * table.columnCount() * 40 + 2048);
+    out.reserve(static_cast<qsizetype>(table.lineCount()) * (recordRow.size() + table.columnCount() * 32) +
+                2048);
     out.append("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052\r\n{\\fonttbl{"
                "\\f0\\fnil\\fcharset134 ");
     appendEscaped(out, table.fontFamily, gbk);
@@ -97,15 +124,14 @@ QByteArray writeRtfExport(const ExportTable& table) {
     out.append(QByteArray::number(std::lround(table.fontPointSize * 2)));
     out.append("\\cf1\r\n");
 
-    const QByteArray titleRow = rowDefinition(table, 3);
-    const QByteArray recordRow = rowDefinition(table, 2);
-    const QByteArray footerRow = rowDefinition(table, 4);
-    const int lines = table.lineCount();
     for (int line = 0; line < lines; ++line) {
         const ExportTable::Line kind = table.line(line);
-        out.append(kind == ExportTable::Line::Title    ? titleRow
-                   : kind == ExportTable::Line::Record ? recordRow
-                                                       : footerRow);
+        if (kind == ExportTable::Line::Title)
+            out.append(titleRow);
+        else if (kind == ExportTable::Line::Footer)
+            out.append(footerRow);
+        else
+            out.append(line == lines - 1 ? lastRecordRow : recordRow);
         for (int c = 0; c < table.columnCount(); ++c) {
             QStringView text = table.lineCell(line, c).text;
             if (kind == ExportTable::Line::Title) {

@@ -13,7 +13,7 @@ qsizetype estimateSize(const ExportTable& table) {
 
 // Tab between cells, CR LF between lines, nothing after the last line.
 QByteArray writeTextExport(const ExportTable& table) {
-    const GbkEncoder& gbk = GbkEncoder::instance();
+    GbkEncoder& gbk = GbkEncoder::instance();
     QByteArray out;
     out.reserve(estimateSize(table));
     const int lines = table.lineCount();
@@ -31,7 +31,7 @@ QByteArray writeTextExport(const ExportTable& table) {
 
 // Every cell quoted with inner quotes doubled, ";" between cells, CR LF between lines.
 QByteArray writeCsvExport(const ExportTable& table) {
-    const GbkEncoder& gbk = GbkEncoder::instance();
+    GbkEncoder& gbk = GbkEncoder::instance();
     QByteArray out;
     out.reserve(estimateSize(table) + estimateSize(table) / 4);
     const int lines = table.lineCount();

@@ -66,7 +66,7 @@ public:
         u32((static_cast<quint32>(value) << 2) | 2u);
     }
     void blank(int row, int column) { cellHeader(kBlank, 6, row, column); }
-    void label(int row, int column, QStringView text, const GbkEncoder& gbk) {
+    void label(int row, int column, QStringView text, GbkEncoder& gbk) {
         m_text.clear();
         gbk.append(m_text, text);
         if (m_text.size() > kMaxLabelBytes)
@@ -98,7 +98,7 @@ private:
 } // namespace
 
 QByteArray writeXlsExport(const ExportTable& table) {
-    const GbkEncoder& gbk = GbkEncoder::instance();
+    GbkEncoder& gbk = GbkEncoder::instance();
     Biff biff(static_cast<qsizetype>(table.lineCount()) * table.columnCount() * 18 + 64);
     biff.header(kBof, 8);
     biff.u16(0x0500); // BIFF5
