@@ -1,0 +1,102 @@
+#pragma once
+
+#include "RawSqlite.h"
+
+#include <QList>
+#include <QString>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+class QTableView;
+class QWidget;
+
+namespace sd::bench {
+
+// What a measurement is held to.
+enum class Target {
+    Interactive, // a search, lookup, report or save: < 100 ms wall and ≤ 1.5 × raw
+    AllRecords,  // a window over every record of a table: < 1 s wall
+    Export,      // < 2 s
+    Login,       // < 150 ms
+    Memory,      // < 300 MB peak for the whole process
+    None,        // measured and shown, no target
+};
+
+inline constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+struct Row {
+    QString name;
+    QString note;         // rows shown, file size …
+    double ours = kNone;  // our code path: handler, statements, grid model, footers, visible cells
+    double paint = kNone; // painting the window afterwards
+    double raw = kNone;   // the same statements on the raw SQLite API
+    double megabytes = kNone;
+    Target target = Target::None;
+    QString failure; // the run did not do what it should (a message missing …)
+
+    double wall() const { return std::isnan(paint) ? ours : ours + paint; }
+    double ratio() const { return std::isnan(raw) || raw <= 0 ? kNone : ours / raw; }
+    QString targetText() const;
+    // Empty when there is no target.
+    QString verdict() const;
+};
+
+double median(std::vector<double> values);
+double peakMemoryMegabytes(); // VmHWM of this process
+
+// One measured user action.
+struct Case {
+    QString name;
+    Target target = Target::Interactive;
+    int runs = 0; // 0: the harness's default
+    bool warmUp = true;
+    // Untimed, before every run.
+    std::function<void()> prepare;
+    // Timed: what the user's click or key starts.
+    std::function<void()> act;
+    // Views whose visible cells are read inside the timed part, as the view asks for them.
+    std::function<QList<QTableView*>()> views;
+    // The window painted after the timed part, timed on its own.
+    std::function<QWidget*()> window;
+    // The statements the window ran, read after a run; the raw side runs them.
+    std::function<QList<BoundStatement>()> statements;
+    // Instead: the raw side replays every statement traced during the run (writes).
+    bool replayTrace = false;
+    // After every run: a failure text, or empty.
+    std::function<QString()> check;
+    // An error box shown during the run is the expected outcome rather than a failure.
+    bool errorExpected = false;
+    // After the last run: rows shown and the like.
+    std::function<QString()> note;
+    // Untimed, after every run (undo what the run changed outside the database).
+    std::function<void()> cleanup;
+};
+
+class Harness {
+public:
+    Harness(int runs, RawConnection& raw, sqlite3* tracedConnection);
+
+    // Only cases whose name matches this pattern are measured (all when empty).
+    void setFilter(const QString& pattern) { m_filter = pattern; }
+    void measure(const Case& c);
+    void add(const Row& row) { m_rows << row; }
+    const QList<Row>& rows() const { return m_rows; }
+
+    // A Markdown table of every row.
+    QString table() const;
+    bool allMet() const;
+
+private:
+    int m_runs;
+    RawConnection& m_raw;
+    sqlite3* m_traced; // the data module's connection
+    QList<Row> m_rows;
+    QString m_filter;
+};
+
+// Reads every cell a view shows right now.
+void readVisibleCells(QTableView* view);
+
+} // namespace sd::bench

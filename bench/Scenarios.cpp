@@ -1,0 +1,642 @@
+#include "Scenarios.h"
+
+#include "Harness.h"
+#include "ShopGenerator.h"
+
+#include "common/Database.h"
+#include "data/DM1.h"
+#include "masterdata/Tkehu.h"
+#include "reports/Tchaxun.h"
+#include "reports/Thuizong.h"
+#include "reports/Tjiaokuanjilu.h"
+#include "reports/Tyiri.h"
+#include "transactions/Tbushou.h"
+#include "transactions/Tdinggou.h"
+#include "transactions/Tdingxiugai.h"
+#include "transactions/Tweixiu.h"
+#include "transactions/Tweixiugai.h"
+#include "ui/DBGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace sd::bench {
+
+namespace {
+
+const QString kDate = QStringLiteral("yyyy-MM-dd");
+
+BoundStatement statementOf(const Query* query) {
+    return {query->sql(), query->params()};
+}
+
+QString lastMessage() {
+    const auto shown = Dialogs::shown();
+    return shown.isEmpty() ? QString() : shown.last().text;
+}
+
+// The message a run should end with, or what it ended with instead.
+QString expectMessage(const QString& expected) {
+    const QString last = lastMessage();
+    return last == expected ? QString() : QStringLiteral("expected “%1”, saw “%2”").arg(expected, last);
+}
+
+template <class W> W* openWindow() {
+    auto* w = new W;
+    w->show();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+int gridColumn(const DBGrid* grid, const QString& field) {
+    for (int i = 0; i < grid->columns().size(); ++i) {
+        if (grid->columns()[i].field == field)
+            return i;
+    }
+    return -1;
+}
+
+// The grid's sum footer against the database's own sum over the same statement.
+QString checkFooterSum(DBGrid* grid, const QString& field) {
+    const int column = gridColumn(grid, field);
+    const Query* q = grid->query();
+    const auto shown = column >= 0 ? grid->footerNumber(column) : std::nullopt;
+    QString error;
+    const QVariant expected =
+        DM1->ADOConnection1.scalar(QStringLiteral("select coalesce(sum(") + field +
+                                       QStringLiteral("), 0) from (") + q->sql() + QLatin1Char(')'),
+                                   q->params(), &error);
+    if (!shown || !expected.isValid())
+        return QStringLiteral("no footer sum for ") + field + QLatin1Char(' ') + error;
+    if (shown->units() != expected.toLongLong())
+        return QStringLiteral("footer %1 shows %2, the table holds %3")
+            .arg(field, shown->toString(2), Money::fromUnits(expected.toLongLong()).toString(2));
+    return {};
+}
+
+QString count(const Query* q) {
+    return QString::number(q->recordCount());
+}
+
+} // namespace
+
+bool pickFromShop(Database& db, ShopPicks* p, QString* error) {
+    // A regular customer (every sixteenth) from the middle of the list, a person with both phones.
+    const qint64 middle = db.scalar(QStringLiteral("select max(客户编号) from 客户信息")).toLongLong() / 2;
+    Statement st(db,
+                 QStringLiteral("select 客户编号, 客户名称, 电话, 手机 from 客户信息 where 客户编号 >= ? and "
+                                "客户编号 % 16 = 1 and 电话 <> '' and 手机 <> '' and 身份证号 = '' "
+                                "order by 客户编号 limit 1"));
+    st.bind(1, middle);
+    if (!st.next()) {
+        if (error)
+            *error = QStringLiteral("no customer with both phones: ") + st.error();
+        return false;
+    }
+    p->customerNumber = st.value(0).toLongLong();
+    p->name = st.value(1).toString();
+    p->phone = st.value(2).toString();
+    p->mobile = st.value(3).toString();
+    p->nameTerm = p->name.size() >= 3 ? p->name.mid(1) : p->name.right(1);
+    p->phoneTerm = p->phone.mid(2, 4);
+    const QString address =
+        db.scalar(QStringLiteral("select 地址 from 客户信息 where 客户编号=?"), {p->customerNumber})
+            .toString();
+    qsizetype end = -1;
+    for (const QString& mark : {QStringLiteral("镇"), QStringLiteral("乡")}) {
+        const qsizetype at = address.indexOf(mark);
+        if (at > 0 && (end < 0 || at < end))
+            end = at;
+    }
+    p->township = end > 0 ? address.left(end + 1) : address.left(2);
+
+    p->lastDay =
+        QDate::fromString(db.scalar(QStringLiteral("select max(日期) from dinggou")).toString(), kDate);
+    if (!p->lastDay.isValid())
+        p->lastDay = kLastDay;
+    p->busyDay =
+        QDate::fromString(db.scalar(QStringLiteral("select 日期 from dinggou where 日期 >= ? group by 日期 "
+                                                   "order by count(*) desc, 日期 desc limit 1"),
+                                    {p->lastDay.addDays(-365).toString(kDate)})
+                              .toString(),
+                          kDate);
+    p->monthLast = QDate(p->lastDay.year(), p->lastDay.month(), 1).addDays(-1);
+    p->monthFirst = QDate(p->monthLast.year(), p->monthLast.month(), 1);
+    // The first day of the latest period that holds at most `rows` sales.
+    auto periodFor = [&](int rows) {
+        const QVariant day = db.scalar(
+            QStringLiteral("select 日期 from dinggou order by 日期 desc limit 1 offset ?"), {rows - 1});
+        return day.isValid() ? QDate::fromString(day.toString(), kDate).addDays(1) : kFirstDay;
+    };
+    p->exportFirst = periodFor(100000);
+    p->xlsFirst = periodFor(65534); // with the title and footer rows, the 65 536 lines of a sheet
+    return p->busyDay.isValid();
+}
+
+void measureWindows(Harness& h, const ShopPicks& p) {
+    const QString number = QString::number(p.customerNumber);
+
+    // Sales entry: the exact lookups and the contains-searches of the customer box.
+    auto* dinggou = openWindow<Tdinggou>();
+    auto dinggouWindow = [dinggou]() -> QWidget* { return dinggou; };
+    auto scratch = [] { return QList<BoundStatement>{statementOf(DM1->ADOall)}; };
+    struct Lookup {
+        QString name;
+        QLineEdit* edit;
+        QString text;
+        std::function<QString()> check;
+    };
+    const QList<Lookup> lookups = {
+        {QStringLiteral("Sales entry: lookup by customer number"), dinggou->Edit7, number,
+         [dinggou, p] {
+             return dinggou->Edit1->text() == p.name ? QString() : QStringLiteral("name not filled");
+         }},
+        {QStringLiteral("Sales entry: lookup by name"), dinggou->Edit1, p.name,
+         [dinggou] {
+             return dinggou->Edit7->text().isEmpty() ? QStringLiteral("number not filled") : QString();
+         }},
+        {QStringLiteral("Sales entry: lookup by phone"), dinggou->Edit3, p.phone,
+         [dinggou, number] {
+             return dinggou->Edit7->text() == number ? QString() : QStringLiteral("number not filled");
+         }},
+        {QStringLiteral("Sales entry: lookup by mobile"), dinggou->Edit8, p.mobile,
+         [dinggou, number] {
+             return dinggou->Edit7->text() == number ? QString() : QStringLiteral("number not filled");
+         }},
+    };
+    for (const Lookup& l : lookups) {
+        Case c;
+        c.name = l.name;
+        c.prepare = [l] { l.edit->setText(l.text); };
+        c.act = [l] { QTest::keyClick(l.edit, Qt::Key_Return); };
+        c.window = dinggouWindow;
+        c.statements = scratch;
+        c.check = l.check;
+        c.note = [] { return count(DM1->ADOall); };
+        h.measure(c);
+    }
+    struct Search {
+        QString name;
+        QLineEdit* edit;
+        QString text;
+        QPushButton* button;
+    };
+    const QList<Search> searches = {
+        {QStringLiteral("Sales entry: name contains “%1”").arg(p.nameTerm), dinggou->Edit1, p.nameTerm,
+         dinggou->BitBtn1},
+        {QStringLiteral("Sales entry: phone contains “%1”").arg(p.phoneTerm), dinggou->Edit3, p.phoneTerm,
+         dinggou->BitBtn7},
+    };
+    for (const Search& s : searches) {
+        Case c;
+        c.name = s.name;
+        c.prepare = [s] { s.edit->setText(s.text); };
+        c.act = [s] { s.button->click(); };
+        c.views = [dinggou] { return QList<QTableView*>{dinggou->DBGridEh2->view()}; };
+        c.window = dinggouWindow;
+        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery5)}; };
+        c.check = [] { return DM1->ADOQuery5->isEmpty() ? QStringLiteral("nothing found") : QString(); };
+        c.note = [] { return count(DM1->ADOQuery5); };
+        h.measure(c);
+    }
+
+    // Customer history: the customer, then three grids with their footers.
+    auto* chaxun = openWindow<Tchaxun>();
+    auto histories = [chaxun] {
+        return QList<QTableView*>{chaxun->DBGridEh1->view(), chaxun->DBGridEh2->view(),
+                                  chaxun->DBGridEh3->view()};
+    };
+    auto historyStatements = [] {
+        return QList<BoundStatement>{statementOf(DM1->ADOall), statementOf(DM1->ADOQuery6),
+                                     statementOf(DM1->ADOQuery7), statementOf(DM1->ADOQuery8)};
+    };
+    auto historyRows = [] {
+        return QStringLiteral("%1+%2+%3")
+            .arg(count(DM1->ADOQuery7), count(DM1->ADOQuery6), count(DM1->ADOQuery8));
+    };
+    auto historyCheck = [] {
+        return DM1->ADOQuery7->isEmpty() && DM1->ADOQuery6->isEmpty() ? QStringLiteral("no history")
+                                                                      : QString();
+    };
+    {
+        Case c;
+        c.name = QStringLiteral("Customer history by number (3 grids)");
+        c.prepare = [chaxun, number] { chaxun->Edit4->setText(number); };
+        c.act = [chaxun] { QTest::keyClick(chaxun->Edit4, Qt::Key_Return); };
+        c.views = histories;
+        c.window = [chaxun]() -> QWidget* { return chaxun; };
+        c.statements = historyStatements;
+        c.check = historyCheck;
+        c.note = historyRows;
+        h.measure(c);
+    }
+    {
+        Case c;
+        c.name = QStringLiteral("Customer history by name (3 grids)");
+        c.prepare = [chaxun, p] { chaxun->Edit1->setText(p.name); };
+        c.act = [chaxun] { QTest::keyClick(chaxun->Edit1, Qt::Key_Return); };
+        c.views = histories;
+        c.window = [chaxun]() -> QWidget* { return chaxun; };
+        c.statements = historyStatements;
+        c.check = historyCheck;
+        c.note = historyRows;
+        h.measure(c);
+    }
+
+    // Payments received from the customer.
+    auto* jiaokuan = openWindow<Tjiaokuanjilu>();
+    {
+        Case c;
+        c.name = QStringLiteral("Payments of a customer");
+        c.prepare = [jiaokuan, number] { jiaokuan->Edit4->setText(number); };
+        c.act = [jiaokuan] { QTest::keyClick(jiaokuan->Edit4, Qt::Key_Return); };
+        c.views = [jiaokuan] { return QList<QTableView*>{jiaokuan->DBGridEh1->view()}; };
+        c.window = [jiaokuan]() -> QWidget* { return jiaokuan; };
+        c.statements = [] {
+            return QList<BoundStatement>{statementOf(DM1->ADOall), statementOf(DM1->ADOQuery9)};
+        };
+        c.check = [] { return DM1->ADOQuery9->isEmpty() ? QStringLiteral("no payments") : QString(); };
+        c.note = [] { return count(DM1->ADOQuery9); };
+        h.measure(c);
+    }
+
+    // One day's business.
+    auto* yiri = openWindow<Tyiri>();
+    {
+        Case c;
+        c.name = QStringLiteral("One day's overview (%1)").arg(p.busyDay.toString(kDate));
+        c.prepare = [yiri, p] { yiri->DateTimePicker1->setDate(p.busyDay); };
+        c.act = [yiri] { yiri->BitBtn1->click(); };
+        c.views = [yiri] {
+            return QList<QTableView*>{yiri->DBGridEh1->view(), yiri->DBGridEh2->view(),
+                                      yiri->DBGridEh3->view()};
+        };
+        c.window = [yiri]() -> QWidget* { return yiri; };
+        c.statements = [] {
+            return QList<BoundStatement>{statementOf(DM1->ADOQuery12), statementOf(DM1->ADOQuery13),
+                                         statementOf(DM1->ADOQuery14)};
+        };
+        c.check = [] { return DM1->ADOQuery12->isEmpty() ? QStringLiteral("no sales that day") : QString(); };
+        c.note = [] {
+            return QStringLiteral("%1+%2+%3")
+                .arg(count(DM1->ADOQuery12), count(DM1->ADOQuery13), count(DM1->ADOQuery14));
+        };
+        h.measure(c);
+    }
+
+    // A month's period summary with its filters.
+    auto* huizong = openWindow<Thuizong>();
+    auto huizongWindow = [huizong]() -> QWidget* { return huizong; };
+    const QString month = p.monthFirst.toString(QStringLiteral("yyyy-MM"));
+    {
+        Case c;
+        c.name = QStringLiteral("Period summary: sales of %1, any address and invoice").arg(month);
+        c.prepare = [huizong, p] {
+            huizong->DateTimePicker1->setDate(p.monthFirst);
+            huizong->DateTimePicker2->setDate(p.monthLast);
+            huizong->Edit1->clear();
+            huizong->RadioGroup2->setItemIndex(2);
+        };
+        c.act = [huizong] { huizong->BitBtn1->click(); };
+        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh1->view()}; };
+        c.window = huizongWindow;
+        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery15)}; };
+        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh1, QStringLiteral("价格")); };
+        c.note = [] { return count(DM1->ADOQuery15); };
+        h.measure(c);
+    }
+    {
+        Case c;
+        c.name =
+            QStringLiteral("Period summary: repairs of %1 in %2, invoice not issued").arg(month, p.township);
+        c.prepare = [huizong, p] {
+            huizong->DateTimePicker3->setDate(p.monthFirst);
+            huizong->DateTimePicker4->setDate(p.monthLast);
+            huizong->Edit2->setText(p.township);
+            huizong->RadioGroup4->setItemIndex(1);
+        };
+        c.act = [huizong] { huizong->BitBtn4->click(); };
+        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh2->view()}; };
+        c.window = huizongWindow;
+        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery16)}; };
+        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh2, QStringLiteral("维修费")); };
+        c.note = [] { return count(DM1->ADOQuery16); };
+        h.measure(c);
+    }
+    {
+        Case c;
+        c.name = QStringLiteral("Period summary: account entries of %1 in %2, paid").arg(month, p.township);
+        c.prepare = [huizong, p] {
+            huizong->DateTimePicker5->setDate(p.monthFirst);
+            huizong->DateTimePicker6->setDate(p.monthLast);
+            huizong->Edit3->setText(p.township);
+            huizong->RadioGroup3->setItemIndex(2);
+            huizong->RadioGroup1->setItemIndex(1);
+        };
+        c.act = [huizong] { huizong->BitBtn6->click(); };
+        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh3->view()}; };
+        c.window = huizongWindow;
+        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery17)}; };
+        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh3, QStringLiteral("应付金额")); };
+        c.note = [] { return count(DM1->ADOQuery17); };
+        h.measure(c);
+    }
+
+    // Arrears: every unpaid entry, then collecting ten of them.
+    auto* bushou = openWindow<Tbushou>();
+    {
+        Case c;
+        c.name = QStringLiteral("Arrears: 显示全部欠款");
+        c.act = [bushou] { bushou->BitBtn2->click(); };
+        c.views = [bushou] { return QList<QTableView*>{bushou->ListView1}; };
+        c.window = [bushou]() -> QWidget* { return bushou; };
+        c.replayTrace = true;
+        c.check = [bushou] {
+            return bushou->arrears()->rowCount() == 0 ? QStringLiteral("no arrears") : QString();
+        };
+        c.note = [bushou] { return QString::number(bushou->arrears()->rowCount()); };
+        h.measure(c);
+    }
+    {
+        Case c;
+        c.name = QStringLiteral("Arrears: collect 10 entries");
+        c.prepare = [bushou] {
+            bushou->BitBtn2->click();
+            ArrearsListModel* list = bushou->arrears();
+            for (int row = 0; row < std::min(10, list->rowCount()); ++row)
+                list->setData(list->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        };
+        c.act = [bushou] { bushou->BitBtn3->click(); };
+        c.window = [bushou]() -> QWidget* { return bushou; };
+        c.replayTrace = true;
+        c.check = [] { return expectMessage(QStringLiteral("补收欠款成功！")); };
+        c.note = [] { return QStringLiteral("10"); };
+        h.measure(c);
+    }
+
+    // Saves: numbering reads the largest number in use inside the transaction.
+    {
+        Case c;
+        c.name = QStringLiteral("Save a sale");
+        c.prepare = [dinggou, number] {
+            dinggou->Edit7->setText(number);
+            QTest::keyClick(dinggou->Edit7, Qt::Key_Return);
+            dinggou->Edit4->setText(QStringLiteral("星辰台式机 D5200"));
+            dinggou->Edit5->setText(QStringLiteral("SNBENCH0001"));
+            dinggou->Edit6->setText(QStringLiteral("4999"));
+            dinggou->Edit13->setText(QStringLiteral("300"));
+        };
+        c.act = [dinggou] { dinggou->BitBtn2->click(); };
+        c.window = dinggouWindow;
+        c.replayTrace = true;
+        c.check = [] { return expectMessage(QStringLiteral("订购资料录入成功！")); };
+        c.note = [] { return QStringLiteral("1+1+1"); };
+        h.measure(c);
+    }
+    auto* weixiu = openWindow<Tweixiu>();
+    {
+        Case c;
+        c.name = QStringLiteral("Save a repair");
+        c.prepare = [weixiu, number] {
+            weixiu->Edit6->setText(number);
+            QTest::keyClick(weixiu->Edit6, Qt::Key_Return);
+            weixiu->Edit8->setText(QStringLiteral("WXBENCH0001"));
+            weixiu->Edit5->setText(QStringLiteral("120"));
+            weixiu->ListView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        };
+        c.act = [weixiu] { weixiu->BitBtn2->click(); };
+        c.window = [weixiu]() -> QWidget* { return weixiu; };
+        c.replayTrace = true;
+        c.check = [] { return expectMessage(QStringLiteral("维修资料录入成功！")); };
+        c.note = [] { return QStringLiteral("1+1+1"); };
+        h.measure(c);
+    }
+
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{dinggou, chaxun, jiaokuan, yiri, huizong, bushou, weixiu})
+        delete w;
+}
+
+void measureAllRecords(Harness& h) {
+    // Opening a window that lists a whole table: construct, show, list, paint.
+    struct Opening {
+        QString name;
+        std::function<QWidget*()> make;
+        std::function<DBGrid*(QWidget*)> grid;
+        Query* query;
+    };
+    const QList<Opening> openings = {
+        {QStringLiteral("Customer list opens (every customer)"), [] { return new Tkehu; },
+         [](QWidget* w) { return static_cast<Tkehu*>(w)->DBGridEh1; }, DM1->ADOQuery3},
+        {QStringLiteral("Sales correction opens (every sale, by name)"), [] { return new Tdingxiugai; },
+         [](QWidget* w) { return static_cast<Tdingxiugai*>(w)->DBGridEh1; }, DM1->ADOQuery10},
+        {QStringLiteral("Repair correction opens (every repair, by name)"), [] { return new Tweixiugai; },
+         [](QWidget* w) { return static_cast<Tweixiugai*>(w)->DBGridEh1; }, DM1->ADOQuery11},
+    };
+    for (const Opening& o : openings) {
+        auto window = std::make_shared<QWidget*>(nullptr);
+        Case c;
+        c.name = o.name;
+        c.target = Target::AllRecords;
+        c.act = [o, window] {
+            *window = o.make();
+            (*window)->show();
+        };
+        c.views = [o, window] { return QList<QTableView*>{o.grid(*window)->view()}; };
+        c.window = [window] { return *window; };
+        c.statements = [o] { return QList<BoundStatement>{statementOf(o.query)}; };
+        c.check = [o] { return o.query->isEmpty() ? QStringLiteral("nothing listed") : QString(); };
+        c.note = [o] { return count(o.query); };
+        c.cleanup = [window] {
+            delete *window;
+            *window = nullptr;
+        };
+        h.measure(c);
+    }
+
+    // Moving around the list of every sale.
+    auto* sales = openWindow<Tdingxiugai>();
+    DBGrid* grid = sales->DBGridEh1;
+    {
+        Case c;
+        c.name = QStringLiteral("Sales correction: scroll to the last sale");
+        c.target = Target::None;
+        c.prepare = [grid] { grid->view()->scrollToTop(); };
+        c.act = [grid] { grid->view()->scrollToBottom(); };
+        c.views = [grid] { return QList<QTableView*>{grid->view()}; };
+        c.window = [sales]() -> QWidget* { return sales; };
+        c.note = [] { return count(DM1->ADOQuery10); };
+        h.measure(c);
+    }
+    {
+        const int column = gridColumn(grid, QStringLiteral("价格"));
+        Case c;
+        c.name = QStringLiteral("Sales correction: sort every sale by 价格");
+        c.target = Target::None;
+        c.prepare = [grid] { grid->view()->scrollToTop(); };
+        c.act = [grid, column] { grid->sortByColumn(column); };
+        c.views = [grid] { return QList<QTableView*>{grid->view()}; };
+        c.window = [sales]() -> QWidget* { return sales; };
+        // The first rows shown must be the cheapest or the dearest of all.
+        c.check = [grid, column] {
+            const bool ascending = grid->sortKeys().value(0).second == Qt::AscendingOrder;
+            const QVariant extreme =
+                DM1->ADOConnection1.scalar(ascending ? QStringLiteral("select min(价格) from dinggou")
+                                                     : QStringLiteral("select max(价格) from dinggou"));
+            return grid->cellValue(0, column) == extreme ? QString()
+                                                         : QStringLiteral("first row is not the extreme");
+        };
+        c.note = [] { return count(DM1->ADOQuery10); };
+        h.measure(c);
+    }
+    delete sales;
+
+    // The period summary's "全部" buttons: whole tables with exact footers.
+    auto* huizong = openWindow<Thuizong>();
+    {
+        Case c;
+        c.name = QStringLiteral("Period summary: every sale (全部)");
+        c.target = Target::AllRecords;
+        c.act = [huizong] { huizong->BitBtn2->click(); };
+        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh1->view()}; };
+        c.window = [huizong]() -> QWidget* { return huizong; };
+        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery15)}; };
+        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh1, QStringLiteral("价格")); };
+        c.note = [] { return count(DM1->ADOQuery15); };
+        h.measure(c);
+    }
+    {
+        Case c;
+        c.name = QStringLiteral("Period summary: every account entry (全部)");
+        c.target = Target::AllRecords;
+        c.prepare = [huizong] { huizong->RadioGroup1->setItemIndex(0); };
+        c.act = [huizong] { huizong->BitBtn5->click(); };
+        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh3->view()}; };
+        c.window = [huizong]() -> QWidget* { return huizong; };
+        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery17)}; };
+        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh3, QStringLiteral("应付金额")); };
+        c.note = [] { return count(DM1->ADOQuery17); };
+        h.measure(c);
+    }
+    delete huizong;
+}
+
+void measureExports(Harness& h, const ShopPicks& p, const QString& folder) {
+    auto* huizong = openWindow<Thuizong>();
+    auto period = std::make_shared<QDate>();
+    // The sales summary from `first` to the last day, opened only when another period is shown.
+    auto show = [huizong, p, period](const QDate& first) {
+        if (*period == first)
+            return;
+        huizong->DateTimePicker1->setDate(first);
+        huizong->DateTimePicker2->setDate(p.lastDay);
+        huizong->Edit1->clear();
+        huizong->RadioGroup2->setItemIndex(2);
+        huizong->BitBtn1->click();
+        *period = first;
+    };
+    struct Kind {
+        QString extension;
+        int filter;
+        QDate first;
+    };
+    const QList<Kind> kinds = {{QStringLiteral("txt"), 1, p.exportFirst},
+                               {QStringLiteral("csv"), 2, p.exportFirst},
+                               {QStringLiteral("htm"), 3, p.exportFirst},
+                               {QStringLiteral("rtf"), 4, p.exportFirst},
+                               {QStringLiteral("xls"), 5, p.xlsFirst}};
+    for (const Kind& k : kinds) {
+        const QString file = QDir(folder).filePath(QStringLiteral("export.") + k.extension);
+        show(k.first);
+        Case c;
+        c.name = QStringLiteral("Export %1 sales as %2").arg(count(DM1->ADOQuery15), k.extension);
+        c.target = Target::Export;
+        c.runs = 3;
+        c.prepare = [show, k, file] {
+            show(k.first);
+            QFile::remove(file);
+            Dialogs::pushFileName(file, k.filter);
+        };
+        c.act = [huizong] { huizong->DBGridEh1DblClick(); };
+        c.check = [file] {
+            const QString message = expectMessage(QStringLiteral("倒出数据成功！"));
+            return !message.isEmpty() ? message
+                                      : (QFileInfo(file).size() > 0 ? QString() : QStringLiteral("no file"));
+        };
+        c.note = [file] {
+            return QStringLiteral("%1 (%2 MB)")
+                .arg(count(DM1->ADOQuery15))
+                .arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 1);
+        };
+        h.measure(c);
+        QFile::remove(file);
+    }
+    {
+        // A sheet holds 65 536 lines: a larger export is refused at once instead of written broken.
+        const QString file = QDir(folder).filePath(QStringLiteral("refused.xls"));
+        show(p.exportFirst);
+        Case c;
+        c.name = QStringLiteral("Export %1 sales as xls: refused").arg(count(DM1->ADOQuery15));
+        c.target = Target::None;
+        c.runs = 3;
+        c.errorExpected = true;
+        c.prepare = [show, p, file] {
+            show(p.exportFirst);
+            Dialogs::pushFileName(file, 5);
+        };
+        c.act = [huizong] { huizong->DBGridEh1DblClick(); };
+        c.check = [file] {
+            if (QFileInfo::exists(file))
+                return QStringLiteral("a file was written");
+            return lastMessage().startsWith(QStringLiteral("XLS文件最多只能保存"))
+                       ? QString()
+                       : QStringLiteral("no refusal shown");
+        };
+        c.note = [] { return count(DM1->ADOQuery15); };
+        h.measure(c);
+    }
+    delete huizong;
+}
+
+void browseAllRecords() {
+    auto* customers = openWindow<Tkehu>();
+    auto* sales = openWindow<Tdingxiugai>();
+    auto* repairs = openWindow<Tweixiugai>();
+    auto* huizong = openWindow<Thuizong>();
+    huizong->BitBtn2->click();
+    huizong->RadioGroup1->setItemIndex(0);
+    huizong->BitBtn5->click();
+    huizong->BitBtn2->click();
+    // Scroll through each list from top to bottom in 50 steps, painting as the view would.
+    auto browse = [](QWidget* window, DBGrid* grid) {
+        QScrollBar* bar = grid->view()->verticalScrollBar();
+        for (int step = 0; step <= 50; ++step) {
+            bar->setValue(bar->maximum() * step / 50);
+            readVisibleCells(grid->view());
+            if (step % 10 == 0)
+                window->grab();
+        }
+    };
+    browse(customers, customers->DBGridEh1);
+    browse(sales, sales->DBGridEh1);
+    browse(repairs, repairs->DBGridEh1);
+    browse(huizong, huizong->DBGridEh1);
+    sales->DBGridEh1->sortByColumn(gridColumn(sales->DBGridEh1, QStringLiteral("价格")));
+    browse(sales, sales->DBGridEh1);
+    huizong->BitBtn5->click();
+    browse(huizong, huizong->DBGridEh3);
+    for (QWidget* w : std::initializer_list<QWidget*>{customers, sales, repairs, huizong})
+        w->hide();
+}
+
+} // namespace sd::bench

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace sd {
+class Database;
+}
+
+namespace sd::bench {
+
+class Harness;
+
+// The values the scenarios type: a regular customer with phone and mobile, search terms that
+// match part of a name and a phone, the busiest recent day, a month, a township, and the
+// periods that hold about 100 000 sales and the most an XLS file can take.
+struct ShopPicks {
+    qint64 customerNumber = 0;
+    QString name;
+    QString phone;
+    QString mobile;
+    QString nameTerm;
+    QString phoneTerm;
+    QString township;
+    QDate busyDay;
+    QDate monthFirst;
+    QDate monthLast;
+    QDate exportFirst;
+    QDate xlsFirst;
+    QDate lastDay;
+};
+
+bool pickFromShop(Database& db, ShopPicks* picks, QString* error);
+
+// Lookups, searches, reports and saves, driven through the windows as a user drives them.
+void measureWindows(Harness& harness, const ShopPicks& picks);
+// The windows over every record of a table, and moving around in them.
+void measureAllRecords(Harness& harness);
+// Exports of a large period summary in every kind, and the print preview.
+void measureExports(Harness& harness, const ShopPicks& picks, const QString& folder);
+
+// Opens the "all records" windows, scrolls through every one and sorts one; for a child process
+// whose peak memory is then read.
+void browseAllRecords();
+
+} // namespace sd::bench

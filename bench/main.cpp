@@ -1,0 +1,366 @@
+// sd_bench: makes a synthetic shop of the chosen scale (kept for later runs) and measures the
+// windows of servicedesk on it, each beside the same statements on the raw SQLite API.
+
+#include "Harness.h"
+#include "RawSqlite.h"
+#include "Scenarios.h"
+#include "ShopGenerator.h"
+
+#include "common/Compaction.h"
+#include "common/DatabasePassword.h"
+#include "common/ProgramFolder.h"
+#include "data/DM1.h"
+#include "maintenance/Backup.h"
+#include "maintenance/Restore.h"
+#include "security/CurrentOperator.h"
+#include "security/PasswordHash.h"
+#include "ui/Dialogs.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
+#include <cstdio>
+
+using namespace sd;
+using namespace sd::bench;
+
+namespace {
+
+void say(const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+QString firstMatch(const QString& file, const QString& pattern) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpressionMatch m = QRegularExpression(pattern, QRegularExpression::MultilineOption)
+                                          .match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+QString machineText() {
+    const QString cpu =
+        firstMatch(QStringLiteral("/proc/cpuinfo"), QStringLiteral("^model name\\s*:\\s*(.*)$"));
+    const double ramGb =
+        firstMatch(QStringLiteral("/proc/meminfo"), QStringLiteral("^MemTotal:\\s*(\\d+)")).toDouble() /
+        1048576.0;
+    return QStringLiteral("%1, %2 threads, %3 GB RAM, %4 %5")
+        .arg(cpu.isEmpty() ? QStringLiteral("unknown CPU") : cpu)
+        .arg(QThread::idealThreadCount())
+        .arg(ramGb, 0, 'f', 0)
+        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
+}
+
+qint64 countOf(const QString& sql) {
+    return DM1->ADOConnection1.scalar(sql).toLongLong();
+}
+
+bool prepareWorkFolder(const QString& work, const QString& shopFile, QString* error) {
+    QDir(work).removeRecursively();
+    QDir dir;
+    if (!dir.mkpath(work + QStringLiteral("/database")) || !dir.mkpath(work + QStringLiteral("/backup"))) {
+        *error = QStringLiteral("cannot create ") + work;
+        return false;
+    }
+    if (!QFile::copy(shopFile, work + QStringLiteral("/database/database.mdb"))) {
+        *error = QStringLiteral("cannot copy ") + shopFile;
+        return false;
+    }
+    return true;
+}
+
+bool connect(const QString& work, QString* error) {
+    setProgramFolderOverride(work);
+    Dialogs::setTestMode(true);
+    DM1 = new TDM1(qApp);
+    CurrentOperator().Number = QStringLiteral("0001");
+    return DM1->connectDatabase(error);
+}
+
+// The browsing of every large list runs in a child process, so that its peak is its own.
+Row measureMemory(const QString& work) {
+    Row row;
+    row.name = QStringLiteral("Peak memory: every all-records window open, browsed and sorted");
+    row.target = Target::Memory;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory-child"), QStringLiteral("--work"), work});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        row.failure = QStringLiteral("the child process failed");
+        return row;
+    }
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("peak-mb ([0-9.]+) baseline-mb ([0-9.]+) seconds ([0-9.]+)"))
+            .match(out);
+    if (!m.hasMatch()) {
+        row.failure = QStringLiteral("no figures from the child process");
+        return row;
+    }
+    row.megabytes = m.captured(1).toDouble();
+    row.ours = m.captured(3).toDouble() * 1000;
+    row.note = QStringLiteral("start %1 MB").arg(m.captured(2).toDouble(), 0, 'f', 0);
+    return row;
+}
+
+int memoryChild(const QString& work) {
+    QString error;
+    if (!connect(work, &error)) {
+        say(QStringLiteral("cannot connect: ") + error);
+        return 1;
+    }
+    const double baseline = peakMemoryMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    browseAllRecords();
+    std::printf("peak-mb %.1f baseline-mb %.1f seconds %.2f\n", peakMemoryMegabytes(), baseline,
+                timer.nsecsElapsed() / 1e9);
+    return 0;
+}
+
+void measureMaintenance(Harness& h, RawConnection& raw) {
+    const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
+    auto size = [](const QString& file) {
+        return QStringLiteral("%1 MB").arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 0);
+    };
+    {
+        Case c;
+        c.name = QStringLiteral("Backup of the database file");
+        c.target = Target::None;
+        c.runs = 3;
+        c.warmUp = false;
+        c.act = [backup] {
+            QString error;
+            if (!backupDatabaseFile(DM1->ADOConnection1, backup, &error))
+                Dialogs::standardError(nullptr, error);
+        };
+        c.note = [backup, size] { return size(backup); };
+        h.measure(c);
+    }
+    raw.close(); // the file under it is replaced from here on
+    {
+        Case c;
+        c.name = QStringLiteral("Restore of that backup");
+        c.target = Target::None;
+        c.runs = 3;
+        c.warmUp = false;
+        c.act = [backup] {
+            QString error;
+            if (!restoreDatabaseFile(*DM1, backup, &error))
+                Dialogs::standardError(nullptr, error);
+        };
+        c.note = [backup, size] { return size(backup); };
+        h.measure(c);
+    }
+    {
+        const qint64 before = QFileInfo(databasePath()).size();
+        Case c;
+        c.name = QStringLiteral("Compaction of the database file");
+        c.target = Target::None;
+        c.runs = 1;
+        c.warmUp = false;
+        c.prepare = [] { DM1->disconnectDatabase(); };
+        c.act = [] {
+            QString error;
+            if (!CompactDatabaseFile(databasePath(), databasePassword(), &error))
+                Dialogs::standardError(nullptr, error);
+        };
+        c.cleanup = [] { DM1->connectDatabase(); };
+        c.note = [before] {
+            return QStringLiteral("%1 → %2 MB")
+                .arg(before / 1048576.0, 0, 'f', 0)
+                .arg(QFileInfo(databasePath()).size() / 1048576.0, 0, 'f', 0);
+        };
+        h.measure(c);
+    }
+}
+
+void measureLogin(Harness& h) {
+    const QString stored = HashOperatorPassword(QStringLiteral("8888"));
+    auto ok = std::make_shared<bool>(false);
+    Case c;
+    c.name = QStringLiteral("Login password check");
+    c.target = Target::Login;
+    c.act = [stored, ok] { *ok = CheckOperatorPassword(stored, QStringLiteral("8888"), false); };
+    c.check = [ok] { return *ok ? QString() : QStringLiteral("password refused"); };
+    c.note = [] { return QStringLiteral("PBKDF2 ×%1").arg(kPasswordIterations); };
+    h.measure(c);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Measures servicedesk on a generated shop."));
+    parser.addHelpOption();
+    const QCommandLineOption scaleOption(QStringLiteral("scale"),
+                                         QStringLiteral("reference (default), small or tiny."),
+                                         QStringLiteral("name"), QStringLiteral("reference"));
+    const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers."),
+                                             QStringLiteral("n"));
+    const QCommandLineOption salesOption(QStringLiteral("sales"), QStringLiteral("Sales."),
+                                         QStringLiteral("n"));
+    const QCommandLineOption repairsOption(QStringLiteral("repairs"), QStringLiteral("Repairs."),
+                                           QStringLiteral("n"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the generator."),
+                                        QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption dataOption(QStringLiteral("data-dir"),
+                                        QStringLiteral("Where generated shops are kept (default: data beside "
+                                                       "the program)."),
+                                        QStringLiteral("dir"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Measured runs per case."),
+                                        QStringLiteral("n"), QStringLiteral("7"));
+    const QCommandLineOption outputOption(
+        QStringLiteral("output"), QStringLiteral("Also write the report here."), QStringLiteral("file"));
+    const QCommandLineOption generateOption(QStringLiteral("generate-only"),
+                                            QStringLiteral("Make (or find) the shop, print its path, stop."));
+    const QCommandLineOption noMaintenanceOption(QStringLiteral("no-maintenance"),
+                                                 QStringLiteral("Skip backup, restore and compaction."));
+    const QCommandLineOption onlyOption(
+        QStringLiteral("only"), QStringLiteral("Measure only the cases whose name matches this pattern."),
+        QStringLiteral("pattern"));
+    const QCommandLineOption childOption(QStringLiteral("memory-child"), QStringLiteral("Internal."));
+    const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Internal."),
+                                        QStringLiteral("dir"));
+    parser.addOptions({scaleOption, customersOption, salesOption, repairsOption, seedOption, dataOption,
+                       runsOption, outputOption, generateOption, noMaintenanceOption, onlyOption, childOption,
+                       workOption});
+    parser.process(app);
+
+    if (parser.isSet(childOption))
+        return memoryChild(parser.value(workOption));
+
+    ShopScale scale = referenceScale();
+    const QString scaleName = parser.value(scaleOption);
+    if (scaleName == QStringLiteral("small"))
+        scale = {10000, 50000, 50000};
+    else if (scaleName == QStringLiteral("tiny"))
+        scale = tinyScale();
+    else if (scaleName != QStringLiteral("reference")) {
+        say(QStringLiteral("unknown scale ") + scaleName);
+        return 2;
+    }
+    if (parser.isSet(customersOption))
+        scale.customers = parser.value(customersOption).toInt();
+    if (parser.isSet(salesOption))
+        scale.sales = parser.value(salesOption).toInt();
+    if (parser.isSet(repairsOption))
+        scale.repairs = parser.value(repairsOption).toInt();
+    const quint64 seed = parser.value(seedOption).toULongLong();
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const QString dataDir =
+        parser.isSet(dataOption)
+            ? QDir(parser.value(dataOption)).absolutePath()
+            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+
+    QString error;
+    QString shopFile;
+    QElapsedTimer timer;
+    timer.start();
+    const bool cached = QFileInfo(cachedShopFile(dataDir, scale, seed)).isFile();
+    if (!ensureShop(dataDir, kDefaultDatabasePassword, scale, seed, &shopFile, &error,
+                    [&timer](const QString& step) {
+                        say(QStringLiteral("generating: %1 (%2 s)")
+                                .arg(step)
+                                .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+                    })) {
+        say(QStringLiteral("cannot generate the shop: ") + error);
+        return 1;
+    }
+    const QString generated =
+        cached ? QStringLiteral("cached")
+               : QStringLiteral("generated in %1 s").arg(timer.elapsed() / 1000.0, 0, 'f', 0);
+    if (parser.isSet(generateOption)) {
+        std::printf("%s\n", qPrintable(shopFile));
+        return 0;
+    }
+
+    const QString work = QDir(dataDir).filePath(QStringLiteral("run"));
+    say(QStringLiteral("copying the shop to ") + work);
+    if (!prepareWorkFolder(work, shopFile, &error) || !connect(work, &error)) {
+        say(error);
+        return 1;
+    }
+    RawConnection raw;
+    if (!raw.open(databasePath(), databasePassword(), &error)) {
+        say(QStringLiteral("raw connection: ") + error);
+        return 1;
+    }
+    ShopPicks picks;
+    if (!pickFromShop(DM1->ADOConnection1, &picks, &error)) {
+        say(QStringLiteral("cannot pick the values to type: ") + error);
+        return 1;
+    }
+    const QString shop =
+        QStringLiteral("%1 customers, %2 sales, %3 repairs, %4 account entries (%5 unpaid), %6 payments; "
+                       "%7 MB; seed %8, %9")
+            .arg(countOf(QStringLiteral("select count(*) from 客户信息")))
+            .arg(countOf(QStringLiteral("select count(*) from dinggou")))
+            .arg(countOf(QStringLiteral("select count(*) from 维修记录")))
+            .arg(countOf(QStringLiteral("select count(*) from 帐款明细")))
+            .arg(countOf(
+                QStringLiteral("select count(*) from 帐款明细 where 付款情况='未付款' and 应付金额<>0")))
+            .arg(countOf(QStringLiteral("select count(*) from 收款记录")))
+            .arg(QFileInfo(shopFile).size() / 1048576.0, 0, 'f', 0)
+            .arg(seed)
+            .arg(generated);
+    say(shop);
+
+    Harness harness(runs, raw, DM1->ADOConnection1.handle());
+    harness.setFilter(parser.value(onlyOption));
+    say(QStringLiteral("windows"));
+    measureWindows(harness, picks);
+    measureLogin(harness);
+    say(QStringLiteral("all records"));
+    measureAllRecords(harness);
+    say(QStringLiteral("exports"));
+    measureExports(harness, picks, work);
+    const bool all = !parser.isSet(onlyOption);
+    if (all) {
+        say(QStringLiteral("memory"));
+        harness.add(measureMemory(work));
+    }
+    if (all && !parser.isSet(noMaintenanceOption)) {
+        say(QStringLiteral("maintenance"));
+        measureMaintenance(harness, raw);
+    }
+    Row whole;
+    whole.name = QStringLiteral("Peak memory of this benchmark process");
+    whole.megabytes = peakMemoryMegabytes();
+    harness.add(whole);
+
+    const QString report =
+        QStringLiteral("- Machine: %1\n- Software: Qt %2, SQLCipher on SQLite %3\n- Shop: %4\n"
+                       "- Each figure is the median of %5 runs after one warm-up run (exports: 3; "
+                       "backup and restore: 3, compaction: 1, no warm-up)\n\n")
+            .arg(machineText(), QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()),
+                 shop)
+            .arg(runs) +
+        harness.table() +
+        (harness.allMet() ? QStringLiteral("\nEvery target met.\n")
+                          : QStringLiteral("\nSome targets not met.\n"));
+    std::printf("%s", report.toUtf8().constData());
+    if (parser.isSet(outputOption)) {
+        QFile out(parser.value(outputOption));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(report.toUtf8()) < 0)
+            say(QStringLiteral("cannot write ") + parser.value(outputOption));
+    }
+    delete DM1;
+    DM1 = nullptr;
+    return 0;
+}
