@@ -4,12 +4,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace sd {
 
 class DBGrid;
+class ExportTable;
+class PrintPreviewWindow;
 
 // A print component bound to one grid: a centred title line, the page header with the print
 // date and time and "第N页 共M页", the grid's title row, all rows and the footer row. Its
@@ -31,12 +35,22 @@ public:
 
     PrintDBGridEh(DBGrid* grid, const QString& title, QObject* parent);
 
-    DBGrid* grid() const { return m_grid; }
+    DBGrid* grid() const;
     const QString& title() const { return m_title; }
     Settings& settings() { return m_settings; }
+    const Settings& settings() const { return m_settings; }
 
-    // Opens the print preview (caption "打印预览") of the grid's query in its current state.
-    void Preview(QWidget* parent);
+    // Opens the print preview (caption "打印预览") of the grid's query in its current state. The
+    // window is modal to the application and frees itself when closed; nothing without a grid.
+    PrintPreviewWindow* Preview(QWidget* parent);
+
+    // Prints the grid as it is now on `printer`, every page.
+    void print(QPrinter* printer);
+    // Paints the pages of `table` on `printer` with these settings; `keepGoing` is asked after
+    // each page and ends the printout early when it says no. Returns the pages painted.
+    int paint(QPrinter* printer, const ExportTable& table, const std::function<bool()>& keepGoing = {}) const;
+    // The margins of the settings on the printer; the paper and orientation stay the printer's.
+    void applyPageLayout(QPrinter* printer) const;
 
 private:
     QPointer<DBGrid> m_grid;

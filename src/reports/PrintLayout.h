@@ -1,0 +1,73 @@
+#pragma once
+
+#include "reports/PrintDBGridEh.h"
+#include "reports/export/ExportTable.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+namespace sd {
+
+// The pages of a printed grid on one device: a page header (print date and time on the left,
+// "第N页 共M页" on the right), the centred title line, then the grid's title row, its rows and,
+// after the last row, its footer row. Measures in the device's pixels; the grid part is scaled
+// when the settings fit a wide table to the page width.
+class PrintLayout {
+public:
+    PrintLayout(const ExportTable& table, const QString& title, const PrintDBGridEh::Settings& settings,
+                QPaintDevice* device, const QSizeF& pageSize);
+
+    int pageCount() const { return static_cast<int>(m_pages.size()); }
+    // `page` counts from 0; `printedAt` is the text after "打印日期时间:".
+    void paintPage(QPainter& painter, int page, const QString& printedAt) const;
+
+    // For tests and the preview: how the grid was fitted.
+    qreal gridScale() const { return m_scale; }
+    const std::vector<qreal>& columnWidths() const { return m_widths; }
+
+    // A family that is installed: the asked one, else a CJK font so Chinese still shows.
+    static QString availableFamily(const QString& family);
+
+private:
+    struct Page {
+        int firstRow;
+        int rowCount;
+        bool footer;
+        int band; // which group of columns, when they do not fit side by side
+    };
+
+    qreal textWidth(const QFont& font, QStringView text) const;
+    qreal lineHeight(int line) const;
+    void layOutColumns(qreal available);
+    void paginate(qreal available);
+    void paintLine(QPainter& painter, int line, qreal top, const Page& page) const;
+
+    const ExportTable& m_table;
+    QString m_title;
+    PrintDBGridEh::Settings m_settings;
+    QPaintDevice* m_device;
+    QSizeF m_pageSize;
+    QFont m_headerFont;
+    QFont m_titleFont;
+    QFont m_gridFont;
+    QFont m_gridBoldFont;
+    qreal m_padding = 0;
+    qreal m_singleRowHeight = 0;
+    qreal m_headerHeight = 0;
+    qreal m_titleHeight = 0;
+    qreal m_gridTop = 0;
+    qreal m_scale = 1;
+    qreal m_penWidth = 1;
+    std::vector<qreal> m_widths;
+    std::vector<std::pair<int, int>> m_bands; // first column, column count
+    std::vector<qreal> m_rowHeights;          // per line, only when rows stretch
+    std::vector<Page> m_pages;
+    mutable std::vector<float> m_charWidths[2]; // plain and bold grid font, by UTF-16 unit
+};
+
+} // namespace sd
