@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace sd {
@@ -16,6 +17,8 @@ namespace {
 const QString kRowidColumn = QStringLiteral("__rowid");
 constexpr int kPageRows = 256;
 constexpr int kCacheRows = 16384;
+// A result up to this size is read whole at open, in the one pass that finds its rows.
+constexpr size_t kWholeRows = 4 * kPageRows;
 
 int compareValues(const QVariant& a, const QVariant& b) {
     bool aNull = !a.isValid() || a.isNull();
@@ -121,7 +124,10 @@ bool Query::openEager(QString* error) {
     }
     emit aboutToReset();
     m_lazy = false;
+    m_whole = false;
+    m_sums.clear();
     m_table.clear();
+    m_rest.clear();
     m_idSql.clear();
     m_ids.clear();
     m_cache.clear();
@@ -141,31 +147,68 @@ bool Query::openLazy(const QString& table, const QString& rest, QString* error) 
     // Without an order of its own the result keeps the table's order, as "select *" shows it.
     static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QString idSql = QStringLiteral("select rowid from ") + quoted(table) + rest +
-                          (orderBy.match(rest).hasMatch() ? QString() : QStringLiteral(" order by rowid"));
-    Statement ids(m_db, idSql);
-    ids.bindAll(m_params);
-    std::vector<qint64> order;
-    while (ids.next())
-        order.push_back(ids.value(0).toLongLong());
-    Statement shape(m_db, QStringLiteral("select * from ") + quoted(table));
-    if (!ids.isValid() || ids.hasError() || !shape.isValid()) {
-        if (error)
-            *error = !ids.error().isEmpty() ? ids.error() : shape.error();
-        resetTo(false);
-        return false;
+    const QString ordered =
+        rest + (orderBy.match(rest).hasMatch() ? QString() : QStringLiteral(" order by rowid"));
+    const QString idSql = QStringLiteral("select rowid from ") + quoted(table) + ordered;
+
+    // First the rows themselves, as far as a small result goes: most results end there, read in a
+    // single pass. A larger one goes on with its rowids alone, keeping the rows read so far.
+    std::vector<qint64> firstIds;
+    std::vector<QVariantList> rows;
+    QStringList columns;
+    bool whole = false;
+    {
+        Statement all(m_db, QStringLiteral("select rowid, * from ") + quoted(table) + ordered);
+        all.bindAll(m_params);
+        if (all.isValid()) {
+            for (int i = 1; i < all.columnCount(); ++i)
+                columns << all.columnName(i);
+            while (firstIds.size() <= kWholeRows && all.next()) {
+                QVariantList values;
+                values.reserve(columns.size());
+                for (int i = 0; i < columns.size(); ++i)
+                    values << all.value(i + 1);
+                firstIds.push_back(all.value(0).toLongLong());
+                rows.push_back(std::move(values));
+            }
+            whole = !all.hasError() && firstIds.size() <= kWholeRows;
+        }
+    }
+    std::vector<qint64> order = firstIds;
+    if (!whole) {
+        Statement ids(m_db, idSql);
+        ids.bindAll(m_params);
+        std::vector<qint64> allIds;
+        while (ids.next())
+            allIds.push_back(ids.value(0).toLongLong());
+        Statement shape(m_db, QStringLiteral("select * from ") + quoted(table));
+        if (!ids.isValid() || ids.hasError() || !shape.isValid()) {
+            if (error)
+                *error = !ids.error().isEmpty() ? ids.error() : shape.error();
+            resetTo(false);
+            return false;
+        }
+        order = std::move(allIds);
+        columns.clear();
+        for (int i = 0; i < shape.columnCount(); ++i)
+            columns << shape.columnName(i);
     }
     emit aboutToReset();
     m_lazy = true;
+    m_whole = whole;
+    m_sums.clear();
     m_table = table;
+    m_rest = rest;
     m_idSql = idSql;
     m_ids = std::move(order);
     m_cache.clear();
     m_pending.clear();
     m_rows.clear();
-    m_columns.clear();
-    for (int i = 0; i < shape.columnCount(); ++i)
-        m_columns << shape.columnName(i);
+    m_columns = columns;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].size() == m_columns.size())
+            insertIntoCache(firstIds[i], std::move(rows[i]));
+    }
     // The first page is read at once, so a small result is a true snapshot of the moment it opened.
     if (!m_ids.empty())
         fetchPage(0);
@@ -200,6 +243,8 @@ void Query::resetTo(bool open) {
     emit aboutToReset();
     m_open = open;
     m_lazy = false;
+    m_whole = false;
+    m_sums.clear();
     m_columns.clear();
     m_rows.clear();
     m_ids.clear();
@@ -372,12 +417,111 @@ std::optional<qint64> Query::columnSum(int column) const {
         }
         return sum;
     }
-    Statement st(m_db, QStringLiteral("select coalesce(sum(") + quoted(m_columns[column]) +
-                           QStringLiteral("), 0) from (") + m_sql + QLatin1Char(')'));
+    if (m_whole) {
+        // Every row is at hand: add up what the table holds for them (a new row not posted yet is
+        // not in the table), as the database would.
+        qint64 sum = 0;
+        bool complete = true;
+        for (qint64 id : m_ids) {
+            if (id < 0)
+                continue;
+            auto it = m_cache.constFind(id);
+            if (it == m_cache.constEnd()) {
+                complete = false;
+                break;
+            }
+            const QVariant& v = (*it)[column];
+            if (v.isValid() && !v.isNull())
+                sum += v.toLongLong();
+        }
+        if (complete)
+            return sum;
+    }
+    if (auto it = m_sums.constFind(column); it != m_sums.constEnd())
+        return *it;
+    // One pass adds up the asked column and every money column: footers usually want several,
+    // and the sums stay as they are while the rows do (a sort leaves them alone).
+    QList<int> summed = {column};
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (i != column && isMoneyColumn(m_columns[i]))
+            summed << i;
+    }
+    QStringList terms;
+    for (int c : summed)
+        terms << QStringLiteral("coalesce(sum(") + quoted(m_columns[c]) + QStringLiteral("), 0)");
+    Statement st(m_db, QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from (") +
+                           m_sql + QLatin1Char(')'));
     st.bindAll(m_params);
     if (!st.next())
         return std::nullopt;
-    return st.value(0).toLongLong();
+    for (int i = 0; i < summed.size(); ++i)
+        m_sums.insert(summed[i], st.value(i).toLongLong());
+    return m_sums.value(column);
+}
+
+bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const {
+    // The key values of every row: from the rows at hand when the result was read whole,
+    // otherwise from one pass over the result that reads only the key columns.
+    const size_t n = m_ids.size();
+    std::vector<std::vector<QVariant>> values(static_cast<size_t>(keys.size()), std::vector<QVariant>(n));
+    bool atHand = m_whole;
+    for (size_t i = 0; atHand && i < n; ++i) {
+        auto it = m_cache.constFind(m_ids[i]);
+        if (it == m_cache.constEnd()) {
+            atHand = false;
+            break;
+        }
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            values[static_cast<size_t>(k)][i] = (*it)[keys[k].first];
+    }
+    if (!atHand) {
+        std::vector<std::pair<qint64, size_t>> positions(n);
+        for (size_t i = 0; i < n; ++i)
+            positions[i] = {m_ids[i], i};
+        std::sort(positions.begin(), positions.end());
+        QStringList names;
+        for (const auto& key : keys)
+            names << quoted(m_columns[key.first]);
+        const QString select = QStringLiteral("select rowid, ") + names.join(QLatin1Char(',')) +
+                               QStringLiteral(" from ") + quoted(m_table);
+        // The result's own condition without its order: the order is what is being replaced, and
+        // following it could mean visiting the rows in index order, one lookup each.
+        static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const qsizetype at = m_rest.lastIndexOf(orderBy);
+        auto st = std::make_unique<Statement>(m_db, select + (at >= 0 ? m_rest.left(at) : m_rest));
+        if (st->isValid()) {
+            st->bindAll(m_params);
+        } else {
+            st = std::make_unique<Statement>(m_db, select); // every row of the table; the others are skipped
+        }
+        while (st->next()) {
+            const qint64 id = st->value(0).toLongLong();
+            auto it = std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, size_t(0)));
+            if (it == positions.end() || it->first != id)
+                continue;
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                values[static_cast<size_t>(k)][it->second] = st->value(static_cast<int>(k) + 1);
+        }
+        if (!st->isValid() || st->hasError())
+            return false;
+    }
+    // Stable, as the rows read whole are sorted: rows that compare equal keep their order.
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const auto& column = values[static_cast<size_t>(k)];
+            int c = compareValues(column[a], column[b]);
+            if (c != 0)
+                return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    out->resize(n);
+    for (size_t i = 0; i < n; ++i)
+        (*out)[i] = m_ids[order[i]];
+    return true;
 }
 
 void Query::sortRows(const QList<QPair<int, Qt::SortOrder>>& keys) {
@@ -391,21 +535,8 @@ void Query::sortRows(const QList<QPair<int, Qt::SortOrder>>& keys) {
         }
     }
     if (m_lazy) {
-        // The database sorts the whole result; NULLs first and numbers before text, as on screen.
-        QStringList terms;
-        for (const auto& key : keys)
-            terms << quoted(m_columns[key.first]) + (key.second == Qt::AscendingOrder
-                                                         ? QStringLiteral(" asc")
-                                                         : QStringLiteral(" desc"));
-        Statement st(m_db, QStringLiteral("select \"__rowid\" from (select rowid as \"__rowid\", * from ") +
-                               m_idSql.mid(QStringLiteral("select rowid from ").size()) +
-                               QStringLiteral(") order by ") + terms.join(QLatin1Char(',')));
-        st.bindAll(m_params);
         std::vector<qint64> order;
-        order.reserve(m_ids.size());
-        while (st.next())
-            order.push_back(st.value(0).toLongLong());
-        if (st.hasError() || !st.isValid() || order.size() != m_ids.size())
+        if (!lazySortOrder(keys, &order))
             return;
         qint64 currentId = m_current >= 0 ? m_ids[static_cast<size_t>(m_current)] : 0;
         emit aboutToReset();
@@ -522,6 +653,7 @@ bool Query::post(QString* error) {
         return false;
     }
     m_pending.remove(id);
+    m_sums.clear();
     m_ids[static_cast<size_t>(m_current)] = newId;
     insertIntoCache(newId, row);
     m_state = State::Browse;
@@ -575,6 +707,7 @@ bool Query::deleteCurrent(QString* error) {
         return false;
     }
     int row = m_current;
+    m_sums.clear();
     emit aboutToRemoveRow(row);
     m_ids.erase(m_ids.begin() + row);
     m_cache.remove(id);

@@ -102,6 +102,7 @@ private:
     const QVariantList& rowAt(int row) const;
     void fetchPage(int row) const;
     void insertIntoCache(qint64 id, QVariantList values) const;
+    bool lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const;
 
     Database& m_db;
     QString m_sql;
@@ -114,7 +115,10 @@ private:
     // order and fetch rows by rowid a page at a time; anything else is read whole at open.
     bool m_lazy = false;
     QString m_table;
-    QString m_idSql; // the statement giving the rowids in result order
+    QString m_rest;                    // what follows the table name: where and order
+    QString m_idSql;                   // the statement giving the rowids in result order
+    bool m_whole = false;              // every row was read at open
+    mutable QHash<int, qint64> m_sums; // column sums of a large result, until its rows change
     std::vector<qint64> m_ids;
     mutable QHash<qint64, QVariantList> m_cache;
     QHash<qint64, QVariantList> m_pending; // rows being edited or inserted, by rowid
