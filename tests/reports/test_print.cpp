@@ -1,0 +1,243 @@
+#include "reports/PrintDBGridEh.h"
+#include "reports/PrintPreviewWindow.h"
+#include "reports/PrintSettingsDialog.h"
+
+#include "data/Query.h"
+#include "reports/ExportTestGrid.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace sd;
+using namespace exporttest;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pdfPages(const QString& pdf) {
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The text of each page.
+QStringList pdfText(const QString& pdf) {
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+void addSales(sdtest::ProgramFolderFixture& fx, int count, const QString& remark = QString()) {
+    fx.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                           "insert into dinggou (id, 客户编号, 客户名称, 价格, 发票, 备注) "
+                           "select i, i, '客户' || i, 10000 * i, 0, ? from n"),
+            {count, remark.isEmpty() ? QVariant() : QVariant(remark)});
+}
+
+// Answers the next modal print settings dialog with `answer` once it is up.
+void onSettingsDialog(const std::function<void(PrintSettingsDialog*)>& answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<PrintSettingsDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        answer(dialog);
+    });
+}
+
+void typeValue(QDoubleSpinBox* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+} // namespace
+
+class TestPrint : public QObject {
+    Q_OBJECT
+private slots:
+    void previewPrintsTitleHeaderGridAndFooterOnPages() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        addSales(fx, 150);
+        auto grid = makeSaleGrid(fx);
+        fx.dm()->ADOQuery12->setCurrentRow(3);
+        PrintDBGridEh component(grid.get(), QStringLiteral("一日销售情况汇总"), nullptr);
+
+        PrintPreviewWindow* window = component.Preview(nullptr);
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("打印预览"));
+        QVERIFY(window->isModal());
+        const int pages = window->previewWidget()->pageCount();
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        QCOMPARE(window->PageLabel->text(), QStringLiteral("第1页 共%1页").arg(pages));
+
+        const QString pdf = QDir(fx.path()).filePath(QStringLiteral("out.pdf"));
+        window->printer()->setOutputFormat(QPrinter::PdfFormat);
+        window->printer()->setOutputFileName(pdf);
+        window->printNow();
+        QCOMPARE(pdfPages(pdf), pages);
+        const QStringList text = pdfText(pdf);
+        QCOMPARE(text.size(), pages);
+        for (int i = 0; i < pages; ++i) {
+            const QString& page = text[i];
+            QVERIFY2(page.contains(QRegularExpression(
+                         QStringLiteral("打印日期时间:\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}"))),
+                     qPrintable(page.left(300)));
+            QVERIFY2(page.contains(QStringLiteral("第%1页 共%2页").arg(i + 1).arg(pages)),
+                     qPrintable(page.left(300)));
+            QVERIFY(page.contains(QStringLiteral("一日销售情况汇总")));
+            QVERIFY(page.contains(QStringLiteral("客户名称"))); // the title row on every page
+            QCOMPARE(page.contains(QStringLiteral("合计次数")), i == pages - 1);
+        }
+        QVERIFY(text.first().contains(QStringLiteral("他说\"好\"")));
+        QVERIFY(text.first().contains(QStringLiteral("12345.00")));
+        QVERIFY(text.last().contains(QStringLiteral("客户150")));
+        QVERIFY(text.last().contains(QStringLiteral("23670.50"))); // 12345.50 + 1..150 yuan
+        // Printing reads the rows without moving the query.
+        QCOMPARE(fx.dm()->ADOQuery12->currentRow(), 3);
+        QVERIFY(!fx.dm()->ADOQuery12->eof());
+        delete window;
+    }
+
+    void neverOpenedQueryPrintsAnEmptyTable() {
+        sdtest::ProgramFolderFixture fx;
+        auto grid = makeSaleGrid(fx, false);
+        PrintDBGridEh component(grid.get(), QStringLiteral("销售情况汇总"), nullptr);
+        QPrinter printer(QPrinter::HighResolution);
+        const QString pdf = QDir(fx.path()).filePath(QStringLiteral("empty.pdf"));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        component.print(&printer);
+        const QStringList text = pdfText(pdf);
+        QCOMPARE(text.size(), 1);
+        QVERIFY(text[0].contains(QStringLiteral("第1页 共1页")));
+        QVERIFY(text[0].contains(QStringLiteral("销售情况汇总")));
+        QVERIFY(text[0].contains(QStringLiteral("客户编号")));
+        QVERIFY(text[0].contains(QRegularExpression(QStringLiteral("合计次数\\s+0\\s+0\\.00"))));
+    }
+
+    void settingsDialogChangesTheLayoutAndCancelKeepsIt() {
+        sdtest::ProgramFolderFixture fx;
+        // A remark long enough that the table is wider than the page.
+        addSales(fx, 150, QStringLiteral("这是一段很长的备注文字，").repeated(10));
+        auto grid = makeSaleGrid(fx);
+        PrintDBGridEh component(grid.get(), QStringLiteral("维修情况汇总"), nullptr);
+        std::unique_ptr<PrintPreviewWindow> window(component.Preview(nullptr));
+        const int scaledPages = window->previewWidget()->pageCount();
+
+        onSettingsDialog([](PrintSettingsDialog* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("打印设置"));
+            QCOMPARE(d->GroupBoxMargins->title(), QStringLiteral("页边距(&M)"));
+            QCOMPARE(d->TopMargin->value(), 2.0);
+            QVERIFY(d->FitToPageWidth->isChecked());
+            QVERIFY(d->ScaleTable->isChecked());
+            QVERIFY(d->OptimalColumnWidths->isChecked());
+            QCOMPARE(d->OkButton->text(), QStringLiteral("确定(&O)"));
+            QCOMPARE(d->CancelButton->text(), QStringLiteral("取消(&C)"));
+            QTest::mouseClick(d->ChangeColumnWidths, Qt::LeftButton);
+            QTest::mouseClick(d->OkButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->SetupButton, Qt::LeftButton);
+        QCOMPARE(component.settings().fitMode, PrintDBGridEh::FitMode::ChangeColumnWidths);
+        // Rows are no longer shrunk with the table, so more pages.
+        const int widthPages = window->previewWidget()->pageCount();
+        QVERIFY2(widthPages > scaledPages,
+                 qPrintable(QStringLiteral("%1 %2").arg(widthPages).arg(scaledPages)));
+
+        onSettingsDialog([](PrintSettingsDialog* d) {
+            QVERIFY(d->ChangeColumnWidths->isChecked()); // starts from the confirmed settings
+            typeValue(d->TopMargin, QStringLiteral("8"));
+            QTest::mouseClick(d->StretchRows, Qt::LeftButton);
+            QTest::mouseClick(d->OkButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->SetupButton, Qt::LeftButton);
+        QCOMPARE(component.settings().marginsCm.top(), 8.0);
+        QVERIFY(component.settings().stretchRows);
+        const int tallPages = window->previewWidget()->pageCount();
+        QVERIFY2(tallPages > widthPages, qPrintable(QStringLiteral("%1 %2").arg(tallPages).arg(widthPages)));
+
+        onSettingsDialog([](PrintSettingsDialog* d) {
+            typeValue(d->TopMargin, QStringLiteral("1"));
+            QTest::mouseClick(d->Color, Qt::LeftButton);
+            QTest::mouseClick(d->CancelButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(window->SetupButton, Qt::LeftButton);
+        QCOMPARE(component.settings().marginsCm.top(), 8.0);
+        QVERIFY(!component.settings().color);
+        QCOMPARE(window->previewWidget()->pageCount(), tallPages);
+
+        // A later preview of the same component starts from the kept settings.
+        std::unique_ptr<PrintPreviewWindow> again(component.Preview(nullptr));
+        QCOMPARE(again->previewWidget()->pageCount(), tallPages);
+    }
+
+    void toolbarPagesAndZooms() {
+        sdtest::ProgramFolderFixture fx;
+        addSales(fx, 200);
+        auto grid = makeSaleGrid(fx);
+        PrintDBGridEh component(grid.get(), QStringLiteral("帐款情况汇总"), nullptr);
+        std::unique_ptr<PrintPreviewWindow> window(component.Preview(nullptr));
+        QPrintPreviewWidget* preview = window->previewWidget();
+        const int pages = preview->pageCount();
+        QVERIFY(pages >= 3);
+        QVERIFY(!window->PriorPageButton->isEnabled());
+        QVERIFY(!window->StopButton->isEnabled());
+        QTest::mouseClick(window->NextPageButton, Qt::LeftButton);
+        QTest::mouseClick(window->NextPageButton, Qt::LeftButton);
+        QCOMPARE(preview->currentPage(), 3);
+        QCOMPARE(window->PageLabel->text(), QStringLiteral("第3页 共%1页").arg(pages));
+        QTest::mouseClick(window->PriorPageButton, Qt::LeftButton);
+        QCOMPARE(preview->currentPage(), 2);
+
+        QStringList zoomTexts;
+        for (QAction* a : window->ZoomMenu->actions())
+            zoomTexts << a->text();
+        QCOMPARE(zoomTexts,
+                 (QStringList{QStringLiteral("500%"), QStringLiteral("200%"), QStringLiteral("150%"),
+                              QStringLiteral("100%"), QStringLiteral("75%"), QStringLiteral("50%"),
+                              QStringLiteral("25%"), QStringLiteral("10%"), QStringLiteral("页宽度"),
+                              QStringLiteral("整个页面")}));
+        window->ZoomMenu->actions()[1]->trigger();
+        QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::CustomZoom);
+        QCOMPARE(preview->zoomFactor(), 2.0);
+        window->ZoomMenu->actions().last()->trigger();
+        QCOMPARE(preview->zoomMode(), QPrintPreviewWidget::FitInView);
+
+        QStringList buttons;
+        for (QToolButton* b :
+             {window->PrintButton, window->SetupButton, window->ZoomButton, window->PriorPageButton,
+              window->NextPageButton, window->StopButton, window->CloseButton})
+            buttons << b->text();
+        QCOMPARE(buttons,
+                 (QStringList{QStringLiteral("打印"), QStringLiteral("打印设置"), QStringLiteral("缩放"),
+                              QStringLiteral("上一页"), QStringLiteral("下一页"), QStringLiteral("停止"),
+                              QStringLiteral("关闭")}));
+        QPointer<PrintPreviewWindow> closing(window.release());
+        QTest::mouseClick(closing->CloseButton, Qt::LeftButton);
+        QTRY_VERIFY(closing.isNull()); // frees itself
+    }
+};
+
+QTEST_MAIN(TestPrint)
+#include "test_print.moc"
