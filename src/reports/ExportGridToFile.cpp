@@ -88,7 +88,8 @@ void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& 
         return;
     }
     const ExportTable table = snapshotGrid(*grid, true);
-    if (!writeFileAtomically(fileName, writeExport(kind, table), &error)) {
+    const auto writer = [&](QIODevice& device, QString*) { return writeExport(kind, table, device); };
+    if (!writeFileAtomically(fileName, writer, &error)) {
         Dialogs::standardError(
             parent, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), error));
         return;

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 namespace sd {
 
 // The five file kinds, numbered as the entries of the export save dialog.
@@ -12,13 +14,38 @@ enum class ExportKind { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
 // The rows an XLS sheet can hold: title row, records and footer row together.
 inline constexpr int kXlsMaxLines = 65536;
 
-// Each writer gives the whole file: the title row, one row per record and the footer row,
-// texts in code page 936.
-QByteArray writeTextExport(const ExportTable& table);
-QByteArray writeCsvExport(const ExportTable& table);
-QByteArray writeHtmlExport(const ExportTable& table);
-QByteArray writeRtfExport(const ExportTable& table);
-QByteArray writeXlsExport(const ExportTable& table);
+// Writes the whole file of a kind: the title row, one row per record and the footer row, texts
+// in code page 936. False when the device refuses the bytes.
+bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device);
+// The same file in memory.
 QByteArray writeExport(ExportKind kind, const ExportTable& table);
+
+// Where a writer's bytes go: gathered in a buffer that is handed to the device a piece at a
+// time, so a large export never holds its whole file in memory.
+class ExportOutput {
+public:
+    explicit ExportOutput(QIODevice& device);
+    QByteArray& buffer() { return m_buffer; }
+    // Called between lines: passes the buffer on once it is large.
+    void lineDone() {
+        if (m_buffer.size() >= kChunk)
+            flush();
+    }
+    bool finish();
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+    void flush();
+
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    bool m_ok = true;
+};
+
+void writeTextExport(const ExportTable& table, ExportOutput& out);
+void writeCsvExport(const ExportTable& table, ExportOutput& out);
+void writeHtmlExport(const ExportTable& table, ExportOutput& out);
+void writeRtfExport(const ExportTable& table, ExportOutput& out);
+void writeXlsExport(const ExportTable& table, ExportOutput& out);
 
 } // namespace sd

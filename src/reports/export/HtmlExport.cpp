@@ -61,10 +61,9 @@ void appendEscaped(QByteArray& out, QStringView text, GbkEncoder& gbk) {
 } // namespace
 
 // An HTML 3.2 page titled with the grid's name, holding one table in the grid's font and colours.
-QByteArray writeHtmlExport(const ExportTable& table) {
+void writeHtmlExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(table.lineCount()) * table.columnCount() * 24 + 1024);
+    QByteArray& out = output.buffer();
     out.append("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\r\n"
                "<HTML>\r\n<HEAD>\r\n"
                "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gbk\">\r\n<TITLE>");
@@ -110,9 +109,9 @@ QByteArray writeHtmlExport(const ExportTable& table) {
             out.append('>');
         }
         out.append("</TR>\r\n");
+        output.lineDone();
     }
     out.append("</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
-    return out;
 }
 
 } // namespace sd

@@ -100,7 +100,7 @@ const char* alignControl(Qt::Alignment a) {
 } // namespace
 
 // One RTF table in the grid's font and colours; the font is marked as code page 936.
-QByteArray writeRtfExport(const ExportTable& table) {
+void writeRtfExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
     const int lines = table.lineCount();
     const QByteArray titleRow = rowDefinition(table, 3, true, lines == 1);
@@ -109,9 +109,7 @@ QByteArray writeRtfExport(const ExportTable& table) {
     const QByteArray recordRow = rowDefinition(table, 2, shadeRecords, false);
     const QByteArray lastRecordRow = rowDefinition(table, 2, shadeRecords, true);
     const QByteArray footerRow = rowDefinition(table, 4, true, true);
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(table.lineCount()) * (recordRow.size() + table.columnCount() * 32) +
-                2048);
+    QByteArray& out = output.buffer();
     out.append("{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052\r\n{\\fonttbl{"
                "\\f0\\fnil\\fcharset134 ");
     appendEscaped(out, table.fontFamily, gbk);
@@ -145,9 +143,9 @@ QByteArray writeRtfExport(const ExportTable& table) {
             }
         }
         out.append("\\row\r\n");
+        output.lineDone();
     }
     out.append("\\pard\\par\r\n}\r\n");
-    return out;
 }
 
 } // namespace sd

@@ -1,43 +1,51 @@
 #include "reports/export/ExportWriters.h"
 #include "reports/export/GbkEncoder.h"
 
+#include <QBuffer>
+
 namespace sd {
 
-namespace {
-
-qsizetype estimateSize(const ExportTable& table) {
-    return static_cast<qsizetype>(table.lineCount()) * table.columnCount() * 12;
+ExportOutput::ExportOutput(QIODevice& device) : m_device(device) {
+    m_buffer.reserve(kChunk + kChunk / 4);
 }
 
-} // namespace
+void ExportOutput::flush() {
+    if (m_ok && !m_buffer.isEmpty())
+        m_ok = m_device.write(m_buffer) == m_buffer.size();
+    m_buffer.clear();
+}
+
+bool ExportOutput::finish() {
+    flush();
+    return m_ok;
+}
 
 // Tab between cells, CR LF between lines, nothing after the last line.
-QByteArray writeTextExport(const ExportTable& table) {
+void writeTextExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
-    QByteArray out;
-    out.reserve(estimateSize(table));
+    QByteArray& out = output.buffer();
     const int lines = table.lineCount();
     for (int line = 0; line < lines; ++line) {
         if (line > 0)
             out.append("\r\n", 2);
+        output.lineDone();
         for (int c = 0; c < table.columnCount(); ++c) {
             if (c > 0)
                 out.append('\t');
             gbk.append(out, table.lineCell(line, c).text);
         }
     }
-    return out;
 }
 
 // Every cell quoted with inner quotes doubled, ";" between cells, CR LF between lines.
-QByteArray writeCsvExport(const ExportTable& table) {
+void writeCsvExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
-    QByteArray out;
-    out.reserve(estimateSize(table) + estimateSize(table) / 4);
+    QByteArray& out = output.buffer();
     const int lines = table.lineCount();
     for (int line = 0; line < lines; ++line) {
         if (line > 0)
             out.append("\r\n", 2);
+        output.lineDone();
         for (int c = 0; c < table.columnCount(); ++c) {
             if (c > 0)
                 out.append(';');
@@ -55,23 +63,36 @@ QByteArray writeCsvExport(const ExportTable& table) {
             out.append('"');
         }
     }
-    return out;
+}
+
+bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device) {
+    ExportOutput out(device);
+    switch (kind) {
+    case ExportKind::Text:
+        writeTextExport(table, out);
+        break;
+    case ExportKind::Csv:
+        writeCsvExport(table, out);
+        break;
+    case ExportKind::Html:
+        writeHtmlExport(table, out);
+        break;
+    case ExportKind::Rtf:
+        writeRtfExport(table, out);
+        break;
+    case ExportKind::Xls:
+        writeXlsExport(table, out);
+        break;
+    }
+    return out.finish();
 }
 
 QByteArray writeExport(ExportKind kind, const ExportTable& table) {
-    switch (kind) {
-    case ExportKind::Text:
-        return writeTextExport(table);
-    case ExportKind::Csv:
-        return writeCsvExport(table);
-    case ExportKind::Html:
-        return writeHtmlExport(table);
-    case ExportKind::Rtf:
-        return writeRtfExport(table);
-    case ExportKind::Xls:
-        break;
-    }
-    return writeXlsExport(table);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeExport(kind, table, buffer);
+    return bytes;
 }
 
 } // namespace sd

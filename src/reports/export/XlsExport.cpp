@@ -24,7 +24,7 @@ constexpr qsizetype kMaxLabelBytes = 0xFFFF - 8;
 
 class Biff {
 public:
-    explicit Biff(qsizetype reserve) { m_out.reserve(reserve); }
+    explicit Biff(QByteArray& out) : m_out(out) {}
 
     void u16(quint16 v) {
         char b[2];
@@ -76,8 +76,6 @@ public:
         m_out.append(m_text);
     }
 
-    QByteArray& bytes() { return m_out; }
-
 private:
     // Cuts at a character boundary: lead bytes of GBK are 0x81..0xFE, each followed by one trail.
     static void truncateGbk(QByteArray& bytes, qsizetype max) {
@@ -91,15 +89,15 @@ private:
         bytes.truncate(i);
     }
 
-    QByteArray m_out;
+    QByteArray& m_out;
     QByteArray m_text;
 };
 
 } // namespace
 
-QByteArray writeXlsExport(const ExportTable& table) {
+void writeXlsExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
-    Biff biff(static_cast<qsizetype>(table.lineCount()) * table.columnCount() * 18 + 64);
+    Biff biff(output.buffer());
     biff.header(kBof, 8);
     biff.u16(0x0500); // BIFF5
     biff.u16(0x0010); // worksheet
@@ -111,6 +109,7 @@ QByteArray writeXlsExport(const ExportTable& table) {
 
     const int lines = std::min(table.lineCount(), kXlsMaxLines);
     for (int line = 0; line < lines; ++line) {
+        output.lineDone();
         for (int c = 0; c < table.columnCount(); ++c) {
             const ExportTable::Cell cell = table.lineCell(line, c);
             switch (cell.kind) {
@@ -133,7 +132,6 @@ QByteArray writeXlsExport(const ExportTable& table) {
         }
     }
     biff.header(kEof, 0);
-    return std::move(biff.bytes());
 }
 
 } // namespace sd
