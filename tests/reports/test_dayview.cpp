@@ -1,4 +1,5 @@
 #include "app/TMAIN.h"
+#include "reports/PrintPreviewWindow.h"
 #include "reports/Tyiri.h"
 #include "test_history_shop.h"
 
@@ -112,6 +113,34 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
         QCOMPARE(lines.size(), 2); // the title row and the footer row
+    }
+
+    void printMenuPreviewsEachGrid() {
+        sdtest::ProgramFolderFixture fx;
+        shop::fill(fx);
+        // Enough sales of the day for several pages; its one repair fits on one.
+        for (int id = 100; id < 260; ++id)
+            fx.exec(QStringLiteral("insert into dinggou (id,日期,客户编号,客户名称,价格,利润,发票) "
+                                   "values (?,'2024-03-05',2,'李四',10000,1000,1)"),
+                    {id});
+        Tyiri w;
+        w.show();
+        shop::pickDate(w.DateTimePicker1, shop::kDay2);
+        sdtest::click(w.BitBtn1);
+
+        auto pagesOf = [&](QAction* item) {
+            item->trigger();
+            auto* preview = w.findChild<PrintPreviewWindow*>();
+            if (!preview)
+                return -1;
+            [&] { QTRY_VERIFY(preview->previewWidget()->pageCount() > 0 && !preview->isBuilding()); }();
+            const int pages = preview->previewWidget()->pageCount();
+            delete preview;
+            return pages;
+        };
+        QVERIFY(pagesOf(w.N1) > 1);
+        QCOMPARE(pagesOf(w.N2), 1);
+        QCOMPARE(pagesOf(w.N3), 1);
     }
 
     void openedFromTheMainWindowAndClosedByItsButton() {

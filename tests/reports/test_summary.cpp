@@ -1,7 +1,9 @@
+#include "reports/PrintPreviewWindow.h"
 #include "reports/ReportQueries.h"
 #include "reports/Thuizong.h"
 #include "test_history_shop.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -244,6 +246,37 @@ private slots:
                                                           {},
                                                           {},
                                                           QStringLiteral("160.00")}));
+    }
+
+    void printingASummaryPrintsItsOwnGridEvenWhenHidden() {
+        sdtest::ProgramFolderFixture fx;
+        shop::fill(fx);
+        // Enough sales for several pages; the three repairs fit on one.
+        for (int id = 100; id < 260; ++id)
+            fx.exec(QStringLiteral("insert into dinggou (id,日期,客户编号,客户名称,地址,价格,利润,发票) "
+                                   "values (?,'2024-03-05',2,'李四','城关镇西街2号',10000,1000,1)"),
+                    {id});
+        Thuizong w;
+        w.show();
+        sdtest::click(w.BitBtn2);
+        sdtest::click(w.BitBtn3);
+        QVERIFY(w.DBGridEh1->isHidden());
+
+        auto pagesOf = [&](QAction* item) {
+            item->trigger();
+            auto* preview = w.findChild<PrintPreviewWindow*>();
+            if (!preview)
+                return -1;
+            [&] { QTRY_VERIFY(preview->previewWidget()->pageCount() > 0 && !preview->isBuilding()); }();
+            const int pages = preview->previewWidget()->pageCount();
+            const bool ok = preview->windowTitle() == QStringLiteral("打印预览");
+            delete preview;
+            return ok ? pages : -2;
+        };
+        QVERIFY(pagesOf(w.N1) > 1); // the hidden sales grid keeps its rows and prints them
+        QCOMPARE(pagesOf(w.N2), 1);
+        // Accounts never asked for: an empty table with its titles, one page.
+        QCOMPARE(pagesOf(w.N3), 1);
     }
 
     void everyFilteredReportStatementIsIndexed() {
