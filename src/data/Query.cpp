@@ -449,14 +449,25 @@ std::optional<qint64> Query::columnSum(int column) const {
     QStringList terms;
     for (int c : summed)
         terms << QStringLiteral("coalesce(sum(") + quoted(m_columns[c]) + QStringLiteral("), 0)");
-    Statement st(m_db, QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from (") +
-                           m_sql + QLatin1Char(')'));
-    st.bindAll(m_params);
-    if (!st.next())
+    // Without the result's order: a sum visits its rows in whatever order is quickest.
+    const QString select =
+        QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from ");
+    auto st = std::make_unique<Statement>(m_db, select + unorderedSource());
+    if (!st->isValid())
+        st = std::make_unique<Statement>(m_db, select + QLatin1Char('(') + m_sql + QLatin1Char(')'));
+    st->bindAll(m_params);
+    if (!st->next())
         return std::nullopt;
     for (int i = 0; i < summed.size(); ++i)
-        m_sums.insert(summed[i], st.value(i).toLongLong());
+        m_sums.insert(summed[i], st->value(i).toLongLong());
     return m_sums.value(column);
+}
+
+QString Query::unorderedSource() const {
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const qsizetype at = m_rest.lastIndexOf(orderBy);
+    return quoted(m_table) + (at >= 0 ? m_rest.left(at) : m_rest);
 }
 
 bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const {
@@ -482,19 +493,14 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
         QStringList names;
         for (const auto& key : keys)
             names << quoted(m_columns[key.first]);
-        const QString select = QStringLiteral("select rowid, ") + names.join(QLatin1Char(',')) +
-                               QStringLiteral(" from ") + quoted(m_table);
-        // The result's own condition without its order: the order is what is being replaced, and
-        // following it could mean visiting the rows in index order, one lookup each.
-        static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const qsizetype at = m_rest.lastIndexOf(orderBy);
-        auto st = std::make_unique<Statement>(m_db, select + (at >= 0 ? m_rest.left(at) : m_rest));
-        if (st->isValid()) {
+        const QString select =
+            QStringLiteral("select rowid, ") + names.join(QLatin1Char(',')) + QStringLiteral(" from ");
+        // The order is what is being replaced; following it could mean one lookup per row.
+        auto st = std::make_unique<Statement>(m_db, select + unorderedSource());
+        if (st->isValid())
             st->bindAll(m_params);
-        } else {
-            st = std::make_unique<Statement>(m_db, select); // every row of the table; the others are skipped
-        }
+        else // every row of the table; those not in the result are skipped
+            st = std::make_unique<Statement>(m_db, select + quoted(m_table));
         while (st->next()) {
             const qint64 id = st->value(0).toLongLong();
             auto it = std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, size_t(0)));

@@ -102,6 +102,8 @@ private:
     const QVariantList& rowAt(int row) const;
     void fetchPage(int row) const;
     void insertIntoCache(qint64 id, QVariantList values) const;
+    // The table and condition of a large result without its order, for passes over all its rows.
+    QString unorderedSource() const;
     bool lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const;
 
     Database& m_db;

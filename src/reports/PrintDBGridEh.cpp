@@ -14,7 +14,9 @@ namespace sd {
 PrintDBGridEh::PrintDBGridEh(DBGrid* grid, const QString& title, QObject* parent)
     : QObject(parent), m_grid(grid), m_title(title) {}
 
-DBGrid* PrintDBGridEh::grid() const { return m_grid; }
+DBGrid* PrintDBGridEh::grid() const {
+    return m_grid;
+}
 
 PrintPreviewWindow* PrintDBGridEh::Preview(QWidget* parent) {
     if (!m_grid)

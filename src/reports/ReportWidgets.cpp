@@ -8,42 +8,11 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
-#include <QTableView>
 
 namespace sd {
-
-namespace {
-// Double-clicks where the view has no cell; a double-click on a cell comes through the grid.
-class EmptyAreaDoubleClick : public QObject {
-public:
-    EmptyAreaDoubleClick(QTableView* view, std::function<void()> handler)
-        : QObject(view), m_view(view), m_handler(std::move(handler)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick && watched == m_view->viewport()) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && !m_view->indexAt(mouse->position().toPoint()).isValid())
-                m_handler();
-        }
-        return false;
-    }
-
-private:
-    QTableView* m_view;
-    std::function<void()> m_handler;
-};
-} // namespace
-
-void onGridDoubleClick(DBGrid* grid, QObject* context, std::function<void()> handler) {
-    QObject::connect(grid, &DBGrid::doubleClicked, context, handler);
-    auto* filter = new EmptyAreaDoubleClick(grid->view(), std::move(handler));
-    grid->view()->viewport()->installEventFilter(filter);
-}
 
 ReportRadioGroup::ReportRadioGroup(const QString& name, const QString& caption, const QStringList& items,
                                    int columns, QWidget* parent)

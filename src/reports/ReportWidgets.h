@@ -56,10 +56,6 @@ private:
     bool m_hiddenByMinimize = false;
 };
 
-// Runs `handler` on a double-click anywhere in the grid: on a row, and also on the empty area
-// below the rows, so that an empty result can still be exported.
-void onGridDoubleClick(DBGrid* grid, QObject* context, std::function<void()> handler);
-
 // A line edit and a button with their designer names.
 QLineEdit* makeReportEdit(const QString& name, QWidget* parent, const QString& hint = QString());
 QPushButton* makeReportButton(const QString& name, const QString& text, QWidget* parent);

@@ -190,9 +190,9 @@ Tchaxun::Tchaxun(QWidget* parent)
     connect(BitBtn8, &QPushButton::clicked, this, &Tchaxun::BitBtn8Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
     connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh4DblClick);
-    onGridDoubleClick(DBGridEh1, this, [this] { DBGridEh1DblClick(); });
-    onGridDoubleClick(DBGridEh2, this, [this] { DBGridEh2DblClick(); });
-    onGridDoubleClick(DBGridEh3, this, [this] { DBGridEh3DblClick(); });
+    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh1DblClick);
+    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh2DblClick);
+    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh3DblClick);
 }
 
 Tchaxun::~Tchaxun() {

@@ -210,9 +210,9 @@ Thuizong::Thuizong(QWidget* parent)
     connect(N1, &QAction::triggered, this, &Thuizong::N1Click);
     connect(N2, &QAction::triggered, this, &Thuizong::N2Click);
     connect(N3, &QAction::triggered, this, &Thuizong::N3Click);
-    onGridDoubleClick(DBGridEh1, this, [this] { DBGridEh1DblClick(); });
-    onGridDoubleClick(DBGridEh2, this, [this] { DBGridEh2DblClick(); });
-    onGridDoubleClick(DBGridEh3, this, [this] { DBGridEh3DblClick(); });
+    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh1DblClick);
+    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh2DblClick);
+    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh3DblClick);
 }
 
 Thuizong::~Thuizong() {

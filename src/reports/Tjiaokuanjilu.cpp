@@ -140,7 +140,7 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     connect(BitBtn3, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn3Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn2Click);
     connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tjiaokuanjilu::DBGridEh4DblClick);
-    onGridDoubleClick(DBGridEh1, this, [this] { DBGridEh1DblClick(); });
+    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tjiaokuanjilu::DBGridEh1DblClick);
 }
 
 Tjiaokuanjilu::~Tjiaokuanjilu() {

@@ -134,9 +134,9 @@ Tyiri::Tyiri(QWidget* parent)
     connect(N1, &QAction::triggered, this, &Tyiri::N1Click);
     connect(N2, &QAction::triggered, this, &Tyiri::N2Click);
     connect(N3, &QAction::triggered, this, &Tyiri::N3Click);
-    onGridDoubleClick(DBGridEh1, this, [this] { DBGridEh1DblClick(); });
-    onGridDoubleClick(DBGridEh2, this, [this] { DBGridEh2DblClick(); });
-    onGridDoubleClick(DBGridEh3, this, [this] { DBGridEh3DblClick(); });
+    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh1DblClick);
+    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh2DblClick);
+    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh3DblClick);
 }
 
 Tyiri::~Tyiri() {

@@ -7,7 +7,6 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QTableView>
 
 namespace sd {
@@ -16,9 +15,6 @@ CustomerLookup::CustomerLookup(QWidget* window, const Setup& setup)
     : QObject(window), m_window(window), m_setup(setup) {
     if (m_setup.grid) {
         connect(m_setup.grid, &DBGrid::doubleClicked, this, &CustomerLookup::gridDoubleClicked);
-        // The grid reports double-clicks on rows only; below the rows (or in an empty list) the
-        // pick acts on the current row as well.
-        m_setup.grid->view()->viewport()->installEventFilter(this);
     }
 }
 
@@ -31,18 +27,6 @@ void CustomerLookup::setUpPickGrid(DBGrid* grid) {
     grid->setColumns(columns);
     grid->setReadOnly(true);
     grid->setAutoFitColWidths(true);
-}
-
-bool CustomerLookup::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick && m_setup.grid &&
-        watched == m_setup.grid->view()->viewport()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!m_setup.grid->view()->indexAt(mouse->position().toPoint()).isValid()) {
-            emit gridDoubleClicked();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 bool CustomerLookup::lookup(const Rule& rule) {

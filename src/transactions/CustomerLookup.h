@@ -68,9 +68,6 @@ signals:
     // Any double-click in the pick-list grid, also on an empty list.
     void gridDoubleClicked();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* m_window;
     Setup m_setup;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -503,6 +504,13 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         fitColumns();
+    // The view reports double-clicks on cells only; below the rows, or in an empty grid, the
+    // grid was double-clicked all the same.
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick && m_readOnly) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && !m_view->indexAt(mouse->position().toPoint()).isValid())
+            emit doubleClicked();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -70,6 +70,7 @@ public:
     bool findNext(const QString& text, int column = -1, bool caseSensitive = false);
 
 signals:
+    // A double-click anywhere in a read-only grid: on a row or in the empty area below the rows.
     void doubleClicked();
 
 protected:

@@ -105,6 +105,9 @@ private slots:
         convert(dir.filePath(QStringLiteral("report.rtf")), out + QStringLiteral("/rtf"),
                 {QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8")});
 
+        if (QTest::currentTestFailed())
+            return;
+
         // The sheet: titles, texts and labels as text; whole numbers, money, count and sum as numbers.
         const QList<QStringList> xls = parseCsv(readUtf8(out + QStringLiteral("/xls/report.csv")));
         const QList<QStringList> expectedXls = {
