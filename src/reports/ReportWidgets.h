@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CustomerPickList.h"
 #include "ui/DBGrid.h"
 
 #include <QGroupBox>
@@ -66,12 +67,6 @@ GridColumn reportColumn(const QString& field, int width, GridColumn::Footer foot
 
 // The five columns the contains-search combo offers, in its order.
 const QStringList& customerSearchItems();
-
-// An edit box filled from a column of the customer found.
-struct CustomerBox {
-    QLineEdit* edit;
-    QString column;
-};
 
 // The exact customer search of the query windows: looks up `column` = `text` in 客户信息, fills
 // `fills` from the first customer found, or shows "此客户档案信息不存在！" and empties `empties`.

@@ -1,6 +1,5 @@
 #include "reports/Tjiaokuanjilu.h"
 
-#include "data/CustomerSearch.h"
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
 #include "reports/ReportQueries.h"
@@ -107,22 +106,11 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
 
     // The pick list floats over the right of the window, outside the layout.
-    GroupBox5 = new QGroupBox(QStringLiteral("符合查找条件的客户列表，请双击要选中的客户"), this);
-    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
-    GroupBox5->setAutoFillBackground(true);
-    DBGridEh4 = new DBGrid(GroupBox5);
-    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
-    DBGridEh4->setDataSource(DM1->DataSource5);
-    DBGridEh4->setColumns(
-        {reportColumn(QStringLiteral("客户名称"), 120), reportColumn(QStringLiteral("地址"), 160),
-         reportColumn(QStringLiteral("电话"), 90), reportColumn(QStringLiteral("手机"), 100)});
-    DBGridEh4->setReadOnly(true);
-    DBGridEh4->setAutoFitColWidths(true);
-    BitBtn8 = makeReportButton(QStringLiteral("BitBtn8"), QStringLiteral("隐藏"), GroupBox5);
-    auto* pick = new QVBoxLayout(GroupBox5);
-    pick->addWidget(DBGridEh4, 1);
-    pick->addWidget(BitBtn8, 0, Qt::AlignRight);
-    GroupBox5->hide();
+    const FloatingPickList pick =
+        buildFloatingPickList(this, QStringLiteral("GroupBox5"), QStringLiteral("DBGridEh4"));
+    GroupBox5 = pick.box;
+    DBGridEh4 = pick.grid;
+    BitBtn8 = pick.hide;
     placePickList();
 
     connect(Edit4, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit4KeyPress);
@@ -257,23 +245,15 @@ void Tjiaokuanjilu::BitBtn7Click() {
     const QString column = ComboBox1->currentText();
     if (!customerSearchItems().contains(column))
         return;
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, column, Edit5->text(), false, &error)) {
-        Dialogs::standardError(this, error);
-        return;
-    }
-    GroupBox5->show();
-    GroupBox5->raise();
-    DBGridEh4->view()->setFocus();
+    showCustomerPickList(this, column, Edit5->text(), false, GroupBox5, DBGridEh4);
 }
 
 void Tjiaokuanjilu::DBGridEh4DblClick() {
-    Query* list = DM1->ADOQuery5;
-    Edit6->setText(list->fieldText(QStringLiteral("手机")));
-    Edit1->setText(list->fieldText(QStringLiteral("客户名称")));
-    Edit2->setText(list->fieldText(QStringLiteral("地址")));
-    Edit3->setText(list->fieldText(QStringLiteral("电话")));
-    Edit4->setText(list->fieldText(QStringLiteral("客户编号")));
+    fillFromPickedCustomer({{Edit6, QStringLiteral("手机")},
+                            {Edit1, QStringLiteral("客户名称")},
+                            {Edit2, QStringLiteral("地址")},
+                            {Edit3, QStringLiteral("电话")},
+                            {Edit4, QStringLiteral("客户编号")}});
     GroupBox5->hide();
     if (Edit4->text().isEmpty())
         return;

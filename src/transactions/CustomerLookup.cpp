@@ -2,6 +2,7 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
+#include "ui/CustomerPickList.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 
@@ -16,17 +17,6 @@ CustomerLookup::CustomerLookup(QWidget* window, const Setup& setup)
     if (m_setup.grid) {
         connect(m_setup.grid, &DBGrid::doubleClicked, this, &CustomerLookup::gridDoubleClicked);
     }
-}
-
-void CustomerLookup::setUpPickGrid(DBGrid* grid) {
-    grid->setDataSource(DM1->DataSource5);
-    QList<GridColumn> columns;
-    for (const QString& field :
-         {QStringLiteral("客户名称"), QStringLiteral("地址"), QStringLiteral("电话"), QStringLiteral("手机")})
-        columns << GridColumn(field, field);
-    grid->setColumns(columns);
-    grid->setReadOnly(true);
-    grid->setAutoFitColWidths(true);
 }
 
 bool CustomerLookup::lookup(const Rule& rule) {
@@ -52,30 +42,20 @@ bool CustomerLookup::lookup(const Rule& rule) {
 }
 
 void CustomerLookup::search(const QString& column, QLineEdit* edit) {
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, column, edit->text(), true, &error)) {
-        Dialogs::standardError(m_window, error);
-        return;
-    }
-    m_setup.pickList->show();
-    m_setup.pickList->raise();
-    m_setup.grid->view()->setFocus(Qt::OtherFocusReason);
+    showCustomerPickList(m_window, column, edit->text(), true, m_setup.pickList, m_setup.grid);
 }
 
 void CustomerLookup::pick() {
-    Query* q = DM1->ADOQuery5;
-    m_setup.saveButton->setEnabled(true);
-    if (q->recordCount() == 0)
-        m_setup.saveButton->setEnabled(false);
+    m_setup.saveButton->setEnabled(DM1->ADOQuery5->recordCount() != 0);
     const Edits& e = m_setup.edits;
-    // fieldText is empty when there is no current row.
-    e.name->setText(q->fieldText(QStringLiteral("客户名称")));
-    e.address->setText(q->fieldText(QStringLiteral("地址")));
-    e.phone->setText(q->fieldText(QStringLiteral("电话")));
-    e.number->setText(q->fieldText(QStringLiteral("客户编号")));
-    e.mobile->setText(q->fieldText(QStringLiteral("手机")));
-    e.contact->setText(q->fieldText(QStringLiteral("身份证号")));
-    e.taxNumber->setText(q->fieldText(QStringLiteral("出生年")));
+    // Empty boxes when there is no current row.
+    fillFromPickedCustomer({{e.name, QStringLiteral("客户名称")},
+                            {e.address, QStringLiteral("地址")},
+                            {e.phone, QStringLiteral("电话")},
+                            {e.number, QStringLiteral("客户编号")},
+                            {e.mobile, QStringLiteral("手机")},
+                            {e.contact, QStringLiteral("身份证号")},
+                            {e.taxNumber, QStringLiteral("出生年")}});
     m_setup.nextFocus->setFocus(Qt::OtherFocusReason);
     hidePickList();
 }

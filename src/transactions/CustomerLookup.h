@@ -51,9 +51,6 @@ public:
 
     CustomerLookup(QWidget* window, const Setup& setup);
 
-    // Binds a pick-list grid to the shared pick list with its four centred, fitted columns.
-    static void setUpPickGrid(DBGrid* grid);
-
     // The whole text of the source edit, untrimmed, against its column. True when a customer was
     // found. A customer number that is not a whole number, or a failing statement, shows the
     // standard error box and changes nothing.

@@ -2,6 +2,7 @@
 
 #include "masterdata/Txinzengkehu.h"
 #include "transactions/CustomerLookup.h"
+#include "ui/CustomerPickList.h"
 #include "ui/DBGrid.h"
 
 #include <QApplication>
@@ -122,7 +123,7 @@ PickList buildPickList(QWidget* parent, const QRect& geometry) {
     p.grid = new DBGrid(p.box);
     p.grid->setObjectName(QStringLiteral("DBGridEh2"));
     p.grid->setGeometry(8, 20, geometry.width() - 16, geometry.height() - 56);
-    CustomerLookup::setUpPickGrid(p.grid);
+    setUpCustomerPickGrid(p.grid);
     const int buttonTop = geometry.height() - 32;
     p.close = new QPushButton(QStringLiteral("关闭"), p.box);
     p.close->setObjectName(QStringLiteral("BitBtn4"));

@@ -4,6 +4,7 @@
 #include "data/DM1.h"
 #include "masterdata/ChildWindow.h"
 #include "transactions/RecordEditDialog.h"
+#include "ui/CustomerPickList.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 
@@ -129,27 +130,11 @@ RecordCorrectionWindow::RecordCorrectionWindow(const char* objectName, const Set
     layout->addWidget(GroupBox3, 1);
 
     // Laid over the right part of the criteria, hidden until a column search.
-    GroupBox5 = new QGroupBox(QStringLiteral("符合查找条件的客户列表，请双击要选中的客户"), this);
-    GroupBox5->setObjectName(QStringLiteral("GroupBox5"));
-    GroupBox5->setAutoFillBackground(true);
-    DBGridEh4 = new DBGrid(GroupBox5);
-    DBGridEh4->setObjectName(QStringLiteral("DBGridEh4"));
-    DBGridEh4->setDataSource(DM1->DataSource5);
-    DBGridEh4->setColumns({{QStringLiteral("客户名称"), QStringLiteral("客户名称")},
-                           {QStringLiteral("地址"), QStringLiteral("地址")},
-                           {QStringLiteral("电话"), QStringLiteral("电话")},
-                           {QStringLiteral("手机"), QStringLiteral("手机")}});
-    DBGridEh4->setReadOnly(true);
-    DBGridEh4->setAutoFitColWidths(true);
-    BitBtn8 = new QPushButton(QStringLiteral("隐藏"), GroupBox5);
-    BitBtn8->setObjectName(QStringLiteral("BitBtn8"));
-    auto* pickLayout = new QVBoxLayout(GroupBox5);
-    pickLayout->addWidget(DBGridEh4);
-    auto* pickButtons = new QHBoxLayout;
-    pickButtons->addStretch();
-    pickButtons->addWidget(BitBtn8);
-    pickLayout->addLayout(pickButtons);
-    GroupBox5->hide();
+    const FloatingPickList pick =
+        buildFloatingPickList(this, QStringLiteral("GroupBox5"), QStringLiteral("DBGridEh4"));
+    GroupBox5 = pick.box;
+    DBGridEh4 = pick.grid;
+    BitBtn8 = pick.hide;
 
     connect(BitBtn4, &QPushButton::clicked, this, &RecordCorrectionWindow::BitBtn4Click);
     connect(BitBtn10, &QPushButton::clicked, this, &RecordCorrectionWindow::BitBtn10Click);
@@ -259,23 +244,16 @@ void RecordCorrectionWindow::search() {
     const int index = ComboBox1->currentIndex();
     if (index < 0 || index >= kSearchColumns.size())
         return;
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, kSearchColumns[index], Edit5->text(), false, &error)) {
-        Dialogs::standardError(this, error);
-        return;
-    }
     placePickList();
-    GroupBox5->show();
-    DBGridEh4->view()->setFocus();
+    showCustomerPickList(this, kSearchColumns[index], Edit5->text(), false, GroupBox5, DBGridEh4);
 }
 
 void RecordCorrectionWindow::DBGridEh4DblClick() {
-    Query* pick = DM1->ADOQuery5;
-    Edit1->setText(pick->fieldText(QStringLiteral("客户名称")));
-    Edit2->setText(pick->fieldText(QStringLiteral("地址")));
-    Edit3->setText(pick->fieldText(QStringLiteral("电话")));
-    Edit4->setText(pick->fieldText(QStringLiteral("客户编号")));
-    Edit6->setText(pick->fieldText(QStringLiteral("手机")));
+    fillFromPickedCustomer({{Edit1, QStringLiteral("客户名称")},
+                            {Edit2, QStringLiteral("地址")},
+                            {Edit3, QStringLiteral("电话")},
+                            {Edit4, QStringLiteral("客户编号")},
+                            {Edit6, QStringLiteral("手机")}});
     GroupBox5->hide();
     listRecords(QStringLiteral("客户名称=?"), {Edit1->text()});
 }

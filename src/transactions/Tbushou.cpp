@@ -4,6 +4,7 @@
 #include "data/DM1.h"
 #include "masterdata/ChildWindow.h"
 #include "security/CurrentOperator.h"
+#include "ui/CustomerPickList.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
@@ -278,28 +279,11 @@ Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
     layout->addWidget(GroupBox2, 1);
 
     // Laid over the upper right part, hidden until a column search.
-    GroupBox3 = new QGroupBox(QStringLiteral("符合查找条件的客户列表，请双击要选中的客户"), this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    GroupBox3->setAutoFillBackground(true);
-    DBGridEh2 = new DBGrid(GroupBox3);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setDataSource(DM1->DataSource5);
-    DBGridEh2->setColumns({{QStringLiteral("客户名称"), QStringLiteral("客户名称")},
-                           {QStringLiteral("地址"), QStringLiteral("地址")},
-                           {QStringLiteral("电话"), QStringLiteral("电话")},
-                           {QStringLiteral("手机"), QStringLiteral("手机")}});
-    DBGridEh2->setReadOnly(true);
-    DBGridEh2->setAutoFitColWidths(true);
-    BitBtn8 = new QPushButton(QStringLiteral("隐藏"), GroupBox3);
-    BitBtn8->setObjectName(QStringLiteral("BitBtn8"));
-    BitBtn8->setAutoDefault(false);
-    auto* pickLayout = new QVBoxLayout(GroupBox3);
-    pickLayout->addWidget(DBGridEh2);
-    auto* pickButtons = new QHBoxLayout;
-    pickButtons->addStretch();
-    pickButtons->addWidget(BitBtn8);
-    pickLayout->addLayout(pickButtons);
-    GroupBox3->hide();
+    const FloatingPickList pick =
+        buildFloatingPickList(this, QStringLiteral("GroupBox3"), QStringLiteral("DBGridEh2"));
+    GroupBox3 = pick.box;
+    DBGridEh2 = pick.grid;
+    BitBtn8 = pick.hide;
 
     const QList<QWidget*> tabOrder = {Edit5,    BitBtn1, Edit1,    BitBtn9,   Edit3,   BitBtn10,  Edit7,
                                       BitBtn13, Edit2,   BitBtn11, ComboBox1, Edit6,   BitBtn12,  BitBtn2,
@@ -433,23 +417,16 @@ void Tbushou::BitBtn12Click() {
     const int index = ComboBox1->currentIndex();
     if (index < 0 || index >= kSearchColumns.size())
         return;
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, kSearchColumns[index], Edit6->text(), false, &error)) {
-        Dialogs::standardError(this, error);
-        return;
-    }
     placePickList();
-    GroupBox3->show();
-    DBGridEh2->view()->setFocus();
+    showCustomerPickList(this, kSearchColumns[index], Edit6->text(), false, GroupBox3, DBGridEh2);
 }
 
 void Tbushou::DBGridEh2DblClick() {
-    Query* pick = DM1->ADOQuery5;
-    Edit5->setText(pick->fieldText(QStringLiteral("客户编号")));
-    Edit1->setText(pick->fieldText(QStringLiteral("客户名称")));
-    Edit2->setText(pick->fieldText(QStringLiteral("地址")));
-    Edit3->setText(pick->fieldText(QStringLiteral("电话")));
-    Edit7->setText(pick->fieldText(QStringLiteral("手机")));
+    fillFromPickedCustomer({{Edit5, QStringLiteral("客户编号")},
+                            {Edit1, QStringLiteral("客户名称")},
+                            {Edit2, QStringLiteral("地址")},
+                            {Edit3, QStringLiteral("电话")},
+                            {Edit7, QStringLiteral("手机")}});
     GroupBox3->hide();
     m_model->clear();
     std::vector<ArrearsEntry> entries;

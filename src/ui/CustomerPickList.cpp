@@ -1,0 +1,64 @@
+#include "ui/CustomerPickList.h"
+
+#include "data/CustomerSearch.h"
+#include "data/DM1.h"
+#include "ui/DBGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sd {
+
+void setUpCustomerPickGrid(DBGrid* grid) {
+    grid->setDataSource(DM1->DataSource5);
+    QList<GridColumn> columns;
+    for (const QString& field :
+         {QStringLiteral("客户名称"), QStringLiteral("地址"), QStringLiteral("电话"), QStringLiteral("手机")})
+        columns << GridColumn(field, field);
+    grid->setColumns(columns);
+    grid->setReadOnly(true);
+    grid->setAutoFitColWidths(true);
+}
+
+FloatingPickList buildFloatingPickList(QWidget* window, const QString& boxName, const QString& gridName) {
+    FloatingPickList p;
+    p.box = new QGroupBox(QStringLiteral("符合查找条件的客户列表，请双击要选中的客户"), window);
+    p.box->setObjectName(boxName);
+    p.box->setAutoFillBackground(true);
+    p.grid = new DBGrid(p.box);
+    p.grid->setObjectName(gridName);
+    setUpCustomerPickGrid(p.grid);
+    p.hide = new QPushButton(QStringLiteral("隐藏"), p.box);
+    p.hide->setObjectName(QStringLiteral("BitBtn8"));
+    p.hide->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(p.box);
+    layout->addWidget(p.grid, 1);
+    layout->addWidget(p.hide, 0, Qt::AlignRight);
+    p.box->hide();
+    return p;
+}
+
+bool showCustomerPickList(QWidget* window, const QString& column, const QString& pattern, bool orderByName,
+                          QWidget* box, DBGrid* grid) {
+    QString error;
+    if (!openCustomersContaining(DM1->ADOQuery5, column, pattern, orderByName, &error)) {
+        Dialogs::standardError(window, error);
+        return false;
+    }
+    box->show();
+    box->raise();
+    grid->view()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void fillFromPickedCustomer(const QList<CustomerBox>& boxes) {
+    const Query* pick = DM1->ADOQuery5;
+    for (const CustomerBox& b : boxes)
+        b.edit->setText(pick->fieldText(b.column));
+}
+
+} // namespace sd
