@@ -24,8 +24,10 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
     }
     QString sql =
         QStringLiteral("select * from 客户信息 where ") + column + QStringLiteral(" like '%' || ? || '%'");
+    // Sorting the few matches beats walking the name index and looking up every customer in turn,
+    // which is what the planner would choose for a search on another column.
     if (orderByName)
-        sql += QStringLiteral(" order by 客户名称");
+        sql += QStringLiteral(" order by +客户名称");
     return query->open(sql, {text}, error);
 }
 
