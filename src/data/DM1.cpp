@@ -77,6 +77,10 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
         ADOConnection1.close();
         return false;
     }
+    if (!ensureIndexes(ADOConnection1, error)) {
+        ADOConnection1.close();
+        return false;
+    }
     return true;
 }
 

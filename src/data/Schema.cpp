@@ -132,6 +132,7 @@ CREATE INDEX "ix_帐款明细_电话" ON "帐款明细" ("电话");
 CREATE INDEX "ix_帐款明细_手机" ON "帐款明细" ("手机");
 CREATE INDEX "ix_帐款明细_地址" ON "帐款明细" ("地址");
 CREATE INDEX "ix_帐款明细_付款情况" ON "帐款明细" ("付款情况", "日期", "应付金额");
+CREATE INDEX "ix_帐款明细_欠款" ON "帐款明细" ("客户名称", "id", "客户编号", "地址", "电话", "手机", "主机序列号", "应付金额", "日期", "备注", "经手人", "付款情况") WHERE "付款情况"='未付款';
 CREATE INDEX "ix_收款记录_日期" ON "收款记录" ("日期");
 CREATE INDEX "ix_收款记录_客户编号" ON "收款记录" ("客户编号");
 CREATE INDEX "ix_收款记录_客户名称" ON "收款记录" ("客户名称");
@@ -164,6 +165,17 @@ bool isBooleanColumn(const QString& column) {
 
 bool createSchema(Database& db, QString* error) {
     return db.execScript(schemaSql(), error);
+}
+
+bool ensureIndexes(Database& db, QString* error) {
+    for (const QString& statement : schemaSql().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString sql = statement.trimmed();
+        if (!sql.startsWith(QStringLiteral("CREATE INDEX ")))
+            continue;
+        if (!db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + sql.mid(13), {}, error))
+            return false;
+    }
+    return true;
 }
 
 bool insertInitialRows(Database& db, QString* error) {

@@ -17,6 +17,8 @@ bool isBooleanColumn(const QString& column);
 
 // Creates the tables and indexes in an empty database.
 bool createSchema(Database& db, QString* error = nullptr);
+// Adds the indexes a database made by an earlier version lacks; some statements name them.
+bool ensureIndexes(Database& db, QString* error = nullptr);
 // Fills the administrator "0001" with every permission and an empty password, and the six
 // repair items. Expects empty tables.
 bool insertInitialRows(Database& db, QString* error = nullptr);

@@ -9,9 +9,10 @@ namespace sd {
 
 namespace {
 
-const QString kSelectEntries = QStringLiteral(
-    "select id,客户编号,客户名称,地址,电话,手机,主机序列号,应付金额,日期,备注,经手人 from 帐款明细 "
-    "where 付款情况='未付款' and 应付金额<>0");
+const QString kColumns = QStringLiteral(
+    "select id,客户编号,客户名称,地址,电话,手机,主机序列号,应付金额,日期,备注,经手人 from 帐款明细 ");
+const QString kUnpaid = QStringLiteral("where 付款情况='未付款' and 应付金额<>0");
+const QString kSelectEntries = kColumns + kUnpaid;
 
 bool readEntries(Database& db, const QString& sql, const QVariantList& params, std::vector<ArrearsEntry>* out,
                  QString* error) {
@@ -73,7 +74,12 @@ bool findArrears(Database& db, const QString& column, const QString& value, std:
 }
 
 bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error) {
-    return readEntries(db, kSelectEntries + QStringLiteral(" order by 客户名称"), {}, out, error);
+    // The index of unpaid entries holds every column listed, in name order: the million paid
+    // entries are never read. Left to itself the planner would look up each unpaid row.
+    return readEntries(db,
+                       kColumns + QStringLiteral("indexed by \"ix_帐款明细_欠款\" ") + kUnpaid +
+                           QStringLiteral(" order by 客户名称"),
+                       {}, out, error);
 }
 
 QString arrearsAmountText(Money amount) {

@@ -201,6 +201,24 @@ private slots:
         QCOMPARE(w.Edit4->text(), QStringLiteral("0"));
     }
 
+    // A database made before the index of unpaid entries existed gets it when opened.
+    void allArrearsOnADatabaseWithoutTheUnpaidIndex() {
+        sdtest::ProgramFolderFixture fx;
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("乙"), QStringLiteral("1.5"));
+        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("甲"), QStringLiteral("2"),
+                 QStringLiteral("已付款"));
+        addEntry(fx, QStringLiteral("维修3"), 3, QStringLiteral("丙"), QStringLiteral("0"));
+        addEntry(fx, QStringLiteral("维修4"), 4, QStringLiteral("丁"), QStringLiteral("4"));
+        fx.exec(QStringLiteral("drop index \"ix_帐款明细_欠款\""));
+        QString error;
+        QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
+        Tbushou w;
+        w.show();
+        sdtest::click(w.BitBtn2);
+        QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(listedIds(w), (QStringList{QStringLiteral("维修4"), QStringLiteral("订购1")}));
+    }
+
     void searchesByTheTypedValue() {
         sdtest::ProgramFolderFixture fx;
         // Customer 1 was renamed after the sale; the entries keep the old name.
