@@ -5,7 +5,10 @@
 #include "ui/Dialogs.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -111,6 +114,50 @@ const QStringList& customerSearchItems() {
                                       QStringLiteral("电话"), QStringLiteral("手机"),
                                       QStringLiteral("客户编号")};
     return items;
+}
+
+void layOutCriteria(QGroupBox* box, const QList<CriteriaField>& fields) {
+    auto* grid = new QGridLayout(box);
+    for (const CriteriaField& f : fields) {
+        grid->addWidget(new QLabel(f.label, box), f.row, f.column * 3);
+        grid->addWidget(f.edit, f.row, f.column * 3 + 1);
+        grid->addWidget(f.ok, f.row, f.column * 3 + 2);
+        grid->setColumnStretch(f.column * 3 + 1, 1);
+        f.edit->setMinimumWidth(110);
+        f.ok->setFixedWidth(44);
+    }
+}
+
+ContainsSearch makeContainsSearch(const QString& groupName, QWidget* parent) {
+    ContainsSearch c;
+    c.group = new QGroupBox(QStringLiteral("模糊查找"), parent);
+    c.group->setObjectName(groupName);
+    c.combo = new QComboBox(c.group);
+    c.combo->setObjectName(QStringLiteral("ComboBox1"));
+    c.combo->setEditable(true);
+    c.combo->setInsertPolicy(QComboBox::NoInsert);
+    c.label = new QLabel(QStringLiteral("包含"), c.group);
+    c.label->setObjectName(QStringLiteral("Label5"));
+    c.pattern = makeReportEdit(QStringLiteral("Edit5"), c.group);
+    c.find = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("查找"), c.group);
+    auto* row = new QHBoxLayout(c.group);
+    row->addWidget(c.combo);
+    row->addWidget(c.label);
+    row->addWidget(c.pattern, 1);
+    row->addWidget(c.find);
+    return c;
+}
+
+void resetContainsColumns(QComboBox* combo) {
+    combo->clear();
+    combo->addItems(customerSearchItems());
+    combo->setCurrentIndex(0);
+}
+
+void placePickListTopRight(QWidget* box, const QWidget* window) {
+    const int w = qMin(520, window->width() / 2);
+    box->setGeometry(window->width() - w - 4, 4, w, qMin(300, window->height() / 2));
+    box->raise();
 }
 
 bool showCustomerExact(QWidget* window, const QString& column, const QString& text,

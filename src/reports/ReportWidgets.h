@@ -12,6 +12,8 @@
 #include <functional>
 
 class QButtonGroup;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -67,6 +69,31 @@ GridColumn reportColumn(const QString& field, int width, GridColumn::Footer foot
 
 // The five columns the contains-search combo offers, in its order.
 const QStringList& customerSearchItems();
+
+// A label, an edit and its "确定" button at a place in the criteria grid of a query window.
+struct CriteriaField {
+    int row;
+    int column;
+    QString label;
+    QLineEdit* edit;
+    QPushButton* ok;
+};
+void layOutCriteria(QGroupBox* box, const QList<CriteriaField>& fields);
+
+// The "模糊查找" group: the column combo, "包含", the pattern and "查找", with their designer names.
+struct ContainsSearch {
+    QGroupBox* group;
+    QComboBox* combo;
+    QLabel* label;
+    QLineEdit* pattern;
+    QPushButton* find;
+};
+ContainsSearch makeContainsSearch(const QString& groupName, QWidget* parent);
+// Offers the five columns again, the first one chosen.
+void resetContainsColumns(QComboBox* combo);
+
+// The customer pick list floats over the upper right of a query window.
+void placePickListTopRight(QWidget* box, const QWidget* window);
 
 // The exact customer search of the query windows: looks up `column` = `text` in 客户信息, fills
 // `fills` from the first customer found, or shows "此客户档案信息不存在！" and empties `empties`.

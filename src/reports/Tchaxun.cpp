@@ -52,36 +52,18 @@ Tchaxun::Tchaxun(QWidget* parent)
     BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("确定"), GroupBox1);
     BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
     BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
-    auto* fields = new QGridLayout(GroupBox1);
-    auto addField = [&](int row, int col, const QString& label, QLineEdit* edit, QPushButton* ok) {
-        fields->addWidget(new QLabel(label, GroupBox1), row, col * 3);
-        fields->addWidget(edit, row, col * 3 + 1);
-        fields->addWidget(ok, row, col * 3 + 2);
-        fields->setColumnStretch(col * 3 + 1, 1);
-        edit->setMinimumWidth(110);
-        ok->setFixedWidth(44);
-    };
-    addField(0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1);
-    addField(0, 1, QStringLiteral("客户名称"), Edit1, BitBtn3);
-    addField(0, 2, QStringLiteral("电话"), Edit3, BitBtn4);
-    addField(1, 0, QStringLiteral("手机"), Edit6, BitBtn6);
-    addField(1, 1, QStringLiteral("地址"), Edit2, BitBtn5);
+    layOutCriteria(GroupBox1, {{0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1},
+                               {0, 1, QStringLiteral("客户名称"), Edit1, BitBtn3},
+                               {0, 2, QStringLiteral("电话"), Edit3, BitBtn4},
+                               {1, 0, QStringLiteral("手机"), Edit6, BitBtn6},
+                               {1, 1, QStringLiteral("地址"), Edit2, BitBtn5}});
 
-    GroupBox6 = new QGroupBox(QStringLiteral("模糊查找"), this);
-    GroupBox6->setObjectName(QStringLiteral("GroupBox6"));
-    ComboBox1 = new QComboBox(GroupBox6);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Label5 = new QLabel(QStringLiteral("包含"), GroupBox6);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Edit5 = makeReportEdit(QStringLiteral("Edit5"), GroupBox6);
-    BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("查找"), GroupBox6);
-    auto* contains = new QHBoxLayout(GroupBox6);
-    contains->addWidget(ComboBox1);
-    contains->addWidget(Label5);
-    contains->addWidget(Edit5, 1);
-    contains->addWidget(BitBtn7);
+    const ContainsSearch search = makeContainsSearch(QStringLiteral("GroupBox6"), this);
+    GroupBox6 = search.group;
+    ComboBox1 = search.combo;
+    Label5 = search.label;
+    Edit5 = search.pattern;
+    BitBtn7 = search.find;
 
     RadioGroup1 = new ReportRadioGroup(
         QStringLiteral("RadioGroup1"), QString(),
@@ -194,9 +176,7 @@ void Tchaxun::FormShow() {
         e->clear();
     closeHistories();
     GroupBox5->hide();
-    ComboBox1->clear();
-    ComboBox1->addItems(customerSearchItems());
-    ComboBox1->setCurrentIndex(0);
+    resetContainsColumns(ComboBox1);
     RadioGroup1->setItemIndex(2);
 }
 
@@ -212,9 +192,7 @@ void Tchaxun::resizeEvent(QResizeEvent* event) {
 }
 
 void Tchaxun::placePickList() {
-    const int w = qMin(520, width() / 2);
-    GroupBox5->setGeometry(width() - w - 4, 4, w, qMin(300, height() / 2));
-    GroupBox5->raise();
+    placePickListTopRight(GroupBox5, this);
 }
 
 void Tchaxun::Edit4KeyPress() {

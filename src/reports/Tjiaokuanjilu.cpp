@@ -37,36 +37,18 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
     BitBtn9 = makeReportButton(QStringLiteral("BitBtn9"), QStringLiteral("确定"), GroupBox1);
     BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
-    auto* fields = new QGridLayout(GroupBox1);
-    auto addField = [&](int row, int col, const QString& label, QLineEdit* edit, QPushButton* ok) {
-        fields->addWidget(new QLabel(label, GroupBox1), row, col * 3);
-        fields->addWidget(edit, row, col * 3 + 1);
-        fields->addWidget(ok, row, col * 3 + 2);
-        fields->setColumnStretch(col * 3 + 1, 1);
-        edit->setMinimumWidth(110);
-        ok->setFixedWidth(44);
-    };
-    addField(0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1);
-    addField(0, 1, QStringLiteral("客户名称"), Edit1, BitBtn4);
-    addField(1, 0, QStringLiteral("电话"), Edit3, BitBtn5);
-    addField(1, 1, QStringLiteral("手机"), Edit6, BitBtn9);
-    addField(2, 0, QStringLiteral("地址"), Edit2, BitBtn6);
+    layOutCriteria(GroupBox1, {{0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1},
+                               {0, 1, QStringLiteral("客户名称"), Edit1, BitBtn4},
+                               {1, 0, QStringLiteral("电话"), Edit3, BitBtn5},
+                               {1, 1, QStringLiteral("手机"), Edit6, BitBtn9},
+                               {2, 0, QStringLiteral("地址"), Edit2, BitBtn6}});
 
-    GroupBox4 = new QGroupBox(QStringLiteral("模糊查找"), this);
-    GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    ComboBox1 = new QComboBox(GroupBox4);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Label5 = new QLabel(QStringLiteral("包含"), GroupBox4);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Edit5 = makeReportEdit(QStringLiteral("Edit5"), GroupBox4);
-    BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("查找"), GroupBox4);
-    auto* contains = new QHBoxLayout(GroupBox4);
-    contains->addWidget(ComboBox1);
-    contains->addWidget(Label5);
-    contains->addWidget(Edit5, 1);
-    contains->addWidget(BitBtn7);
+    const ContainsSearch search = makeContainsSearch(QStringLiteral("GroupBox4"), this);
+    GroupBox4 = search.group;
+    ComboBox1 = search.combo;
+    Label5 = search.label;
+    Edit5 = search.pattern;
+    BitBtn7 = search.find;
 
     BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("显示全部交款记录"), this);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
@@ -141,9 +123,7 @@ void Tjiaokuanjilu::FormShow() {
     GroupBox5->hide();
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         e->clear();
-    ComboBox1->clear();
-    ComboBox1->addItems(customerSearchItems());
-    ComboBox1->setCurrentIndex(0);
+    resetContainsColumns(ComboBox1);
 }
 
 void Tjiaokuanjilu::resizeEvent(QResizeEvent* event) {
@@ -152,9 +132,7 @@ void Tjiaokuanjilu::resizeEvent(QResizeEvent* event) {
 }
 
 void Tjiaokuanjilu::placePickList() {
-    const int w = qMin(520, width() / 2);
-    GroupBox5->setGeometry(width() - w - 4, 4, w, qMin(300, height() / 2));
-    GroupBox5->raise();
+    placePickListTopRight(GroupBox5, this);
 }
 
 void Tjiaokuanjilu::Edit4KeyPress() {

@@ -168,10 +168,7 @@ void RecordCorrectionWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void RecordCorrectionWindow::placePickList() {
-    const QRect top = m_top->geometry();
-    const QRect right = m_right->geometry();
-    GroupBox5->setGeometry(top.left() + right.left(), top.top(), right.width(), std::max(top.height(), 180));
-    GroupBox5->raise();
+    placePickListOver(GroupBox5, m_top, m_right);
 }
 
 void RecordCorrectionWindow::FormShow() {

@@ -336,10 +336,7 @@ void Tbushou::resizeEvent(QResizeEvent* event) {
 }
 
 void Tbushou::placePickList() {
-    const QRect top = m_top->geometry();
-    const QRect right = m_right->geometry();
-    GroupBox3->setGeometry(top.left() + right.left(), top.top(), right.width(), std::max(top.height(), 180));
-    GroupBox3->raise();
+    placePickListOver(GroupBox3, m_top, m_right);
 }
 
 void Tbushou::FormShow() {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sd {
 
@@ -40,6 +41,13 @@ FloatingPickList buildFloatingPickList(QWidget* window, const QString& boxName, 
     layout->addWidget(p.hide, 0, Qt::AlignRight);
     p.box->hide();
     return p;
+}
+
+void placePickListOver(QWidget* box, const QWidget* criteria, const QWidget* part) {
+    const QRect top = criteria->geometry();
+    const QRect right = part->geometry();
+    box->setGeometry(top.left() + right.left(), top.top(), right.width(), std::max(top.height(), 180));
+    box->raise();
 }
 
 bool showCustomerPickList(QWidget* window, const QString& column, const QString& pattern, bool orderByName,

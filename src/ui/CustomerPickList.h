@@ -24,6 +24,9 @@ struct FloatingPickList {
 };
 FloatingPickList buildFloatingPickList(QWidget* window, const QString& boxName, const QString& gridName);
 
+// Lays the box over `part`, a child of `criteria`, and at least 180 high.
+void placePickListOver(QWidget* box, const QWidget* criteria, const QWidget* part);
+
 // Runs the contains-search into the shared list and shows `box` with the focus in `grid`; shows
 // the error instead when the search could not run.
 bool showCustomerPickList(QWidget* window, const QString& column, const QString& pattern, bool orderByName,
