@@ -68,6 +68,37 @@ EntryResult failed(const QString& error) {
     return r;
 }
 
+// The account entry of a sale or repair and, when money was taken, its payment.
+struct Receivable {
+    QString id; // 订购n or 维修n
+    QString invoiceNumber;
+    QString serial;
+    QString remark;
+    QString date;
+    QString operatorNumber;
+    bool paid = false;
+    bool payment = false;
+};
+
+bool insertReceivable(Database& db, const EntryCustomer& c, const Converted& v, const Receivable& r,
+                      QString* error) {
+    if (!db.exec(
+            QStringLiteral("insert into 帐款明细 (发票, id, 发票号码, 手机, 客户编号, 客户名称, 地址, 电话, "
+                           "主机序列号, 应付金额, 付款情况, 备注, 日期, 经手人) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {r.invoiceNumber.isEmpty() ? 0 : 1, r.id, r.invoiceNumber, c.mobile, v.customerNumber, c.name,
+             c.address, c.phone, r.serial, v.amount.toVariant(), r.paid ? kPaid : kUnpaid, r.remark, r.date,
+             r.operatorNumber},
+            error))
+        return false;
+    return !r.payment ||
+           db.exec(QStringLiteral("insert into 收款记录 (手机, 客户编号, 客户名称, 地址, 电话, "
+                                  "主机序列号, 金额, 日期, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {c.mobile, v.customerNumber, c.name, c.address, c.phone, r.serial, v.amount.toVariant(),
+                    r.date, r.operatorNumber},
+                   error);
+}
+
 } // namespace
 
 QString amountError(const QString& text) {
@@ -105,21 +136,15 @@ EntryResult saveSale(Database& db, const SaleEntry& sale) {
              v->amount.toVariant(), sale.remark, date, sale.operatorNumber},
             &error))
         return failed(error);
-    if (!db.exec(
-            QStringLiteral("insert into 帐款明细 (发票, id, 发票号码, 手机, 客户编号, 客户名称, 地址, 电话, "
-                           "主机序列号, 应付金额, 付款情况, 备注, 日期, 经手人) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {invoiced ? 1 : 0, QString(QStringLiteral("订购") + QString::number(*n)), sale.invoiceNumber,
-             c.mobile, v->customerNumber, c.name, c.address, c.phone, sale.serial, v->amount.toVariant(),
-             sale.paid ? kPaid : kUnpaid, sale.remark, date, sale.operatorNumber},
-            &error))
-        return failed(error);
-    if (sale.paid &&
-        !db.exec(QStringLiteral("insert into 收款记录 (手机, 客户编号, 客户名称, 地址, 电话, "
-                                "主机序列号, 金额, 日期, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {c.mobile, v->customerNumber, c.name, c.address, c.phone, sale.serial, v->amount.toVariant(),
-                  date, sale.operatorNumber},
-                 &error))
+    const Receivable receivable{QStringLiteral("订购") + QString::number(*n),
+                                sale.invoiceNumber,
+                                sale.serial,
+                                sale.remark,
+                                date,
+                                sale.operatorNumber,
+                                sale.paid,
+                                sale.paid};
+    if (!insertReceivable(db, c, *v, receivable, &error))
         return failed(error);
     if (!tx.commit(&error))
         return failed(error);
@@ -153,23 +178,16 @@ EntryResult saveRepair(Database& db, const RepairEntry& repair) {
                   v->amount.toVariant(), repair.serial, repair.remark, date, repair.operatorNumber},
                  &error))
         return failed(error);
-    if (!db.exec(
-            QStringLiteral("insert into 帐款明细 (id, 发票, 发票号码, 手机, 客户编号, 客户名称, 地址, 电话, "
-                           "主机序列号, 应付金额, 付款情况, 备注, 日期, 经手人) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QString(QStringLiteral("维修") + QString::number(*n)), invoiced ? 1 : 0, repair.invoiceNumber,
-             c.mobile, v->customerNumber, c.name, c.address, c.phone, repair.serial, v->amount.toVariant(),
-             repair.paid ? kPaid : kUnpaid, repair.remark, date, repair.operatorNumber},
-            &error))
-        return failed(error);
     // A paid repair whose fee was typed as just "0" took no money; "0.0" still records a payment.
-    if (repair.paid && repair.fee != QStringLiteral("0") &&
-        !db.exec(
-            QStringLiteral("insert into 收款记录 (手机, 客户编号, 客户名称, 地址, 电话, 主机序列号, 金额, "
-                           "日期, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {c.mobile, v->customerNumber, c.name, c.address, c.phone, repair.serial, v->amount.toVariant(),
-             date, repair.operatorNumber},
-            &error))
+    const Receivable receivable{QStringLiteral("维修") + QString::number(*n),
+                                repair.invoiceNumber,
+                                repair.serial,
+                                repair.remark,
+                                date,
+                                repair.operatorNumber,
+                                repair.paid,
+                                repair.paid && repair.fee != QStringLiteral("0")};
+    if (!insertReceivable(db, c, *v, receivable, &error))
         return failed(error);
     if (!tx.commit(&error))
         return failed(error);
