@@ -6,6 +6,8 @@
 #include "common/Database.h"
 #include "data/DM1.h"
 #include "masterdata/Tkehu.h"
+#include "reports/PrintDBGridEh.h"
+#include "reports/PrintPreviewWindow.h"
 #include "reports/Tchaxun.h"
 #include "reports/Thuizong.h"
 #include "reports/Tjiaokuanjilu.h"
@@ -24,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -140,6 +144,7 @@ bool pickFromShop(Database& db, ShopPicks* p, QString* error) {
     };
     p->exportFirst = periodFor(100000);
     p->xlsFirst = periodFor(65534); // with the title and footer rows, the 65 536 lines of a sheet
+    p->previewFirst = periodFor(1000);
     return p->busyDay.isValid();
 }
 
@@ -603,6 +608,27 @@ void measureExports(Harness& h, const ShopPicks& p, const QString& folder) {
                        : QStringLiteral("no refusal shown");
         };
         c.note = [] { return count(DM1->ADOQuery15); };
+        h.measure(c);
+    }
+    {
+        // The "打印" menu's sales preview: every page laid out before the window shows.
+        show(p.previewFirst);
+        auto preview = std::make_shared<QPointer<PrintPreviewWindow>>();
+        auto pages = std::make_shared<int>(0);
+        Case c;
+        c.name = QStringLiteral("Print preview of %1 sales").arg(count(DM1->ADOQuery15));
+        c.target = Target::None;
+        c.runs = 3;
+        c.prepare = [show, p] { show(p.previewFirst); };
+        c.act = [huizong, preview] { *preview = huizong->PrintDBGridEh1->Preview(huizong); };
+        c.check = [preview, pages] {
+            *pages = *preview ? (*preview)->previewWidget()->pageCount() : 0;
+            return *pages > 0 ? QString() : QStringLiteral("no pages");
+        };
+        c.note = [pages] {
+            return QStringLiteral("%1 rows, %2 pages").arg(count(DM1->ADOQuery15)).arg(*pages);
+        };
+        c.cleanup = [preview] { delete preview->data(); };
         h.measure(c);
     }
     delete huizong;

@@ -13,7 +13,7 @@ class Harness;
 
 // The values the scenarios type: a regular customer with phone and mobile, search terms that
 // match part of a name and a phone, the busiest recent day, a month, a township, and the
-// periods that hold about 100 000 sales and the most an XLS file can take.
+// periods that hold about 100 000 sales, the most an XLS file can take and about 1 000 sales.
 struct ShopPicks {
     qint64 customerNumber = 0;
     QString name;
@@ -27,6 +27,7 @@ struct ShopPicks {
     QDate monthLast;
     QDate exportFirst;
     QDate xlsFirst;
+    QDate previewFirst;
     QDate lastDay;
 };
 
