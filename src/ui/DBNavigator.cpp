@@ -15,12 +15,12 @@
 namespace sd {
 
 DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
-    struct Spec {
+    struct Entry {
         const char* name;
         QString caption;
         QStyle::StandardPixmap icon;
     };
-    const Spec specs[] = {
+    const Entry entries[] = {
         {"nbInsert", QStringLiteral("新增"), QStyle::SP_FileIcon},
         {"nbDelete", QStringLiteral("删除"), QStyle::SP_TrashIcon},
         {"nbEdit", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView},
@@ -32,10 +32,10 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(2);
     for (int i = 0; i < 5; ++i) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QLatin1String(specs[i].name));
-        b->setText(specs[i].caption);
-        b->setToolTip(specs[i].caption);
-        b->setIcon(style()->standardIcon(specs[i].icon));
+        b->setObjectName(QLatin1String(entries[i].name));
+        b->setText(entries[i].caption);
+        b->setToolTip(entries[i].caption);
+        b->setIcon(style()->standardIcon(entries[i].icon));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
         const auto which = static_cast<Button>(i);
