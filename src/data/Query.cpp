@@ -82,8 +82,9 @@ bool Query::open(QString* error) {
         QString table = m.captured(1);
         if (table.startsWith(QLatin1Char('"')) || table.startsWith(QLatin1Char('[')))
             table = table.mid(1, table.size() - 2);
-        if (m_db.tableExists(table))
-            return openLazy(table, m.captured(2), error);
+        // Anything without rowids (a view, say) is read whole below.
+        if (std::optional<bool> opened = openLazy(table, m.captured(2), error))
+            return *opened;
     }
     if (isEditable()) {
         if (error)
@@ -143,7 +144,7 @@ bool Query::openEager(QString* error) {
     return true;
 }
 
-bool Query::openLazy(const QString& table, const QString& rest, QString* error) {
+std::optional<bool> Query::openLazy(const QString& table, const QString& rest, QString* error) {
     // Without an order of its own the result keeps the table's order, as "select *" shows it.
     static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -159,20 +160,20 @@ bool Query::openLazy(const QString& table, const QString& rest, QString* error) 
     bool whole = false;
     {
         Statement all(m_db, QStringLiteral("select rowid, * from ") + quoted(table) + ordered);
+        if (!all.isValid())
+            return std::nullopt;
         all.bindAll(m_params);
-        if (all.isValid()) {
-            for (int i = 1; i < all.columnCount(); ++i)
-                columns << all.columnName(i);
-            while (firstIds.size() <= kWholeRows && all.next()) {
-                QVariantList values;
-                values.reserve(columns.size());
-                for (int i = 0; i < columns.size(); ++i)
-                    values << all.value(i + 1);
-                firstIds.push_back(all.value(0).toLongLong());
-                rows.push_back(std::move(values));
-            }
-            whole = !all.hasError() && firstIds.size() <= kWholeRows;
+        for (int i = 1; i < all.columnCount(); ++i)
+            columns << all.columnName(i);
+        while (firstIds.size() <= kWholeRows && all.next()) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int i = 0; i < columns.size(); ++i)
+                values << all.value(i + 1);
+            firstIds.push_back(all.value(0).toLongLong());
+            rows.push_back(std::move(values));
         }
+        whole = !all.hasError() && firstIds.size() <= kWholeRows;
     }
     std::vector<qint64> order = firstIds;
     if (!whole) {

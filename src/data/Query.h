@@ -98,7 +98,8 @@ private:
     void resetTo(bool open);
     void moveTo(int row, bool eof, bool bof);
     bool openEager(QString* error);
-    bool openLazy(const QString& table, const QString& rest, QString* error);
+    // Empty when the statement cannot be read by rowid; it is then read whole.
+    std::optional<bool> openLazy(const QString& table, const QString& rest, QString* error);
     const QVariantList& rowAt(int row) const;
     void fetchPage(int row) const;
     void insertIntoCache(qint64 id, QVariantList values) const;
