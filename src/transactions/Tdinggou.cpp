@@ -11,7 +11,6 @@
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
 
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 
 namespace sd {
 
@@ -27,7 +25,7 @@ namespace {
 const QString kPreselectionKey = QStringLiteral("订购付款");
 } // namespace
 
-Tdinggou::Tdinggou(QWidget* parent) : QWidget(parent) {
+Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     setObjectName(QStringLiteral("dinggou"));
     setWindowTitle(QStringLiteral("定购录入"));
     setProperty("mdiPosition", QPoint(300, 0));
@@ -145,20 +143,6 @@ Tdinggou::Tdinggou(QWidget* parent) : QWidget(parent) {
 }
 
 Tdinggou::~Tdinggou() = default;
-
-void Tdinggou::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // A restore from minimised shows the window again; only the first show prepares an entry.
-    if (!event->spontaneous() && !m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
-void Tdinggou::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
-}
 
 void Tdinggou::FormShow() {
     RzRadioGroup2->loadPreselection(kPreselectionKey);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "transactions/EntryWindow.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -18,7 +18,7 @@ class PaymentRadioGroup;
 
 // Sales entry: one sale to a customer found by the lookup, written with its account entry and,
 // when paid, its payment.
-class Tdinggou : public QWidget {
+class Tdinggou : public EntryWindow {
     Q_OBJECT
 public:
     explicit Tdinggou(QWidget* parent = nullptr);
@@ -58,8 +58,8 @@ public:
     QPushButton* BitBtn5;
 
 public slots:
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void BitBtn2Click();
     void BitBtn3Click();
     void Edit1KeyPress();
@@ -74,16 +74,11 @@ public slots:
     void BitBtn6Click();
     void DBGridEh2DblClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void clearEntry();
 
     CustomerLookup* m_lookup;
     EnterChain* m_enter;
-    bool m_shown = false;
 };
 
 } // namespace sd

@@ -13,7 +13,6 @@
 #include "ui/EnterChain.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,7 +30,7 @@ namespace {
 const QString kPreselectionKey = QStringLiteral("维修付款");
 } // namespace
 
-Tweixiu::Tweixiu(QWidget* parent) : QWidget(parent) {
+Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     setObjectName(QStringLiteral("weixiu"));
     setWindowTitle(QStringLiteral("维修录入"));
     setProperty("mdiPosition", QPoint(280, 0));
@@ -166,20 +164,6 @@ Tweixiu::Tweixiu(QWidget* parent) : QWidget(parent) {
 Tweixiu::~Tweixiu() {
     // Deleting the fields moves the focus; this window must not hear of it any more.
     disconnect(m_focusConnection);
-}
-
-void Tweixiu::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // A restore from minimised shows the window again; only the first show prepares an entry.
-    if (!event->spontaneous() && !m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
-void Tweixiu::closeEvent(QCloseEvent* event) {
-    FormClose();
-    event->accept();
 }
 
 // The suggestion runs when the focus moves into Edit4 from another field of this window; the

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "transactions/EntryWindow.h"
 #include <QPointer>
-#include <QWidget>
 
 class QDateEdit;
 class QGroupBox;
@@ -20,7 +20,7 @@ class PaymentRadioGroup;
 
 // Repair entry: one repair with its ticked repair items for a customer found by the lookup,
 // written with its account entry and, when paid, its payment.
-class Tweixiu : public QWidget {
+class Tweixiu : public EntryWindow {
     Q_OBJECT
 public:
     explicit Tweixiu(QWidget* parent = nullptr);
@@ -61,8 +61,8 @@ public:
     QPushButton* BitBtn5;
 
 public slots:
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void BitBtn2Click();
     void BitBtn3Click();
     void Edit4Enter();
@@ -79,10 +79,6 @@ public slots:
     void BitBtn6Click();
     void DBGridEh2DblClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void clearEntry();
     void loadRepairItems();
@@ -93,7 +89,6 @@ private:
     EnterChain* m_enter;
     QMetaObject::Connection m_focusConnection;
     QPointer<QWidget> m_lastFocus; // the last field of this window that had the focus
-    bool m_shown = false;
 };
 
 } // namespace sd

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+namespace sd {
+
+// The frame sales and repair entry share: FormShow() prepares an entry on the first show only (a
+// window restored from minimised keeps what was typed), FormClose() runs when the window closes.
+class EntryWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+public slots:
+    virtual void FormShow() = 0;
+    virtual void FormClose() = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool m_shown = false;
+};
+
+} // namespace sd
