@@ -173,6 +173,8 @@ void Harness::measure(const Case& c) {
 
         double r = kNone;
         QString rawError;
+        if (c.beforeRaw)
+            c.beforeRaw();
         if (c.replayTrace) {
             timer.restart();
             if (!m_raw.runAll(traced, &rawError) && row.failure.isEmpty())

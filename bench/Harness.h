@@ -64,6 +64,8 @@ struct Case {
     std::function<QList<BoundStatement>()> statements;
     // Instead: the raw side replays every statement traced during the run (writes).
     bool replayTrace = false;
+    // Untimed, before the raw side runs: put back what the run wrote, so the replay does the same work.
+    std::function<void()> beforeRaw;
     // After every run: a failure text, or empty.
     std::function<QString()> check;
     // An error box shown during the run is the expected outcome rather than a failure.

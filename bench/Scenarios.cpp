@@ -375,11 +375,28 @@ void measureWindows(Harness& h, const ShopPicks& p) {
     {
         Case c;
         c.name = QStringLiteral("Arrears: collect 10 entries");
-        c.prepare = [bushou] {
+        struct Collected {
+            QStringList ids;
+            qint64 lastPayment = 0;
+        };
+        auto collected = std::make_shared<Collected>();
+        c.prepare = [bushou, collected] {
             bushou->BitBtn2->click();
             ArrearsListModel* list = bushou->arrears();
-            for (int row = 0; row < std::min(10, list->rowCount()); ++row)
+            collected->ids.clear();
+            for (int row = 0; row < std::min(10, list->rowCount()); ++row) {
                 list->setData(list->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+                collected->ids << list->entry(row).id;
+            }
+            collected->lastPayment =
+                DM1->ADOConnection1.scalar(QStringLiteral("select max(rowid) from 收款记录")).toLongLong();
+        };
+        // The replay must find the same ten entries unpaid and add the same ten payments.
+        c.beforeRaw = [collected] {
+            Database& db = DM1->ADOConnection1;
+            for (const QString& id : collected->ids)
+                db.exec(QStringLiteral("update 帐款明细 set 付款情况='未付款' where id=?"), {id});
+            db.exec(QStringLiteral("delete from 收款记录 where rowid>?"), {collected->lastPayment});
         };
         c.act = [bushou] { bushou->BitBtn3->click(); };
         c.window = [bushou]() -> QWidget* { return bushou; };
