@@ -52,7 +52,7 @@ Thuizong::Thuizong(QWidget* parent)
     huizong = this;
     using F = GridColumn::Footer;
 
-    // One filter panel: period, address part, the panel's radio groups and its two buttons.
+    // One filter panel: period and address part.
     auto panel = [this](const QString& name, const QString& caption, QDateEdit*& from,
                         const QString& fromName, QDateEdit*& to, const QString& toName, QLineEdit*& address,
                         const QString& addressName) {
@@ -71,31 +71,33 @@ Thuizong::Thuizong(QWidget* parent)
         return std::pair{box, grid};
     };
 
+    // The panel's "查询" and "显示全部" side by side under its filters.
+    auto buttons = [](QGroupBox* box, QGridLayout* grid, QPushButton*& query, const QString& queryName,
+                      QPushButton*& all, const QString& allName, int columns) {
+        query = makeReportButton(queryName, QStringLiteral("查询"), box);
+        all = makeReportButton(allName, QStringLiteral("显示全部"), box);
+        auto* row = new QHBoxLayout;
+        row->addWidget(query);
+        row->addWidget(all);
+        grid->addLayout(row, 4, 0, 1, columns);
+    };
+
     auto [sales, salesGrid] = panel(QStringLiteral("GroupBox1"), QStringLiteral("销售情况汇总"),
                                     DateTimePicker1, QStringLiteral("DateTimePicker1"), DateTimePicker2,
                                     QStringLiteral("DateTimePicker2"), Edit1, QStringLiteral("Edit1"));
     GroupBox1 = sales;
     RadioGroup2 = new ReportRadioGroup(QStringLiteral("RadioGroup2"), QString(), kInvoiceItems, 3, GroupBox1);
-    BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"), GroupBox1);
-    BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("显示全部"), GroupBox1);
     salesGrid->addWidget(RadioGroup2, 3, 0, 1, 2);
-    auto* salesButtons = new QHBoxLayout;
-    salesButtons->addWidget(BitBtn1);
-    salesButtons->addWidget(BitBtn2);
-    salesGrid->addLayout(salesButtons, 4, 0, 1, 2);
+    buttons(GroupBox1, salesGrid, BitBtn1, QStringLiteral("BitBtn1"), BitBtn2, QStringLiteral("BitBtn2"), 2);
 
     auto [repairs, repairsGrid] = panel(QStringLiteral("GroupBox2"), QStringLiteral("维修情况汇总"),
                                         DateTimePicker3, QStringLiteral("DateTimePicker3"), DateTimePicker4,
                                         QStringLiteral("DateTimePicker4"), Edit2, QStringLiteral("Edit2"));
     GroupBox2 = repairs;
     RadioGroup4 = new ReportRadioGroup(QStringLiteral("RadioGroup4"), QString(), kInvoiceItems, 3, GroupBox2);
-    BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("查询"), GroupBox2);
-    BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("显示全部"), GroupBox2);
     repairsGrid->addWidget(RadioGroup4, 3, 0, 1, 2);
-    auto* repairButtons = new QHBoxLayout;
-    repairButtons->addWidget(BitBtn4);
-    repairButtons->addWidget(BitBtn3);
-    repairsGrid->addLayout(repairButtons, 4, 0, 1, 2);
+    buttons(GroupBox2, repairsGrid, BitBtn4, QStringLiteral("BitBtn4"), BitBtn3, QStringLiteral("BitBtn3"),
+            2);
 
     auto [accounts, accountsGrid] = panel(QStringLiteral("GroupBox3"), QStringLiteral("帐款情况汇总"),
                                           DateTimePicker5, QStringLiteral("DateTimePicker5"), DateTimePicker6,
@@ -105,14 +107,10 @@ Thuizong::Thuizong(QWidget* parent)
         QStringLiteral("RadioGroup1"), QStringLiteral("付款情况"),
         {QStringLiteral("显示全部"), QStringLiteral("已付款"), QStringLiteral("未付款")}, 1, GroupBox3);
     RadioGroup3 = new ReportRadioGroup(QStringLiteral("RadioGroup3"), QString(), kInvoiceItems, 3, GroupBox3);
-    BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("查询"), GroupBox3);
-    BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("显示全部"), GroupBox3);
     accountsGrid->addWidget(RadioGroup1, 0, 2, 3, 1);
     accountsGrid->addWidget(RadioGroup3, 3, 0, 1, 3);
-    auto* accountButtons = new QHBoxLayout;
-    accountButtons->addWidget(BitBtn6);
-    accountButtons->addWidget(BitBtn5);
-    accountsGrid->addLayout(accountButtons, 4, 0, 1, 3);
+    buttons(GroupBox3, accountsGrid, BitBtn6, QStringLiteral("BitBtn6"), BitBtn5, QStringLiteral("BitBtn5"),
+            3);
 
     BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("退出"), this);
     PopupMenu1 = new QMenu(this);
