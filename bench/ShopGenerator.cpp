@@ -380,6 +380,27 @@ private:
                 *error = QString::fromUtf8(sqlite3_errmsg(m_db));
             return false;
         }
+        // The account entry of a sale ("订购") or repair ("维修").
+        auto addEntry = [&entry](const std::string& id, const std::string& date, int who, const Customer& c,
+                                 const std::string& serial, qint64 amount, bool paid, bool invoiced,
+                                 const std::string& invoiceNumber, const std::string& remark,
+                                 QString* error) {
+            return entry.text(id)
+                .text(date)
+                .integer(who + 1)
+                .text(c.name)
+                .text(c.phone)
+                .text(c.mobile)
+                .text(c.address)
+                .text(serial)
+                .integer(amount)
+                .text(paid ? "已付款" : "未付款")
+                .integer(invoiced ? 1 : 0)
+                .text(invoiceNumber)
+                .text(kOperator)
+                .text(remark)
+                .run(error);
+        };
         const std::vector<int> salesOnDay = spreadOverDays(m_scale.sales, m_days);
         const std::vector<int> repairsOnDay = spreadOverDays(m_scale.repairs, m_days);
         int saleNumber = 0;
@@ -428,21 +449,8 @@ private:
                          .text(remark)
                          .run(error))
                     return false;
-                if (!entry.text("订购" + std::to_string(number))
-                         .text(date)
-                         .integer(who + 1)
-                         .text(c.name)
-                         .text(c.phone)
-                         .text(c.mobile)
-                         .text(c.address)
-                         .text(serial)
-                         .integer(price)
-                         .text(paid ? "已付款" : "未付款")
-                         .integer(invoiced ? 1 : 0)
-                         .text(invoiceNumber)
-                         .text(kOperator)
-                         .text(remark)
-                         .run(error))
+                if (!addEntry("订购" + std::to_string(number), date, who, c, serial, price, paid, invoiced,
+                              invoiceNumber, remark, error))
                     return false;
             }
             for (int i = 0; i < repairsOnDay[static_cast<size_t>(day)]; ++i) {
@@ -489,21 +497,8 @@ private:
                          .text(remark)
                          .run(error))
                     return false;
-                if (!entry.text("维修" + std::to_string(number))
-                         .text(date)
-                         .integer(who + 1)
-                         .text(c.name)
-                         .text(c.phone)
-                         .text(c.mobile)
-                         .text(c.address)
-                         .text(serial)
-                         .integer(fee)
-                         .text(paid ? "已付款" : "未付款")
-                         .integer(invoiced ? 1 : 0)
-                         .text(invoiceNumber)
-                         .text(kOperator)
-                         .text(remark)
-                         .run(error))
+                if (!addEntry("维修" + std::to_string(number), date, who, c, serial, fee, paid, invoiced,
+                              invoiceNumber, remark, error))
                     return false;
             }
         }
