@@ -303,59 +303,49 @@ void measureWindows(Harness& h, const ShopPicks& p) {
     auto* huizong = openWindow<Thuizong>();
     auto huizongWindow = [huizong]() -> QWidget* { return huizong; };
     const QString month = p.monthFirst.toString(QStringLiteral("yyyy-MM"));
-    {
+    // One panel's query: its button, its grid with the footer sum checked, its statement.
+    auto summary = [&h, huizongWindow](const QString& name, std::function<void()> prepare,
+                                       QPushButton* button, DBGrid* grid, Query* query,
+                                       const QString& summed) {
         Case c;
-        c.name = QStringLiteral("Period summary: sales of %1, any address and invoice").arg(month);
-        c.prepare = [huizong, p] {
+        c.name = name;
+        c.prepare = std::move(prepare);
+        c.act = [button] { button->click(); };
+        c.views = [grid] { return QList<QTableView*>{grid->view()}; };
+        c.window = huizongWindow;
+        c.statements = [query] { return QList<BoundStatement>{statementOf(query)}; };
+        c.check = [grid, summed] { return checkFooterSum(grid, summed); };
+        c.note = [query] { return count(query); };
+        h.measure(c);
+    };
+    summary(
+        QStringLiteral("Period summary: sales of %1, any address and invoice").arg(month),
+        [huizong, p] {
             huizong->DateTimePicker1->setDate(p.monthFirst);
             huizong->DateTimePicker2->setDate(p.monthLast);
             huizong->Edit1->clear();
             huizong->RadioGroup2->setItemIndex(2);
-        };
-        c.act = [huizong] { huizong->BitBtn1->click(); };
-        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh1->view()}; };
-        c.window = huizongWindow;
-        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery15)}; };
-        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh1, QStringLiteral("价格")); };
-        c.note = [] { return count(DM1->ADOQuery15); };
-        h.measure(c);
-    }
-    {
-        Case c;
-        c.name =
-            QStringLiteral("Period summary: repairs of %1 in %2, invoice not issued").arg(month, p.township);
-        c.prepare = [huizong, p] {
+        },
+        huizong->BitBtn1, huizong->DBGridEh1, DM1->ADOQuery15, QStringLiteral("价格"));
+    summary(
+        QStringLiteral("Period summary: repairs of %1 in %2, invoice not issued").arg(month, p.township),
+        [huizong, p] {
             huizong->DateTimePicker3->setDate(p.monthFirst);
             huizong->DateTimePicker4->setDate(p.monthLast);
             huizong->Edit2->setText(p.township);
             huizong->RadioGroup4->setItemIndex(1);
-        };
-        c.act = [huizong] { huizong->BitBtn4->click(); };
-        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh2->view()}; };
-        c.window = huizongWindow;
-        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery16)}; };
-        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh2, QStringLiteral("维修费")); };
-        c.note = [] { return count(DM1->ADOQuery16); };
-        h.measure(c);
-    }
-    {
-        Case c;
-        c.name = QStringLiteral("Period summary: account entries of %1 in %2, paid").arg(month, p.township);
-        c.prepare = [huizong, p] {
+        },
+        huizong->BitBtn4, huizong->DBGridEh2, DM1->ADOQuery16, QStringLiteral("维修费"));
+    summary(
+        QStringLiteral("Period summary: account entries of %1 in %2, paid").arg(month, p.township),
+        [huizong, p] {
             huizong->DateTimePicker5->setDate(p.monthFirst);
             huizong->DateTimePicker6->setDate(p.monthLast);
             huizong->Edit3->setText(p.township);
             huizong->RadioGroup3->setItemIndex(2);
             huizong->RadioGroup1->setItemIndex(1);
-        };
-        c.act = [huizong] { huizong->BitBtn6->click(); };
-        c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh3->view()}; };
-        c.window = huizongWindow;
-        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery17)}; };
-        c.check = [huizong] { return checkFooterSum(huizong->DBGridEh3, QStringLiteral("应付金额")); };
-        c.note = [] { return count(DM1->ADOQuery17); };
-        h.measure(c);
-    }
+        },
+        huizong->BitBtn6, huizong->DBGridEh3, DM1->ADOQuery17, QStringLiteral("应付金额"));
 
     // Arrears: every unpaid entry, then collecting ten of them.
     auto* bushou = openWindow<Tbushou>();
