@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "common/FailureText.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QQueue>
@@ -88,10 +90,11 @@ bool runFileDialog(FileDialog& d, QWidget* parent, bool save) {
 
 } // namespace
 
-Result message(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons) {
+Result message(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons,
+               const QString& detail, Default defaultButton) {
     TestState& s = state();
     if (s.on) {
-        Shown shown{caption, text, icon, buttons};
+        Shown shown{caption, text, icon, buttons, detail, defaultButton};
         s.shown << shown;
         if (s.hook)
             s.hook(shown);
@@ -103,20 +106,23 @@ Result message(QWidget* parent, const QString& caption, const QString& text, Ico
         return answer;
     }
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+    if (!detail.isEmpty())
+        box.setDetailedText(detail);
+    const bool reject = defaultButton == Default::Reject;
     switch (buttons) {
     case Buttons::Ok:
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         break;
     case Buttons::OkCancel: {
         QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-        box.setDefaultButton(ok);
+        QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(reject ? cancel : ok);
         break;
     }
     case Buttons::YesNo: {
         QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        box.setDefaultButton(reject ? no : yes);
         break;
     }
     }
@@ -137,20 +143,38 @@ void information(QWidget* parent, const QString& text, const QString& caption) {
     message(parent, caption, text, Icon::Information);
 }
 
-void error(QWidget* parent, const QString& text, const QString& caption) {
-    message(parent, caption, text, Icon::Error);
+void error(QWidget* parent, const QString& text, const QString& caption, const QString& detail) {
+    message(parent, caption, text, Icon::Error, Buttons::Ok, detail);
 }
 
-bool question(QWidget* parent, const QString& text, const QString& caption) {
-    return message(parent, caption, text, Icon::Question, Buttons::OkCancel) == Result::Ok;
+bool question(QWidget* parent, const QString& text, const QString& caption, Default defaultButton) {
+    return message(parent, caption, text, Icon::Question, Buttons::OkCancel, {}, defaultButton) == Result::Ok;
 }
 
-void standardError(QWidget* parent, const QString& text) {
-    message(parent, kApplicationTitle, text, Icon::Error);
+QString failureDetail(const QString& rawError) {
+    const QString cause = failureCause(rawError);
+    return cause == rawError ? rawError : cause + QLatin1Char('\n') + rawError;
 }
 
-void plain(QWidget* parent, const QString& text) {
-    message(parent, kApplicationTitle, text, Icon::None);
+void failure(QWidget* parent, const QString& text, const QString& caption, const QString& rawError) {
+    logFailure(text, rawError);
+    message(parent, caption, text, Icon::Error, Buttons::Ok, failureDetail(rawError));
+}
+
+namespace {
+void causeBox(QWidget* parent, const QString& rawError, Icon icon) {
+    logFailure(kApplicationTitle, rawError);
+    const QString cause = failureCause(rawError);
+    message(parent, kApplicationTitle, cause, icon, Buttons::Ok, cause == rawError ? QString() : rawError);
+}
+} // namespace
+
+void standardError(QWidget* parent, const QString& rawError) {
+    causeBox(parent, rawError, Icon::Error);
+}
+
+void plain(QWidget* parent, const QString& rawError) {
+    causeBox(parent, rawError, Icon::None);
 }
 
 bool FileDialog::executeSave(QWidget* parent) {

@@ -16,25 +16,39 @@ namespace Dialogs {
 enum class Icon { None, Information, Warning, Error, Question };
 enum class Buttons { Ok, OkCancel, YesNo };
 enum class Result { Ok, Cancel, Yes, No };
+// Which button Enter presses. Destructive questions default to the safe answer.
+enum class Default { Accept, Reject };
 
 struct Shown {
     QString caption;
     QString text;
     Icon icon;
     Buttons buttons;
+    QString detail = {};
+    Default defaultButton = Default::Accept;
 };
 
+// `detail` goes to the box's detail text (the cause of a failure, in its raw form too).
 Result message(QWidget* parent, const QString& caption, const QString& text, Icon icon,
-               Buttons buttons = Buttons::Ok);
+               Buttons buttons = Buttons::Ok, const QString& detail = {},
+               Default defaultButton = Default::Accept);
 
 // Shorthands for the usual boxes.
 void information(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
-void error(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"));
-bool question(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("系统提示"));
-// The standard error box of a failed command: the error text, error icon, OK, application title.
-void standardError(QWidget* parent, const QString& text);
-// A plain box with the application title (failed transactions).
-void plain(QWidget* parent, const QString& text);
+void error(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("提示"),
+           const QString& detail = {});
+bool question(QWidget* parent, const QString& text, const QString& caption = QStringLiteral("系统提示"),
+              Default defaultButton = Default::Accept);
+// A failure with a fixed text of its own: the cause of `rawError` in Chinese and the raw text
+// follow as detail, and the raw text goes to the log.
+void failure(QWidget* parent, const QString& text, const QString& caption, const QString& rawError);
+// The detail shown under a fixed failure text: the Chinese cause, then the raw text.
+QString failureDetail(const QString& rawError);
+// The standard error box of a failed command: the cause in Chinese, error icon, OK, application
+// title; the raw text of SQLite or the OS as detail and in the log.
+void standardError(QWidget* parent, const QString& rawError);
+// A plain box with the application title (failed transactions), worded like standardError.
+void plain(QWidget* parent, const QString& rawError);
 
 inline const QString kApplicationTitle = QStringLiteral("电脑公司销售、维修及客户管理系统");
 

@@ -303,7 +303,9 @@ private slots:
         ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
-        QCOMPARE(dir.entryList(QDir::Files), QStringList());
+        QStringList files = dir.entryList(QDir::Files);
+        files.removeAll(QStringLiteral("servicedesk.log")); // the failure is logged
+        QCOMPARE(files, QStringList());
     }
 
     void lengthenedNameAsksBeforeReplacingAnotherFile() {

@@ -1,0 +1,66 @@
+#include "common/FailureText.h"
+
+#include "common/ProgramFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+namespace sd {
+
+namespace {
+struct Cause {
+    const char* needle; // lower-case fragment of SQLite's or the OS's text
+    const char* text;
+};
+
+// SQLite's own texts (sqlite3_errstr) and strerror texts; the first match wins.
+constexpr Cause kCauses[] = {
+    {"database or disk is full", "磁盘空间已满"},
+    {"no space left on device", "磁盘空间已满"},
+    {"file too large", "磁盘空间已满或文件超过了允许的大小"},
+    {"disk quota exceeded", "磁盘空间配额已用完"},
+    {"readonly database", "数据库文件或所在文件夹是只读的"},
+    {"read-only file system", "文件夹所在的磁盘是只读的"},
+    {"permission denied", "没有访问该文件或文件夹的权限"},
+    {"access permission denied", "没有访问该文件或文件夹的权限"},
+    {"file is not a database", "数据库文件已损坏或数据库密码不对"},
+    {"file is encrypted or is not a database", "数据库文件已损坏或数据库密码不对"},
+    {"malformed", "数据库文件已损坏"},
+    {"integrity", "数据库文件已损坏"},
+    {"no such column", "数据库结构不正确（缺少字段）"},
+    {"no such table", "数据库结构不正确（缺少数据表）"},
+    {"database is locked", "数据库正被其他程序使用"},
+    {"unable to open database", "无法打开数据库文件"},
+    {"no such file or directory", "文件或文件夹不存在"},
+    {"disk i/o error", "读写磁盘出错"},
+    {"input/output error", "读写磁盘出错"},
+};
+} // namespace
+
+QString failureCause(const QString& rawError) {
+    // A text that is Chinese already is the program's own message.
+    for (QChar c : rawError)
+        if (c.unicode() >= 0x3000)
+            return rawError;
+    const QString lower = rawError.toLower();
+    for (const Cause& c : kCauses)
+        if (lower.contains(QLatin1String(c.needle)))
+            return QString::fromUtf8(c.text);
+    return rawError;
+}
+
+QString failureLogPath() {
+    return QDir(programFolder()).filePath(QStringLiteral("servicedesk.log"));
+}
+
+void logFailure(const QString& context, const QString& rawError) {
+    QFile log(failureLogPath());
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                         QLatin1Char(' ') + context + QStringLiteral(": ") + rawError + QLatin1Char('\n');
+    log.write(line.toUtf8());
+}
+
+} // namespace sd

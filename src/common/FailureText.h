@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace sd {
+
+// A failure as the shop sees it: a Chinese sentence naming the cause (disk full, read-only,
+// damaged file, wrong key …) for the raw English text of SQLite or the OS. Texts that name no
+// known cause, and texts already in Chinese, come back unchanged.
+QString failureCause(const QString& rawError);
+
+// Appends one dated line to the log file in the program folder. A log that cannot be written
+// never stops the program.
+void logFailure(const QString& context, const QString& rawError);
+QString failureLogPath(); // program folder/servicedesk.log
+
+} // namespace sd
