@@ -1,7 +1,5 @@
 #include "security/OperatorForms.h"
 
-#include "data/Query.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,9 +60,16 @@ void PermissionChecks::setAllChecked(bool on) {
         checkBox(flag)->setChecked(on);
 }
 
-void PermissionChecks::showFlags(const Query& q) {
-    for (int flag = 1; flag <= 17; ++flag)
-        checkBox(flag)->setChecked(q.fieldValue(QString::number(flag)).toLongLong() != 0);
+void PermissionChecks::showPermissions(const Permissions& permissions) {
+    for (Permission p : kAllPermissions)
+        checkBox(static_cast<int>(p))->setChecked(permissions.has(p));
+}
+
+Permissions PermissionChecks::permissions() const {
+    Permissions out;
+    for (Permission p : kAllPermissions)
+        out.set(p, checkBox(static_cast<int>(p))->isChecked());
+    return out;
 }
 
 void OperatorEditorControls::createEditor(QWidget* form) {
@@ -138,13 +143,6 @@ void OperatorEditorControls::toggleAll() {
     const bool selectAll = Button1->text() == kSelectAll;
     setAllChecked(selectAll);
     Button1->setText(selectAll ? kClearAll : kSelectAll);
-}
-
-QVariantList OperatorEditorControls::flagValues() const {
-    QVariantList values;
-    for (int flag = 1; flag <= 17; ++flag)
-        values << (checkBox(flag)->isChecked() ? 1 : 0);
-    return values;
 }
 
 } // namespace sd

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "security/Permission.h"
+
 #include <QString>
-#include <QVariantList>
-#include <array>
 
 class QCheckBox;
 class QGridLayout;
@@ -12,8 +12,6 @@ class QPushButton;
 class QWidget;
 
 namespace sd {
-
-class Query;
 
 // The seventeen permission check boxes shared by the operator windows: CheckBox N shows
 // column N of 操作员.
@@ -40,8 +38,8 @@ struct PermissionChecks {
     // Creates the boxes with their captions inside `box`; the caller lays them out.
     void createChecks(QGroupBox* box);
     void setAllChecked(bool on);
-    // Each box from column N of the current row of `q` (unticked when there is no row).
-    void showFlags(const Query& q);
+    void showPermissions(const Permissions& permissions);
+    Permissions permissions() const;
 };
 
 // The controls of the add-operator window and the edit-operator dialog, built the same way.
@@ -59,8 +57,6 @@ struct OperatorEditorControls : PermissionChecks {
     void createEditor(QWidget* form);
     // "全选" ticks every box and becomes "全清"; "全清" clears them and becomes "全选".
     void toggleAll();
-    // The state of box N as 0/1, for N = 1..17.
-    QVariantList flagValues() const;
 };
 
 } // namespace sd

@@ -2,6 +2,7 @@
 
 #include "app/TMAIN.h"
 #include "data/DM1.h"
+#include "security/OperatorStore.h"
 #include "security/Txinzengcaozuorenyuan.h"
 #include "security/Txiugaicaozuoyuan.h"
 #include "ui/Dialogs.h"
@@ -106,24 +107,23 @@ void Tcaozuorenyuan::resizeEvent(QResizeEvent* event) {
 void Tcaozuorenyuan::FormPaint() {
     AdvStringGrid1->clearContents();
     AdvStringGrid1->setRowCount(0);
-    Query* q = DM1->ADOall;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("select * from 操作员"), {}, &error)) {
+    const std::optional<QList<Operator>> operators = OperatorStore::all(DM1->ADOConnection1, &error);
+    if (!operators) {
         Dialogs::standardError(this, error);
         return;
     }
     AdvStringGrid1->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("姓名")});
-    AdvStringGrid1->setRowCount(q->recordCount());
+    AdvStringGrid1->setRowCount(operators->size());
     int row = 0;
-    for (q->first(); !q->eof(); q->next(), ++row) {
-        const QString cells[2] = {q->fieldText(QStringLiteral("操作员")),
-                                  q->fieldText(QStringLiteral("姓名"))};
+    for (const Operator& op : *operators) {
+        const QString cells[2] = {op.number, op.name};
         for (int column = 0; column < 2; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setTextAlignment(Qt::AlignCenter);
             AdvStringGrid1->setItem(row, column, item);
         }
+        ++row;
     }
     if (AdvStringGrid1->rowCount() > 0)
         AdvStringGrid1->setCurrentCell(0, 0);
@@ -139,14 +139,13 @@ QString Tcaozuorenyuan::selectedCell(int column) const {
 }
 
 void Tcaozuorenyuan::showSelectedFlags() {
-    Query* q = DM1->ADOall;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("select * from 操作员 where 操作员=?"), {selectedCell(0)}, &error)) {
+    const auto found = OperatorStore::find(DM1->ADOConnection1, selectedCell(0), &error);
+    if (!found) {
         Dialogs::standardError(this, error);
         return;
     }
-    showFlags(*q);
+    showPermissions(*found ? (*found)->permissions : Permissions());
 }
 
 void Tcaozuorenyuan::AdvStringGrid1DblClick() {
@@ -177,18 +176,16 @@ void Tcaozuorenyuan::BitBtn3Click() {
     if (AdvStringGrid1->currentRow() < 0)
         return;
     const QString number = selectedCell(0);
-    if (number == QStringLiteral("0001") && selectedCell(1) == QStringLiteral("系统管理员")) {
+    if (OperatorStore::isProtectedAdministrator(number, selectedCell(1))) {
         Dialogs::error(this, QStringLiteral("对不起！系统管理员不能删除！"));
         return;
     }
     if (Dialogs::message(this, QStringLiteral("删除记录"), QStringLiteral("确实删除记录？该操作不可恢复！"),
                          Dialogs::Icon::Question, Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
         return;
-    Query* q = DM1->ADOall;
-    QString error;
-    q->close();
-    if (!q->execSql(QStringLiteral("delete from 操作员 where 操作员=?"), {number}, &error)) {
-        Dialogs::standardError(this, error);
+    const OperatorResult removed = OperatorStore::remove(DM1->ADOConnection1, number);
+    if (!removed.ok) {
+        Dialogs::standardError(this, removed.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("删除操作人员成功！"));

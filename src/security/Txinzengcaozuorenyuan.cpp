@@ -1,7 +1,7 @@
 #include "security/Txinzengcaozuorenyuan.h"
 
 #include "data/DM1.h"
-#include "security/PasswordHash.h"
+#include "security/OperatorStore.h"
 #include "ui/Dialogs.h"
 
 #include <QLineEdit>
@@ -53,15 +53,14 @@ void Txinzengcaozuorenyuan::BitBtn1Click() {
         Edit1->clear();
         return;
     }
-    Query* q = DM1->ADOall;
     QString error;
-    q->close();
     // Numbers differing only in letter case count as the same operator.
-    if (!q->open(QStringLiteral("select * from 操作员 where lower(操作员)=lower(?)"), {number}, &error)) {
+    const std::optional<bool> taken = OperatorStore::numberTaken(DM1->ADOConnection1, number, &error);
+    if (!taken) {
         Dialogs::standardError(this, error);
         return;
     }
-    if (!q->isEmpty()) {
+    if (*taken) {
         Dialogs::error(this, QStringLiteral("此编号已经存在！"));
         Edit1->clear();
         return;
@@ -73,25 +72,10 @@ void Txinzengcaozuorenyuan::BitBtn1Click() {
         return;
     }
 
-    QString columns = QStringLiteral("操作员,姓名,密码");
-    QString marks = QStringLiteral("?,?,?");
-    for (int flag = 1; flag <= 17; ++flag) {
-        columns += QStringLiteral(",\"%1\"").arg(flag);
-        marks += QStringLiteral(",?");
-    }
-    QVariantList params{number, Edit2->text(), HashOperatorPassword(Edit3->text())};
-    params += flagValues();
-    q->close();
-    Transaction tx(DM1->ADOConnection1);
-    if (!tx.isActive() ||
-        !q->execSql(QStringLiteral("insert into 操作员(") + columns + QStringLiteral(") values(") + marks +
-                        QStringLiteral(")"),
-                    params, &error) ||
-        !tx.commit(&error)) {
-        if (error.isEmpty())
-            error = tx.error();
-        tx.rollback();
-        Dialogs::plain(this, error);
+    const OperatorResult added = OperatorStore::add(
+        DM1->ADOConnection1, Operator{number, Edit2->text(), QString(), permissions()}, Edit3->text());
+    if (!added.ok) {
+        Dialogs::plain(this, added.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("新增操作人员成功！"));

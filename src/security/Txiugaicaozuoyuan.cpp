@@ -1,7 +1,7 @@
 #include "security/Txiugaicaozuoyuan.h"
 
 #include "data/DM1.h"
-#include "security/PasswordHash.h"
+#include "security/OperatorStore.h"
 #include "ui/Dialogs.h"
 
 #include <QLineEdit>
@@ -36,15 +36,14 @@ void Txiugaicaozuoyuan::FormShow() {
     Edit3->clear();
     Edit4->clear();
     Edit1->setText(editedNumber);
-    Query* q = DM1->ADOall;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("select * from 操作员 where 操作员=?"), {editedNumber}, &error)) {
+    const auto found = OperatorStore::find(DM1->ADOConnection1, editedNumber, &error);
+    if (!found) {
         Dialogs::standardError(this, error);
         return;
     }
-    Edit2->setText(q->fieldText(QStringLiteral("姓名")));
-    showFlags(*q);
+    Edit2->setText(*found ? (*found)->name : QString());
+    showPermissions(*found ? (*found)->permissions : Permissions());
 }
 
 void Txiugaicaozuoyuan::Button1Click() {
@@ -63,32 +62,15 @@ void Txiugaicaozuoyuan::BitBtn1Click() {
         Edit4->clear();
         return;
     }
-    QString sets = QStringLiteral("操作员=?,姓名=?");
-    QVariantList params{Edit1->text(), Edit2->text()};
-    const QVariantList flags = flagValues();
-    for (int flag = 1; flag <= 17; ++flag) {
-        sets += QStringLiteral(",\"%1\"=?").arg(flag);
-        params << flags[flag - 1];
-    }
     // Both password boxes empty keeps the stored password.
-    if (!Edit3->text().isEmpty() || !Edit4->text().isEmpty()) {
-        sets += QStringLiteral(",密码=?");
-        params << HashOperatorPassword(Edit3->text());
-    }
-    params << editedNumber;
-
-    Query* q = DM1->ADOall;
-    QString error;
-    q->close();
-    Transaction tx(DM1->ADOConnection1);
-    if (!tx.isActive() ||
-        !q->execSql(QStringLiteral("update 操作员 set ") + sets + QStringLiteral(" where 操作员=?"), params,
-                    &error) ||
-        !tx.commit(&error)) {
-        if (error.isEmpty())
-            error = tx.error();
-        tx.rollback();
-        Dialogs::plain(this, error);
+    std::optional<QString> password;
+    if (!Edit3->text().isEmpty() || !Edit4->text().isEmpty())
+        password = Edit3->text();
+    const OperatorResult updated =
+        OperatorStore::update(DM1->ADOConnection1, editedNumber,
+                              Operator{Edit1->text(), Edit2->text(), QString(), permissions()}, password);
+    if (!updated.ok) {
+        Dialogs::plain(this, updated.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("修改操作人员成功！请牢记编号和密码！"));
