@@ -8,6 +8,7 @@
 #include "reports/Tjiaokuanjilu.h"
 #include "reports/Tyiri.h"
 #include "security/Tcaozuorenyuan.h"
+#include "security/Txinzengcaozuorenyuan.h"
 #include "security/Txiugaimima.h"
 #include "settings/Tdayinshezhi.h"
 #include "transactions/Tbushou.h"
@@ -20,9 +21,20 @@ namespace sd {
 
 // Every working window opened from the main window's commands, by the caption it is given.
 void registerChildWindows(TMAIN* main) {
-    main->registerChild(QStringLiteral("操作人员设置"), [] { return new Tcaozuorenyuan; });
+    main->registerChild(QStringLiteral("操作人员设置"), [main] {
+        auto* window = new Tcaozuorenyuan;
+        QObject::connect(window, &Tcaozuorenyuan::addOperatorRequested, main, [main] {
+            main->openChild(QStringLiteral("新增操作人员"), [] { return new Txinzengcaozuorenyuan; });
+        });
+        return window;
+    });
     main->registerChild(QStringLiteral("修改操作人员密码"), [] { return new Txiugaimima; });
-    main->registerChild(QStringLiteral("店铺名称设置"), [] { return new Tdayinshezhi; });
+    main->registerChild(QStringLiteral("店铺名称设置"), [main] {
+        auto* window = new Tdayinshezhi;
+        QObject::connect(window, &Tdayinshezhi::backgroundChosen, main, &TMAIN::loadBackground);
+        QObject::connect(window, &Tdayinshezhi::settingsSaved, main, &TMAIN::applyShopSettings);
+        return window;
+    });
     main->registerChild(QStringLiteral("数据整理"), [] { return new Tzhengli; });
     main->registerChild(QStringLiteral("客户档案"), [] { return new Tkehu; });
     main->registerChild(QStringLiteral("维修项目设置"), [] { return new Txiangmu; });

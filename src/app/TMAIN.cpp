@@ -268,6 +268,14 @@ void TMAIN::applySlogan(const QString& slogan) {
     RzMarqueeStatus1->setText(slogan);
 }
 
+void TMAIN::applyShopSettings(const QString& shopName, const QString& slogan) {
+    applySlogan(slogan);
+    applyShopName(shopName);
+    Label1->hide();
+    Label1->repaint();
+    Label1->show();
+}
+
 void TMAIN::loadBackground(const QString& path) {
     Image1->hide();
     QImageReader reader(path);

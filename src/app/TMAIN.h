@@ -46,6 +46,8 @@ public:
     // Shop name into the caption and the title label; slogan into the marquee.
     void applyShopName(const QString& shopName);
     void applySlogan(const QString& slogan);
+    // Both at once, as the shop settings window saves them.
+    void applyShopSettings(const QString& shopName, const QString& slogan);
     // Loads the background picture; on any failure Image1 stays hidden, silently.
     void loadBackground(const QString& path);
 

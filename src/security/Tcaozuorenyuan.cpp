@@ -1,6 +1,5 @@
 #include "security/Tcaozuorenyuan.h"
 
-#include "app/TMAIN.h"
 #include "data/DM1.h"
 #include "security/OperatorStore.h"
 #include "security/Txinzengcaozuorenyuan.h"
@@ -153,8 +152,7 @@ void Tcaozuorenyuan::AdvStringGrid1DblClick() {
 }
 
 void Tcaozuorenyuan::BitBtn1Click() {
-    if (MAIN)
-        MAIN->openChild(QStringLiteral("新增操作人员"), [] { return new Txinzengcaozuorenyuan; });
+    emit addOperatorRequested();
 }
 
 void Tcaozuorenyuan::BitBtn2Click() {

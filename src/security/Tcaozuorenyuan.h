@@ -31,6 +31,10 @@ public slots:
     void BitBtn3Click();
     void BitBtn4Click();
 
+signals:
+    // 新增 opens the add-operator window in the work area.
+    void addOperatorRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,5 @@
 #include "settings/Tdayinshezhi.h"
 
-#include "app/TMAIN.h"
 #include "common/IniFile.h"
 
 #include <QComboBox>
@@ -125,8 +124,7 @@ void Tdayinshezhi::Button1Click() {
     // Cancel too: the picture named by the box is stored and shown at once.
     if (!settingsFile().writeString(kProgramSection, kBackground, Edit4->text()))
         Dialogs::error(this, QStringLiteral("保存失败！"));
-    if (MAIN)
-        MAIN->loadBackground(Edit4->text());
+    emit backgroundChosen(Edit4->text());
 }
 
 void Tdayinshezhi::BitBtn1Click() {
@@ -149,13 +147,7 @@ void Tdayinshezhi::BitBtn1Click() {
         }
     }
     Dialogs::information(this, QStringLiteral("保存成功！"));
-    if (MAIN) {
-        MAIN->applySlogan(Edit2->text());
-        MAIN->applyShopName(Edit1->text());
-        MAIN->Label1->hide();
-        MAIN->Label1->repaint();
-        MAIN->Label1->show();
-    }
+    emit settingsSaved(Edit1->text(), Edit2->text());
 }
 
 void Tdayinshezhi::BitBtn2Click() {

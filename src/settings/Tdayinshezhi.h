@@ -42,6 +42,11 @@ public slots:
     void BitBtn1Click();
     void BitBtn2Click();
 
+signals:
+    // The main window shows the picture and the names at once.
+    void backgroundChosen(const QString& path);
+    void settingsSaved(const QString& shopName, const QString& slogan);
+
 protected:
     void showEvent(QShowEvent* event) override;
 };

@@ -42,6 +42,13 @@ QString setting(const QString& key) {
 
 } // namespace
 
+// The window as the user opens it: from the menu of a shown main window.
+Tdayinshezhi& openThroughMenu(TMAIN& main) {
+    main.show();
+    main.N7Click();
+    return *main.findChild<Tdayinshezhi*>();
+}
+
 class TestShopSettings : public QObject {
     Q_OBJECT
 private slots:
@@ -78,8 +85,7 @@ private slots:
                            "打印端口=lpt3\r\n小票尾=谢谢\r\n[其他]\r\n键=值\r\n"));
         TMAIN main;
         main.applyShopName(QStringLiteral("旧店名"));
-        Tdayinshezhi w;
-        w.show();
+        Tdayinshezhi& w = openThroughMenu(main);
         QCOMPARE(w.Edit1->text(), QStringLiteral("旧店名"));
         QCOMPARE(w.Edit2->text(), QStringLiteral("旧标语"));
         QCOMPARE(w.Edit4->text(), QStringLiteral("/tmp/none.jpg"));
@@ -104,8 +110,7 @@ private slots:
         writeSettings(text);
         TMAIN main;
         main.applyShopName(QStringLiteral("甲"));
-        Tdayinshezhi w;
-        w.show();
+        Tdayinshezhi& w = openThroughMenu(main);
         sdtest::typeInto(w.Edit1, QStringLiteral("乙"));
         sdtest::click(w.BitBtn1);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("信息不完整！")});
@@ -119,8 +124,7 @@ private slots:
         sdtest::ProgramFolderFixture fx;
         QVERIFY(QDir().mkpath(settingsFilePath())); // a folder where the file should be
         TMAIN main;
-        Tdayinshezhi w;
-        w.show();
+        Tdayinshezhi& w = openThroughMenu(main);
         sdtest::typeInto(w.Edit1, QStringLiteral("红星电脑"));
         sdtest::click(w.BitBtn1);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("保存失败！")});
@@ -136,9 +140,7 @@ private slots:
         image.fill(Qt::red);
         QVERIFY(image.save(picture));
         TMAIN main;
-        main.show();
-        Tdayinshezhi w;
-        w.show();
+        Tdayinshezhi& w = openThroughMenu(main);
         Dialogs::pushFileName(picture);
         sdtest::click(w.Button1);
         QCOMPARE(w.Edit4->text(), picture);
