@@ -7,6 +7,7 @@
 #include "security/Txiugaicaozuoyuan.h"
 #include "transactions/Txiugaidinggoujilu.h"
 #include "transactions/Txiugaiweixiujilu.h"
+#include "ui/Dialogs.h"
 
 namespace sd {
 
@@ -19,6 +20,18 @@ void createStartupDialogs() {
     new Txiugaiweixiujilu(MAIN);
     new Txiugaikehu(MAIN);
     new Txinzengkehu(MAIN);
+}
+
+bool takeRunLocks(RunLocks& locks) {
+    if (!locks.instance.acquire())
+        return false;
+    QString error;
+    if (locks.database.acquire(&error) == DatabaseLock::Result::InUse) {
+        Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"),
+                         error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace sd

@@ -1,6 +1,5 @@
 #include "app/Startup.h"
 #include "app/TMAIN.h"
-#include "common/SingleInstance.h"
 #include "data/DM1.h"
 #include "ui/Dialogs.h"
 
@@ -13,9 +12,9 @@ int main(int argc, char* argv[]) {
     // Dates, times and the standard dialogs speak the shop's language whatever the system's is.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
-    // A second copy ends at once, silently, touching nothing.
-    sd::SingleInstance instance(sd::kSingleInstanceName);
-    if (!instance.acquire())
+    // A second copy ends at once, touching nothing.
+    sd::RunLocks locks;
+    if (!sd::takeRunLocks(locks))
         return 0;
 
     sd::TDM1 dataModule;

@@ -1,8 +1,8 @@
 #include "common/Compaction.h"
 
 #include "common/Database.h"
+#include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
-#include "common/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,13 +55,12 @@ bool compact(const QString& path, const QString& password, QString* error) {
         return false;
     }
 
-    // servicedesk keeps this lock for its whole run; holding it here also keeps servicedesk from
-    // starting while the file is being replaced.
-    SingleInstance servicedesk(kSingleInstanceName);
-    if (!servicedesk.acquire()) {
-        *error = QStringLiteral("servicedesk is running");
+    // servicedesk keeps this lock for its whole run, whatever its temp folder; holding it here also
+    // keeps servicedesk from starting while the file is being replaced. A lock that cannot be taken
+    // proves nothing either way, so the file is left alone.
+    DatabaseLock inUse(path);
+    if (inUse.acquire(error) != DatabaseLock::Result::Acquired)
         return false;
-    }
 
     std::unique_ptr<QTemporaryFile> temp = makeTempFile(error);
     if (!temp)

@@ -1,8 +1,11 @@
 #include "common/SingleInstance.h"
 
+#include "common/DatabaseLock.h"
+
 #include <QDir>
 
-#include <fcntl.h>
+#include <cerrno>
+
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -19,13 +22,13 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::acquire() {
     if (m_fd >= 0)
         return true;
-    QByteArray path = QFile::encodeName(m_path);
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = openLockFile(m_path);
     if (fd < 0)
-        return false;
+        return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool running = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        return !running;
     }
     m_fd = fd;
     return true;

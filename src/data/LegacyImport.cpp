@@ -724,7 +724,7 @@ std::optional<QVariant> convertValue(const Target& t, int tag, const QVariant& v
                 return std::nullopt;
             char text[64];
             std::snprintf(text, sizeof text, "%.4f", d);
-            std::optional<Money> m = Money::parse(QString::fromLatin1(text));
+            std::optional<Money> m = Money::parseStored(QString::fromLatin1(text));
             if (!m)
                 return std::nullopt;
             return m->toVariant();

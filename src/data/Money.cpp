@@ -4,7 +4,12 @@
 
 namespace sd {
 
-std::optional<Money> Money::parse(const QString& text) {
+namespace {
+
+std::optional<std::int64_t> parseUnits(const QString& text, std::int64_t maxUnits, bool* tooLarge) {
+    constexpr std::int64_t kScale = Money::kScale;
+    if (tooLarge)
+        *tooLarge = false;
     const QString t = text.trimmed();
     int i = 0;
     bool negative = false;
@@ -14,11 +19,12 @@ std::optional<Money> Money::parse(const QString& text) {
     }
     std::int64_t whole = 0;
     int wholeDigits = 0;
-    constexpr std::int64_t kMaxWhole = std::numeric_limits<std::int64_t>::max() / kScale - 1;
+    bool beyondLimit = false;
     while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-        whole = whole * 10 + (t[i].unicode() - '0');
-        if (whole > kMaxWhole)
-            return std::nullopt;
+        // Digits past the limit are still read, to tell a long number from malformed text.
+        if (!beyondLimit)
+            whole = whole * 10 + (t[i].unicode() - '0');
+        beyondLimit = beyondLimit || whole > maxUnits / kScale;
         ++wholeDigits;
         ++i;
     }
@@ -37,8 +43,33 @@ std::optional<Money> Money::parse(const QString& text) {
         return std::nullopt;
     for (int d = fractionDigits; d < 4; ++d)
         fraction *= 10;
-    std::int64_t units = whole * kScale + fraction;
-    return fromUnits(negative ? -units : units);
+    // whole * kScale is at most maxUnits here; the fraction may still carry it past.
+    if (beyondLimit || whole * kScale > maxUnits - fraction) {
+        if (tooLarge)
+            *tooLarge = true;
+        return std::nullopt;
+    }
+    const std::int64_t units = whole * kScale + fraction;
+    return negative ? -units : units;
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(const QString& text, bool* tooLarge) {
+    const std::optional<std::int64_t> units = parseUnits(text, kMaxUnits, tooLarge);
+    return units ? std::optional<Money>(fromUnits(*units)) : std::nullopt;
+}
+
+std::optional<Money> Money::parseStored(const QString& text) {
+    constexpr std::int64_t kMaxStored =
+        (std::numeric_limits<std::int64_t>::max() / kScale - 1) * kScale + 9999;
+    const std::optional<std::int64_t> units = parseUnits(text, kMaxStored, nullptr);
+    return units ? std::optional<Money>(fromUnits(*units)) : std::nullopt;
+}
+
+QString Money::tooLargeText(const QString& what) {
+    return what + QStringLiteral("超出金额上限：每笔金额不能超过") + QString::number(kMaxUnits / kScale) +
+           QStringLiteral("元");
 }
 
 std::optional<Money> Money::fromVariant(const QVariant& value) {

@@ -22,9 +22,21 @@ public:
     }
     static constexpr Money fromYuan(std::int64_t yuan) { return fromUnits(yuan * kScale); }
 
+    // The largest amount, either sign, that a typed text may give: ten million yuan. With it the
+    // sum of even 92 million amounts stays within the stored 64-bit range (10^7 rows of 10^11
+    // ten-thousandths are 10^18 < 9.22 * 10^18).
+    static constexpr std::int64_t kMaxUnits = 10'000'000 * kScale;
+
     // Strict: optional sign, digits, optional point with at most four decimals; blanks around
-    // are allowed. "", "-", "1..2", "1-2", "1e3" are malformed.
-    static std::optional<Money> parse(const QString& text);
+    // are allowed. "", "-", "1..2", "1-2", "1e3" are malformed; so is an amount beyond kMaxUnits,
+    // and then `tooLarge` is set.
+    static std::optional<Money> parse(const QString& text, bool* tooLarge = nullptr);
+    // The same strict form for an amount another program wrote (a legacy file), over the whole
+    // stored range: up to 922337203685476.9999 either sign.
+    static std::optional<Money> parseStored(const QString& text);
+    // Why a typed amount beyond the limit is refused: `what` (the quoted text, with its label)
+    // followed by "超出金额上限：每笔金额不能超过10000000元".
+    static QString tooLargeText(const QString& what);
     // The stored INTEGER of a money column; null stays nothing.
     static std::optional<Money> fromVariant(const QVariant& value);
 
@@ -38,6 +50,13 @@ public:
     QString toPlainString() const;
 
     constexpr bool isZero() const { return m_units == 0; }
+    // The sum, or nothing when it leaves the 64-bit range (amounts stored before the limit).
+    std::optional<Money> checkedAdd(Money o) const {
+        std::int64_t sum = 0;
+        if (__builtin_add_overflow(m_units, o.m_units, &sum))
+            return std::nullopt;
+        return fromUnits(sum);
+    }
     constexpr Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
     constexpr Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
     constexpr Money operator-() const { return fromUnits(-m_units); }
@@ -50,5 +69,8 @@ public:
 private:
     std::int64_t m_units = 0;
 };
+
+// Shown in place of a sum that leaves the range of Money.
+inline const QString kSumOutOfRange = QStringLiteral("超出范围");
 
 } // namespace sd

@@ -407,21 +407,31 @@ QString Query::fieldText(const QString& name) const {
     return v.toString();
 }
 
-std::optional<qint64> Query::columnSum(int column) const {
+std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
+    if (overflow)
+        *overflow = false;
     if (column < 0 || column >= m_columns.size())
         return std::nullopt;
+    qint64 sum = 0;
+    auto add = [&](const QVariant& v) {
+        if (!v.isValid() || v.isNull())
+            return true;
+        if (!__builtin_add_overflow(sum, v.toLongLong(), &sum))
+            return true;
+        if (overflow)
+            *overflow = true;
+        return false;
+    };
     if (!m_lazy) {
-        qint64 sum = 0;
         for (const QVariantList& row : m_rows) {
-            if (row[column].isValid() && !row[column].isNull())
-                sum += row[column].toLongLong();
+            if (!add(row[column]))
+                return std::nullopt;
         }
         return sum;
     }
     if (m_whole) {
         // Every row is at hand: add up what the table holds for them (a new row not posted yet is
         // not in the table), as the database would.
-        qint64 sum = 0;
         bool complete = true;
         for (qint64 id : m_ids) {
             if (id < 0)
@@ -431,9 +441,8 @@ std::optional<qint64> Query::columnSum(int column) const {
                 complete = false;
                 break;
             }
-            const QVariant& v = (*it)[column];
-            if (v.isValid() && !v.isNull())
-                sum += v.toLongLong();
+            if (!add((*it)[column]))
+                return std::nullopt;
         }
         if (complete)
             return sum;
@@ -447,18 +456,33 @@ std::optional<qint64> Query::columnSum(int column) const {
         if (i != column && isMoneyColumn(m_columns[i]))
             summed << i;
     }
-    QStringList terms;
-    for (int c : summed)
-        terms << QStringLiteral("coalesce(sum(") + quoted(m_columns[c]) + QStringLiteral("), 0)");
-    // Without the result's order: a sum visits its rows in whatever order is quickest.
-    const QString select =
-        QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from ");
-    auto st = std::make_unique<Statement>(m_db, select + unorderedSource());
-    if (!st->isValid())
-        st = std::make_unique<Statement>(m_db, select + QLatin1Char('(') + m_sql + QLatin1Char(')'));
-    st->bindAll(m_params);
-    if (!st->next())
+    auto sumOf = [&](const QList<int>& columns) {
+        QStringList terms;
+        for (int c : columns)
+            terms << QStringLiteral("coalesce(sum(") + quoted(m_columns[c]) + QStringLiteral("), 0)");
+        // Without the result's order: a sum visits its rows in whatever order is quickest.
+        const QString select =
+            QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from ");
+        auto st = std::make_unique<Statement>(m_db, select + unorderedSource());
+        if (!st->isValid())
+            st = std::make_unique<Statement>(m_db, select + QLatin1Char('(') + m_sql + QLatin1Char(')'));
+        st->bindAll(m_params);
+        return st;
+    };
+    // SQLite's sum() fails rather than wrap; then the asked column alone tells whether it was the one.
+    const QLatin1String wrapped("integer overflow");
+    std::unique_ptr<Statement> st = sumOf(summed);
+    bool ok = st->next();
+    if (!ok && summed.size() > 1 && st->error().contains(wrapped)) {
+        summed = {column};
+        st = sumOf(summed);
+        ok = st->next();
+    }
+    if (!ok) {
+        if (overflow)
+            *overflow = st->error().contains(wrapped);
         return std::nullopt;
+    }
     for (int i = 0; i < summed.size(); ++i)
         m_sums.insert(summed[i], st->value(i).toLongLong());
     return m_sums.value(column);

@@ -66,8 +66,9 @@ public:
 
     // Sorts the rows of the result by the given columns (the current row stays current).
     void sortRows(const QList<QPair<int, Qt::SortOrder>>& keys);
-    // Exact sum of a whole-number (or money) column over every row of the result; nothing on error.
-    std::optional<qint64> columnSum(int column) const;
+    // Exact sum of a whole-number (or money) column over every row of the result; nothing on error,
+    // and nothing with `overflow` set when the sum leaves the 64-bit range (never a wrapped figure).
+    std::optional<qint64> columnSum(int column, bool* overflow = nullptr) const;
     // True when rows are fetched from the database as they are needed rather than all at open.
     bool isLazy() const { return m_lazy; }
 

@@ -108,10 +108,11 @@ ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
             ExportTable::Cell cell;
             cell.text = texts[i];
             const GridColumn::Footer kind = c < defined.size() ? defined[c].footer : GridColumn::Footer::None;
-            if (kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum) {
+            const std::optional<Money> number = grid.footerNumber(c);
+            if ((kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum) && number) {
                 cell.kind = ExportTable::Kind::Money;
-                cell.integer = grid.footerNumber(c).value_or(Money()).units();
-            } else if (kind == GridColumn::Footer::Text) {
+                cell.integer = number->units();
+            } else if (kind != GridColumn::Footer::None) {
                 cell.kind = ExportTable::Kind::Text;
             }
             footer << cell;

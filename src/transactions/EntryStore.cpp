@@ -102,7 +102,10 @@ bool insertReceivable(Database& db, const EntryCustomer& c, const Converted& v, 
 } // namespace
 
 QString amountError(const QString& text) {
-    return QStringLiteral("'") + text + QStringLiteral("'不是有效的金额");
+    const QString quoted = QStringLiteral("'") + text + QStringLiteral("'");
+    bool tooLarge = false;
+    Money::parse(text, &tooLarge);
+    return tooLarge ? Money::tooLargeText(quoted) : quoted + QStringLiteral("不是有效的金额");
 }
 
 QString repairItemsText(const QStringList& ticked) {

@@ -67,7 +67,7 @@ EntryResult saveRepair(Database& db, const RepairEntry& repair);
 // The stored form of the ticked repair items: each name preceded by two blanks, nothing else.
 QString repairItemsText(const QStringList& ticked);
 
-// "'1..2'不是有效的金额" for text that is no amount.
+// "'1..2'不是有效的金额" for text that is no amount; the limit's own text for one too large.
 QString amountError(const QString& text);
 
 } // namespace sd

@@ -19,13 +19,18 @@ bool parseRecordFields(const RecordTexts& texts, RecordFields* out, QString* err
     const QString numberProblem = customerNumberError(texts.customerNumber);
     if (!numberProblem.isEmpty())
         return fail(QStringLiteral("客户编号") + numberProblem);
-    auto amount = Money::parse(texts.amount);
+    // A refused amount names its field; one beyond the limit says so.
+    auto moneyProblem = [](const QString& label, const QString& text, bool tooLarge) {
+        const QString what = label + QStringLiteral("“") + text + QStringLiteral("”");
+        return tooLarge ? Money::tooLargeText(what) : what + QStringLiteral("不是有效的数值");
+    };
+    bool tooLarge = false;
+    auto amount = Money::parse(texts.amount, &tooLarge);
     if (!amount)
-        return fail(texts.amountLabel + QStringLiteral("“") + texts.amount +
-                    QStringLiteral("”不是有效的数值"));
-    auto profit = Money::parse(texts.profit);
+        return fail(moneyProblem(texts.amountLabel, texts.amount, tooLarge));
+    auto profit = Money::parse(texts.profit, &tooLarge);
     if (!profit)
-        return fail(QStringLiteral("利润“") + texts.profit + QStringLiteral("”不是有效的数值"));
+        return fail(moneyProblem(QStringLiteral("利润"), texts.profit, tooLarge));
     if (!texts.date.isValid())
         return fail(QStringLiteral("日期无效"));
     RecordFields f;

@@ -73,11 +73,15 @@ std::vector<ArrearsEntry> ArrearsListModel::tickedEntries() const {
     return out;
 }
 
-Money ArrearsListModel::tickedSum() const {
+std::optional<Money> ArrearsListModel::tickedSum() const {
     Money sum;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_ticked[i])
-            sum += m_entries[i].amount;
+        if (!m_ticked[i])
+            continue;
+        std::optional<Money> next = sum.checkedAdd(m_entries[i].amount);
+        if (!next)
+            return std::nullopt;
+        sum = *next;
     }
     return sum;
 }
@@ -444,7 +448,8 @@ void Tbushou::BitBtn6Click() {
 }
 
 void Tbushou::BitBtn7Click() {
-    Edit4->setText(m_model->tickedSum().toPlainString());
+    const std::optional<Money> sum = m_model->tickedSum();
+    Edit4->setText(sum ? sum->toPlainString() : kSumOutOfRange);
 }
 
 void Tbushou::BitBtn3Click() {

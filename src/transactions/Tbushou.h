@@ -30,7 +30,7 @@ public:
     bool isTicked(int row) const;
     const ArrearsEntry& entry(int row) const { return m_entries[static_cast<size_t>(row)]; }
     std::vector<ArrearsEntry> tickedEntries() const; // in list order
-    Money tickedSum() const;
+    std::optional<Money> tickedSum() const;          // nothing when it leaves the range of Money
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

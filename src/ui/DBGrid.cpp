@@ -358,7 +358,14 @@ void DBGrid::recomputeFooters() {
         case GridColumn::Footer::Sum: {
             // The database adds the whole result up; no rows need to be loaded for it.
             int column = q ? q->columnIndex(c.field) : -1;
-            qint64 total = column >= 0 ? q->columnSum(column).value_or(0) : 0;
+            bool overflow = false;
+            qint64 total = column >= 0 ? q->columnSum(column, &overflow).value_or(0) : 0;
+            if (overflow) {
+                // Amounts stored before the limit on typed amounts can add up past any figure.
+                m_footerTexts << kSumOutOfRange;
+                m_footerNumbers << std::nullopt;
+                break;
+            }
             Money sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::fromYuan(total);
             m_footerTexts << sum.toString(2);
             m_footerNumbers << sum;

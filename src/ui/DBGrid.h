@@ -60,7 +60,7 @@ public:
     QVariant cellValue(int row, int column) const; // raw stored value
     bool hasFooter() const;
     QString footerText(int column) const;
-    // Count and sum footers as numbers; nothing for text and empty footers.
+    // Count and sum footers as numbers; nothing for text and empty footers, and for a sum out of range.
     std::optional<Money> footerNumber(int column) const;
 
     // Sorting as a click on a title does it.

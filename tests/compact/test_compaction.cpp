@@ -1,7 +1,7 @@
 #include "common/Compaction.h"
 #include "common/Database.h"
+#include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
-#include "common/SingleInstance.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -128,9 +128,9 @@ private slots:
         QVERIFY(!other.open(m_db, QStringLiteral("another key")));
         QVERIFY(!readAll(m_db).contains(QStringLiteral("客户50").toUtf8()));
         QCOMPARE(leftovers(m_temp), QStringList());
-        // Nothing of the replacement is left beside the database either.
+        // Nothing of the replacement is left beside the database either; the empty lock file stays.
         QCOMPARE(QDir(m_dir->filePath(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("database.mdb")});
+                 (QStringList{QStringLiteral("database.mdb"), QStringLiteral("database.mdb.lock")}));
     }
 
     void failsAndLeavesTheDatabaseAsItWas_data() {
@@ -143,7 +143,7 @@ private slots:
         QTest::newRow("damaged inner pages") << QStringLiteral("damaged:1024") << QStringLiteral("malformed");
         QTest::newRow("legacy Jet file") << QStringLiteral("jet") << QStringLiteral("legacy Jet");
         QTest::newRow("servicedesk running")
-            << QStringLiteral("servicedesk") << QStringLiteral("servicedesk is running");
+            << QStringLiteral("servicedesk") << QStringLiteral("database is locked: another servicedesk");
         QTest::newRow("another program writing") << QStringLiteral("writer") << QStringLiteral("locked");
         QTest::newRow("another program reading") << QStringLiteral("reader") << QStringLiteral("locked");
     }
@@ -153,7 +153,7 @@ private slots:
         QFETCH(QString, reason);
         fillAndThinOut();
         QString password = kDefaultDatabasePassword;
-        SingleInstance servicedesk(kSingleInstanceName);
+        DatabaseLock servicedesk(m_db);
         Database other;
         std::unique_ptr<Statement> openRead;
         if (situation == QStringLiteral("password")) {
@@ -172,7 +172,7 @@ private slots:
             QVERIFY(QFile::copy(QStringLiteral(SD_FIXTURES_DIR "/jet4/database.mdb"), m_db));
             QFile(m_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         } else if (situation == QStringLiteral("servicedesk")) {
-            QVERIFY(servicedesk.acquire());
+            QCOMPARE(servicedesk.acquire(), DatabaseLock::Result::Acquired);
         } else if (situation == QStringLiteral("writer")) {
             QVERIFY(other.open(m_db, kDefaultDatabasePassword));
             QVERIFY(other.execScript(QStringLiteral("BEGIN IMMEDIATE")));

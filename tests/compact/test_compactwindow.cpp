@@ -1,8 +1,8 @@
 #include "common/Database.h"
+#include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "common/SingleInstance.h"
 #include "data/Schema.h"
 #include "support/TestSupport.h"
 
@@ -123,8 +123,8 @@ private slots:
         Form1.show();
         ShownBox box;
         {
-            SingleInstance servicedesk(kSingleInstanceName);
-            QVERIFY(servicedesk.acquire());
+            DatabaseLock servicedesk(databasePath());
+            QCOMPARE(servicedesk.acquire(), DatabaseLock::Result::Acquired);
             box = clickAndConfirm(Form1.BitBtn1);
         }
         QCOMPARE(box.caption, QStringLiteral("错误"));

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace sd;
 
 class TestMoney : public QObject {
@@ -11,34 +13,55 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qlonglong>("units");
-        QTest::newRow("whole") << "12" << true << 120000LL;
-        QTest::newRow("two decimals") << "3350.50" << true << 33505000LL;
-        QTest::newRow("four decimals") << "0.0001" << true << 1LL;
-        QTest::newRow("leading point") << ".5" << true << 5000LL;
-        QTest::newRow("trailing point") << "7." << true << 70000LL;
-        QTest::newRow("negative") << "-100" << true << -1000000LL;
-        QTest::newRow("blanks around") << "  8.25 " << true << 82500LL;
-        QTest::newRow("zero") << "0" << true << 0LL;
-        QTest::newRow("empty") << "" << false << 0LL;
-        QTest::newRow("blank") << "   " << false << 0LL;
-        QTest::newRow("minus only") << "-" << false << 0LL;
-        QTest::newRow("point only") << "." << false << 0LL;
-        QTest::newRow("two points") << "1..2" << false << 0LL;
-        QTest::newRow("inner minus") << "1-2" << false << 0LL;
-        QTest::newRow("exponent") << "1e3" << false << 0LL;
-        QTest::newRow("five decimals") << "1.00001" << false << 0LL;
-        QTest::newRow("thousands separator") << "1,000" << false << 0LL;
-        QTest::newRow("full-width digits") << "１２" << false << 0LL;
-        QTest::newRow("too large") << "99999999999999999999" << false << 0LL;
+        QTest::addColumn<bool>("tooLarge"); // refused for its size, not its form
+        QTest::newRow("whole") << "12" << true << 120000LL << false;
+        QTest::newRow("two decimals") << "3350.50" << true << 33505000LL << false;
+        QTest::newRow("four decimals") << "0.0001" << true << 1LL << false;
+        QTest::newRow("leading point") << ".5" << true << 5000LL << false;
+        QTest::newRow("trailing point") << "7." << true << 70000LL << false;
+        QTest::newRow("negative") << "-100" << true << -1000000LL << false;
+        QTest::newRow("blanks around") << "  8.25 " << true << 82500LL << false;
+        QTest::newRow("zero") << "0" << true << 0LL << false;
+        QTest::newRow("empty") << "" << false << 0LL << false;
+        QTest::newRow("blank") << "   " << false << 0LL << false;
+        QTest::newRow("minus only") << "-" << false << 0LL << false;
+        QTest::newRow("point only") << "." << false << 0LL << false;
+        QTest::newRow("two points") << "1..2" << false << 0LL << false;
+        QTest::newRow("inner minus") << "1-2" << false << 0LL << false;
+        QTest::newRow("exponent") << "1e3" << false << 0LL << false;
+        QTest::newRow("five decimals") << "1.00001" << false << 0LL << false;
+        QTest::newRow("thousands separator") << "1,000" << false << 0LL << false;
+        QTest::newRow("full-width digits") << "１２" << false << 0LL << false;
+        QTest::newRow("the limit") << "10000000" << true << 100000000000LL << false;
+        QTest::newRow("the negative limit") << "-10000000.0000" << true << -100000000000LL << false;
+        QTest::newRow("just over the limit") << "10000000.0001" << false << 0LL << true;
+        QTest::newRow("too large") << "99999999999999999999" << false << 0LL << true;
+        QTest::newRow("largest stored") << "922337203685476.9999" << false << 0LL << true;
     }
     void parse() {
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(qlonglong, units);
-        auto m = Money::parse(text);
+        QFETCH(bool, tooLarge);
+        bool refusedForSize = !tooLarge;
+        auto m = Money::parse(text, &refusedForSize);
         QCOMPARE(m.has_value(), ok);
         if (ok)
             QCOMPARE(m->units(), units);
+        QCOMPARE(refusedForSize, tooLarge);
+    }
+
+    void sumsAtTheLimitStayExact() {
+        const Money max = *Money::parse(QStringLiteral("10000000"));
+        QCOMPARE(max.checkedAdd(max)->toString(2), QStringLiteral("20000000.00"));
+        // Ten million amounts at the limit, either sign, still add up within the stored range.
+        QVERIFY(Money::kMaxUnits <= std::numeric_limits<std::int64_t>::max() / 10'000'000);
+        // Amounts from before the limit (a legacy file) are read in full, and never wrap.
+        const Money stored = *Money::parseStored(QStringLiteral("922337203685476.9999"));
+        QCOMPARE(stored.units(), 9223372036854769999LL);
+        QVERIFY(!Money::parseStored(QStringLiteral("922337203685477")));
+        QCOMPARE(stored.checkedAdd(stored), std::nullopt);
+        QCOMPARE(stored.checkedAdd(-stored), Money());
     }
 
     void format_data() {

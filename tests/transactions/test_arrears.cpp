@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(w.Edit4->text(), QStringLiteral("0"));
     }
 
+    // Amounts at the limit add up exactly; amounts stored before it (a legacy file) that add up
+    // past the range show no wrapped figure.
+    void tickedSumNeverWraps() {
+        sdtest::ProgramFolderFixture fx;
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("甲"), QStringLiteral("10000000"));
+        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("乙"), QStringLiteral("10000000"));
+        Tbushou w;
+        w.show();
+        sdtest::click(w.BitBtn2);
+        sdtest::click(w.BitBtn5);
+        sdtest::click(w.BitBtn7);
+        QCOMPARE(w.Edit4->text(), QStringLiteral("20000000"));
+
+        fx.exec(QStringLiteral("update 帐款明细 set 应付金额=?"),
+                {Money::parseStored(QStringLiteral("922337203685476"))->toVariant()});
+        sdtest::click(w.BitBtn2);
+        sdtest::click(w.BitBtn5);
+        sdtest::click(w.BitBtn7);
+        QCOMPARE(w.Edit4->text(), kSumOutOfRange);
+    }
+
     // A database made before the index of unpaid entries existed gets it when opened.
     void allArrearsOnADatabaseWithoutTheUnpaidIndex() {
         sdtest::ProgramFolderFixture fx;

@@ -298,6 +298,10 @@ private slots:
             << "1..2" << QStringLiteral("价格“1..2”不是有效的数值") << plain;
         QTest::newRow("sale price a lone minus") << false << "Edit6"
                                                  << "-" << QStringLiteral("价格“-”不是有效的数值") << plain;
+        QTest::newRow("repair fee over the limit")
+            << true << "Edit5"
+            << "10000001" << QStringLiteral("维修费“10000001”超出金额上限：每笔金额不能超过10000000元")
+            << plain;
         QTest::newRow("sale number not whole")
             << false << "Edit7"
             << "1a" << QStringLiteral("客户编号'1a'不是有效的整数值") << plain;

@@ -134,6 +134,11 @@ private slots:
         QTest::newRow("lone minus") << u"price"_s << u"-"_s << u"'-'不是有效的金额"_s;
         QTest::newRow("inner minus") << u"price"_s << u"1-2"_s << u"'1-2'不是有效的金额"_s;
         QTest::newRow("profit") << u"profit"_s << u"."_s << u"'.'不是有效的金额"_s;
+        QTest::newRow("price over the limit") << u"price"_s << u"10000000.0001"_s
+                                              << u"'10000000.0001'超出金额上限：每笔金额不能超过10000000元"_s;
+        QTest::newRow("profit over the limit")
+            << u"profit"_s << u"-922337203685476"_s
+            << u"'-922337203685476'超出金额上限：每笔金额不能超过10000000元"_s;
         QTest::newRow("customer number") << u"number"_s << u"7a"_s << u"'7a'不是有效的整数值"_s;
         QTest::newRow("no customer number") << u"number"_s << u""_s << u"''不是有效的整数值"_s;
     }

@@ -79,6 +79,63 @@ private slots:
         QCOMPARE(grid.footerText(3), QStringLiteral("100.50"));
     }
 
+    // A sum is exact, or says it is out of range: amounts stored before the limit on typed
+    // amounts (a legacy file) can add up past the 64-bit range, and must not show wrapped.
+    void sumFootersNeverWrap_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("fillers");
+        QTest::newRow("rows read at once") << QStringLiteral("select 日期, 价格, 利润 from dinggou") << 0;
+        QTest::newRow("rows of a table") << QStringLiteral("select * from dinggou") << 0;
+        QTest::newRow("large result summed by the database")
+            << QStringLiteral("select * from dinggou") << 1100;
+    }
+    void sumFootersNeverWrap() {
+        QFETCH(QString, sql);
+        QFETCH(int, fillers);
+        sdtest::ProgramFolderFixture fx;
+        {
+            Transaction tx(fx.db());
+            for (int i = 0; i < fillers; ++i)
+                fx.exec(QStringLiteral("insert into dinggou (日期, 价格, 利润) values ('2026-03-01', 0, 0)"));
+            QVERIFY(tx.commit());
+        }
+        const QVariant stored = Money::parseStored(QStringLiteral("500000000000000"))->toVariant();
+        for (int i = 0; i < 2; ++i)
+            fx.exec(QStringLiteral("insert into dinggou (日期, 价格, 利润) values ('2026-03-02', ?, 10000)"),
+                    {stored});
+        DBGrid grid;
+        grid.setDataSource(fx.dm()->DataSource9);
+        grid.setColumns({{QStringLiteral("日期"),
+                          QStringLiteral("日期"),
+                          80,
+                          Qt::AlignCenter,
+                          GridColumn::Footer::Count,
+                          {}},
+                         {QStringLiteral("价格"),
+                          QStringLiteral("价格"),
+                          80,
+                          Qt::AlignRight,
+                          GridColumn::Footer::Sum,
+                          {}},
+                         {QStringLiteral("利润"),
+                          QStringLiteral("利润"),
+                          80,
+                          Qt::AlignRight,
+                          GridColumn::Footer::Sum,
+                          {}}});
+        QVERIFY(fx.dm()->ADOQuery9->open(sql, {}));
+        QCOMPARE(grid.footerText(0), QString::number(fillers + 2));
+        QCOMPARE(grid.footerText(1), kSumOutOfRange);
+        QCOMPARE(grid.footerNumber(1), std::nullopt);
+        QCOMPARE(grid.footerText(2), QStringLiteral("2.00"));
+
+        // Two amounts at the limit add up exactly.
+        fx.exec(QStringLiteral("update dinggou set 价格=? where 价格<>0"),
+                {Money::fromYuan(10'000'000).toVariant()});
+        QVERIFY(fx.dm()->ADOQuery9->open(sql, {}));
+        QCOMPARE(grid.footerText(1), QStringLiteral("20000000.00"));
+    }
+
     void titleClicksSortInMemoryAndCtrlAddsColumns() {
         sdtest::ProgramFolderFixture fx;
         addPayment(fx, QStringLiteral("2026-03-02"), 2, QStringLiteral("乙"), 30000);
