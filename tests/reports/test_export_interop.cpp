@@ -108,16 +108,17 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // The sheet: titles, texts and labels as text; whole numbers, money, count and sum as numbers.
+        // The sheet: titles, texts and labels as text; whole numbers, money, count and sum as
+        // numbers, money and its sum shown with two decimals.
         const QList<QStringList> xls = parseCsv(readUtf8(out + QStringLiteral("/xls/report.csv")));
         const QList<QStringList> expectedXls = {
             {QStringLiteral("=客户编号"), QStringLiteral("=客户名称"), QStringLiteral("=电话"),
              QStringLiteral("=价格"), QStringLiteral("=发票"), QStringLiteral("=备注")},
             {QStringLiteral("1"), QStringLiteral("=他说\"好\""), QStringLiteral("=0571 8888 1234"),
-             QStringLiteral("12345"), QStringLiteral("=是"), QString()},
-            {QStringLiteral("2"), QStringLiteral("=张三"), QString(), QStringLiteral("0.5"),
+             QStringLiteral("12345.00"), QStringLiteral("=是"), QString()},
+            {QStringLiteral("2"), QStringLiteral("=张三"), QString(), QStringLiteral("0.50"),
              QStringLiteral("=否"), QStringLiteral("=配 键盘 鼠标")},
-            {QString(), QStringLiteral("=合计次数"), QStringLiteral("2"), QStringLiteral("12345.5"),
+            {QString(), QStringLiteral("=合计次数"), QStringLiteral("2"), QStringLiteral("12345.50"),
              QString(), QString()}};
         QCOMPARE(xls, expectedXls);
 

@@ -19,11 +19,18 @@ const char* alignAttribute(Qt::Alignment a) {
     return "";
 }
 
+// A character GBK lacks, as a numeric character reference.
+void appendReference(char32_t codePoint, QByteArray& out) {
+    out.append("&#");
+    out.append(QByteArray::number(static_cast<quint32>(codePoint)));
+    out.append(';');
+}
+
 // Escapes markup characters; line breaks inside a cell become <BR>.
 void appendEscaped(QByteArray& out, QStringView text, GbkEncoder& gbk) {
     qsizetype start = 0;
     auto flush = [&](qsizetype i) {
-        gbk.append(out, text.mid(start, i - start));
+        gbk.append(out, text.mid(start, i - start), appendReference);
         start = i + 1;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -55,12 +62,13 @@ void appendEscaped(QByteArray& out, QStringView text, GbkEncoder& gbk) {
             break;
         }
     }
-    gbk.append(out, text.mid(start));
+    gbk.append(out, text.mid(start), appendReference);
 }
 
 } // namespace
 
-// An HTML 3.2 page titled with the grid's name, holding one table in the grid's font and colours.
+// An HTML 3.2 page titled with the grid's name, holding one table in the grid's font and colours;
+// amounts right-aligned so that their decimal points line up.
 void writeHtmlExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
     QByteArray& out = output.buffer();
@@ -97,7 +105,8 @@ void writeHtmlExport(const ExportTable& table, ExportOutput& output) {
             out.append('<');
             out.append(tag);
             if (kind != ExportTable::Line::Title)
-                out.append(alignAttribute(table.columns()[c].alignment));
+                out.append(
+                    alignAttribute(table.isMoneyColumn(c) ? Qt::AlignRight : table.columns()[c].alignment));
             out.append(" NOWRAP>");
             QStringView text = table.lineCell(line, c).text;
             if (text.isEmpty())
