@@ -440,7 +440,7 @@ private slots:
                  toGbk(QStringLiteral("\"客户编号\";\"客户名称\";\"备注\"\r\n\"")) + csvRecord +
                      toGbk(QStringLiteral("\"\r\n\"\";\"合计次数\";\"\"")));
         const QByteArray html = readAll(base + QStringLiteral(".htm"));
-        QVERIFY(html.contains(toGbk(QStringLiteral("新星&#174;电脑"))));
+        QVERIFY(html.contains(toGbk(QStringLiteral("新星&reg;电脑"))));
         QVERIFY(html.contains(toGbk(QStringLiteral("笑&#128512;"))));
         const QByteArray rtf = readAll(base + QStringLiteral(".rtf"));
         QVERIFY(rtf.contains("\\'d0\\'c2\\'d0\\'c7\\u174?\\'b5\\'e7\\'c4\\'d4\\cell"));

@@ -87,6 +87,8 @@ private slots:
     void libreOfficeReadsWhatWasWritten() {
         sdtest::ProgramFolderFixture fx;
         addTwoSales(fx);
+        // Characters GBK lacks: kept in the page and the document, '?' in the sheet.
+        addSale(fx, 3, QStringLiteral("新星®电脑"), QVariant(), 10000, 0, QStringLiteral("笑\U0001F600"));
         auto grid = makeSaleGrid(fx);
         Dialogs::FileDialog dialog = makeExportSaveDialog();
         const QDir dir(fx.path());
@@ -118,7 +120,9 @@ private slots:
              QStringLiteral("12345.00"), QStringLiteral("=是"), QString()},
             {QStringLiteral("2"), QStringLiteral("=张三"), QString(), QStringLiteral("0.50"),
              QStringLiteral("=否"), QStringLiteral("=配 键盘 鼠标")},
-            {QString(), QStringLiteral("=合计次数"), QStringLiteral("2"), QStringLiteral("12345.50"),
+            {QStringLiteral("3"), QStringLiteral("=新星?电脑"), QString(), QStringLiteral("1.00"),
+             QStringLiteral("=否"), QStringLiteral("=笑?")},
+            {QString(), QStringLiteral("=合计次数"), QStringLiteral("3"), QStringLiteral("12346.50"),
              QString(), QString()}};
         QCOMPARE(xls, expectedXls);
 
@@ -138,7 +142,9 @@ private slots:
              QStringLiteral("12345"), QStringLiteral("是"), QString()},
             {QStringLiteral("2"), QStringLiteral("张三"), QString(), QStringLiteral("0.5"),
              QStringLiteral("否"), QStringLiteral("配 键盘 鼠标")},
-            {QString(), QStringLiteral("合计次数"), QStringLiteral("2"), QStringLiteral("12345.5"), QString(),
+            {QStringLiteral("3"), QStringLiteral("新星®电脑"), QString(), QStringLiteral("1"),
+             QStringLiteral("否"), QStringLiteral("笑\U0001F600")},
+            {QString(), QStringLiteral("合计次数"), QStringLiteral("3"), QStringLiteral("12346.5"), QString(),
              QString()}};
         QCOMPARE(htm, expectedHtm);
 
@@ -167,10 +173,16 @@ private slots:
                                          QStringLiteral("0.50"),
                                          QStringLiteral("否"),
                                          QStringLiteral("配 键盘 鼠标"),
+                                         QStringLiteral("3"),
+                                         QStringLiteral("新星®电脑"),
+                                         QString(),
+                                         QStringLiteral("1.00"),
+                                         QStringLiteral("否"),
+                                         QStringLiteral("笑\U0001F600"),
                                          QString(),
                                          QStringLiteral("合计次数"),
-                                         QStringLiteral("2"),
-                                         QStringLiteral("12345.50")};
+                                         QStringLiteral("3"),
+                                         QStringLiteral("12346.50")};
         QCOMPARE(rtf, expectedRtf);
     }
 };

@@ -19,10 +19,29 @@ const char* alignAttribute(Qt::Alignment a) {
     return "";
 }
 
-// A character GBK lacks, as a numeric character reference.
+// HTML 3.2's names of U+00A0 to U+00FF.
+constexpr const char* kLatin1Entities[96] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+    "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+    "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+    "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+    "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+    "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+    "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+// A character GBK lacks, as a character reference. Below 256 by its name: some readers take a
+// number there for a byte of the page's code page.
 void appendReference(char32_t codePoint, QByteArray& out) {
-    out.append("&#");
-    out.append(QByteArray::number(static_cast<quint32>(codePoint)));
+    out.append('&');
+    if (codePoint >= 0xA0 && codePoint <= 0xFF) {
+        out.append(kLatin1Entities[codePoint - 0xA0]);
+    } else {
+        out.append('#');
+        out.append(QByteArray::number(static_cast<quint32>(codePoint)));
+    }
     out.append(';');
 }
 
