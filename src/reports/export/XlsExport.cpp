@@ -71,7 +71,7 @@ public:
         u16(0);
     }
 
-    // The globals of a workbook of one sheet, named after the grid, whose BOF follows them.
+    // The globals of a workbook of one sheet, whose BOF follows them.
     void globals(const ExportTable& table, GbkEncoder& gbk) {
         const qsizetype start = m_out.size();
         bof(0x0005);
