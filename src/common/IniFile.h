@@ -4,9 +4,11 @@
 
 namespace sd {
 
-// A Windows profile file in code page 936. Every call opens the file, reads or writes and
-// releases it again: nothing is cached, so a value written anywhere is seen by the next read.
-// Other sections, keys, comments and their order are kept as they stand.
+// A Windows profile file in code page 936; a changed line is written in GB18030 so that
+// characters GBK lacks are kept too. Every call opens the file, reads or writes and releases it
+// again: nothing is cached, so a value written anywhere is seen by the next read. Every line
+// not changed is written back byte for byte, whatever it holds, with the order of sections,
+// keys and comments.
 class IniFile {
 public:
     explicit IniFile(QString path);

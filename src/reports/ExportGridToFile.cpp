@@ -1,5 +1,6 @@
 #include "reports/ExportGridToFile.h"
 
+#include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "data/Query.h"
 #include "reports/GridSnapshot.h"
@@ -88,16 +89,23 @@ void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& 
         return;
     }
     const ExportTable table = snapshotGrid(*grid, true);
-    const auto writer = [&](QIODevice& device, QString*) { return writeExport(kind, table, device); };
+    int replacedCells = 0;
+    const auto writer = [&](QIODevice& device, QString*) {
+        return writeExport(kind, table, device, &replacedCells);
+    };
     if (!writeFileAtomically(fileName, writer, &error)) {
-        Dialogs::standardError(
-            parent, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), error));
+        Dialogs::failure(parent,
+                         QStringLiteral("无法写入文件“%1”：%2")
+                             .arg(QDir::toNativeSeparators(fileName), failureCause(error)),
+                         Dialogs::kApplicationTitle, error);
         return;
     }
-    if (message == ExportMessage::A)
-        Dialogs::information(parent, QStringLiteral("导出数据成功！"), QStringLiteral("提示"));
-    else
-        Dialogs::information(parent, QStringLiteral("倒出数据成功！"), QStringLiteral("提示！"));
+    QString text =
+        message == ExportMessage::A ? QStringLiteral("导出数据成功！") : QStringLiteral("倒出数据成功！");
+    if (replacedCells > 0)
+        text += QStringLiteral("\n有%1个单元格含有无法保存的字符，已替换为“?”。").arg(replacedCells);
+    Dialogs::information(parent, text,
+                         message == ExportMessage::A ? QStringLiteral("提示") : QStringLiteral("提示！"));
 }
 
 } // namespace sd

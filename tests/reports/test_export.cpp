@@ -6,6 +6,8 @@
 #include "reports/ExportTestGrid.h"
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QtEndian>
 #include <bit>
@@ -122,18 +124,40 @@ private slots:
         QCOMPARE(Dialogs::shown()[0].text, QStringLiteral("倒出数据成功！"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Information);
 
-        const QList<Record> recs = records(readAll(path));
+        const QByteArray bytes = readAll(path);
+        const QList<Record> recs = records(bytes);
         QVERIFY(recs.size() > 3);
+        // The globals: code page, fonts, cell formats and the one sheet, whose BOF they point to.
         QCOMPARE(recs.first().type, quint16(0x0809));
-        QCOMPARE(recs.first().u16(2), quint16(0x0010)); // worksheet
+        QCOMPARE(recs.first().u16(2), quint16(0x0005));
         QCOMPARE(recs[1].type, quint16(0x0042));
         QCOMPARE(recs[1].u16(0), quint16(936));
+        QList<Record> xfs;
+        int i = 2;
+        quint32 sheetAt = 0;
+        for (; i < recs.size() && recs[i].type != 0x000A; ++i) {
+            if (recs[i].type == 0x00E0)
+                xfs << recs[i];
+            if (recs[i].type == 0x0085)
+                sheetAt = recs[i].u32(0);
+        }
+        ++i;
+        QCOMPARE(recs[i].type, quint16(0x0809));
+        QCOMPARE(recs[i].u16(2), quint16(0x0010)); // worksheet
+        QCOMPARE(bytes.mid(sheetAt, 6), QByteArray("\x09\x08\x08\x00\x00\x05", 6));
         QCOMPARE(recs.last().type, quint16(0x000A));
+        ++i;
         QStringList cells;
+        QSet<int> moneyCells;
         int expectedRow = 0, expectedColumn = 0;
-        for (int i = 2; i < recs.size() - 1; ++i) {
+        for (; i < recs.size() - 1; ++i) {
             QCOMPARE(recs[i].u16(0), quint16(expectedRow));
             QCOMPARE(recs[i].u16(2), quint16(expectedColumn));
+            const int xf = recs[i].u16(4);
+            QVERIFY(xf < xfs.size());
+            QCOMPARE(xfs[xf].u16(4) & 0x0004, 0); // a cell XF, not a style
+            if (xfs[xf].u16(2) == 2)              // "0.00"
+                moneyCells << cells.size();
             if (++expectedColumn == 6) {
                 expectedColumn = 0;
                 ++expectedRow;
@@ -141,6 +165,8 @@ private slots:
             cells << describe(recs[i]);
         }
         QCOMPARE(expectedRow, 5);
+        // The prices and their sum show two decimals; the count in the footer does not.
+        QCOMPARE(moneyCells, (QSet<int>{9, 15, 21, 27}));
         const QStringList expected = {
             QStringLiteral("L客户编号"), QStringLiteral("L客户名称"), QStringLiteral("L电话"),
             QStringLiteral("L价格"), QStringLiteral("L发票"), QStringLiteral("L备注"),
@@ -292,7 +318,10 @@ private slots:
         QCOMPARE(box.caption, Dialogs::kApplicationTitle);
         QCOMPARE(box.icon, Dialogs::Icon::Error);
         QCOMPARE(box.buttons, Dialogs::Buttons::Ok);
-        QVERIFY2(box.text.startsWith(QStringLiteral("无法写入文件“")), qPrintable(box.text));
+        // The cause in Chinese, the system's own words as detail.
+        QCOMPARE(box.text, QStringLiteral("无法写入文件“%1”：文件或文件夹不存在")
+                               .arg(QDir::toNativeSeparators(missing + QStringLiteral(".csv"))));
+        QVERIFY2(box.detail.contains(QStringLiteral("No such file or directory")), qPrintable(box.detail));
         QVERIFY(!QFile::exists(missing + QStringLiteral(".csv")));
 
         // A folder standing where the file should go: the error box, and no stray temporary file.
@@ -385,6 +414,135 @@ private slots:
         QVERIFY(rtf.contains("\\'d5\\'c5\\'c8\\'fd")); // 张三
         for (char c : rtf)
             QVERIFY(static_cast<unsigned char>(c) < 0x80);
+    }
+
+    void charactersOutsideGbkSurviveOrAreCounted() {
+        sdtest::ProgramFolderFixture fx;
+        addSale(fx, 1, QStringLiteral("新星®电脑"), QVariant(), 10000, 0, QStringLiteral("笑\U0001F600"));
+        auto grid = makeSaleGrid(fx);
+        grid->setColumns(saleColumns().mid(0, 2) << saleColumns()[5]); // 客户编号, 客户名称, 备注
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString base = QDir(fx.path()).filePath(QStringLiteral("u"));
+        for (int filter = 1; filter <= 5; ++filter) {
+            fx.dm()->ADOQuery12->first();
+            Dialogs::pushFileName(base, filter);
+            ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::B, nullptr);
+        }
+        // GB18030: GBK bytes where GBK can, four bytes for ® and the emoji.
+        const QByteArray record = toGbk(QStringLiteral("1\t新星")) + "\x81\x30\x85\x33" +
+                                  toGbk(QStringLiteral("电脑\t笑")) + "\x94\x39\xFC\x36";
+        QCOMPARE(readAll(base + QStringLiteral(".txt")),
+                 toGbk(QStringLiteral("客户编号\t客户名称\t备注\r\n")) + record +
+                     toGbk(QStringLiteral("\r\n\t合计次数\t")));
+        QByteArray csvRecord = record;
+        csvRecord.replace('\t', "\";\"");
+        QCOMPARE(readAll(base + QStringLiteral(".csv")),
+                 toGbk(QStringLiteral("\"客户编号\";\"客户名称\";\"备注\"\r\n\"")) + csvRecord +
+                     toGbk(QStringLiteral("\"\r\n\"\";\"合计次数\";\"\"")));
+        const QByteArray html = readAll(base + QStringLiteral(".htm"));
+        QVERIFY(html.contains(toGbk(QStringLiteral("新星&reg;电脑"))));
+        QVERIFY(html.contains(toGbk(QStringLiteral("笑&#128512;"))));
+        const QByteArray rtf = readAll(base + QStringLiteral(".rtf"));
+        QVERIFY(rtf.contains("\\'d0\\'c2\\'d0\\'c7\\u174?\\'b5\\'e7\\'c4\\'d4\\cell"));
+        QVERIFY(rtf.contains("\\'d0\\'a6\\u-10179?\\u-8704?\\cell"));
+        QVERIFY(rtf.contains("\\uc1"));
+
+        QVERIFY(readAll(base + QStringLiteral(".xls")).contains(toGbk(QStringLiteral("新星?电脑"))));
+        const QStringList texts = sdtest::messages();
+        QCOMPARE(texts.size(), 5);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(texts[i], QStringLiteral("倒出数据成功！"));
+        QCOMPARE(texts[4], QStringLiteral("倒出数据成功！\n有2个单元格含有无法保存的字符，已替换为“?”。"));
+    }
+
+    void textTurnsBreaksAndTabsInsideAValueIntoSpaces() {
+        sdtest::ProgramFolderFixture fx;
+        addSale(fx, 1, QStringLiteral("甲\t乙"), QVariant(), 10000, 0, QStringLiteral("一\r\n二\n三\r四"));
+        auto grid = makeSaleGrid(fx);
+        grid->setColumns(saleColumns().mid(0, 2) << saleColumns()[5]);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString base = QDir(fx.path()).filePath(QStringLiteral("t"));
+        Dialogs::pushFileName(base, 1);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        fx.dm()->ADOQuery12->first();
+        Dialogs::pushFileName(base, 2);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(readAll(base + QStringLiteral(".txt")),
+                 toGbk(QStringLiteral("客户编号\t客户名称\t备注\r\n1\t甲 乙\t一 二 三 四\r\n\t合计次数\t")));
+        // Inside quotes a CSV cell may hold them as they are.
+        QCOMPARE(readAll(base + QStringLiteral(".csv")),
+                 toGbk(QStringLiteral("\"客户编号\";\"客户名称\";\"备注\"\r\n"
+                                      "\"1\";\"甲\t乙\";\"一\r\n二\n三\r四\"\r\n\"\";\"合计次数\";\"\"")));
+    }
+
+    void moneyIsRightAlignedInHtmlAndRtf() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        QList<GridColumn> columns = saleColumns();
+        columns[3].alignment = Qt::AlignCenter; // 价格, as a window might define it
+        grid->setColumns(columns);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString base = QDir(fx.path()).filePath(QStringLiteral("m"));
+        Dialogs::pushFileName(base, 3);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        fx.dm()->ADOQuery12->first();
+        Dialogs::pushFileName(base, 4);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        const QByteArray html = readAll(base + QStringLiteral(".htm"));
+        for (const char* amount : {"12345.00", "0.50", "12345.50"})
+            QVERIFY2(html.contains(QByteArray(QByteArray("<TD ALIGN=RIGHT NOWRAP>") + amount + "</TD>")),
+                     amount);
+        QVERIFY(html.contains("<TD ALIGN=CENTER NOWRAP>1</TD>")); // other columns as the grid has them
+        const QByteArray rtf = readAll(base + QStringLiteral(".rtf"));
+        for (const char* amount : {"12345.00", "0.50", "12345.50"})
+            QVERIFY2(rtf.contains(QByteArray(QByteArray("\\qr ") + amount + "\\cell")), amount);
+    }
+
+    void rtfTableFitsTheA4Page_data() {
+        QTest::addColumn<int>("columnWidth"); // five columns of this many screen pixels
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("narrow: portrait as on screen") << 100 << false << false;
+        QTest::newRow("wider than portrait: landscape") << 150 << true << false;
+        QTest::newRow("wider than landscape: scaled") << 300 << true << true;
+    }
+
+    void rtfTableFitsTheA4Page() {
+        QFETCH(int, columnWidth);
+        QFETCH(bool, landscape);
+        QFETCH(bool, scaled);
+        ExportTable table;
+        table.fontPointSize = 9;
+        table.setColumns(QList<ExportTable::Column>(
+            5, ExportTable::Column{QStringLiteral("列"), Qt::AlignLeft, columnWidth}));
+        for (int c = 0; c < 5; ++c)
+            table.addMoney(123456789, u"12345.68");
+        const QString rtf = QString::fromLatin1(writeExport(ExportKind::Rtf, table));
+        auto control = [&rtf](const QString& word) {
+            const auto m = QRegularExpression(QStringLiteral("\\\\%1(-?\\d+)").arg(word)).match(rtf);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        const int paperWidth = control(QStringLiteral("paperw"));
+        const int paperHeight = control(QStringLiteral("paperh"));
+        QCOMPARE(std::min(paperWidth, paperHeight), 11906); // A4
+        QCOMPARE(std::max(paperWidth, paperHeight), 16838);
+        QCOMPARE(paperWidth > paperHeight, landscape);
+        QCOMPARE(rtf.contains(QStringLiteral("\\landscape")), landscape);
+        QVERIFY(control(QStringLiteral("margt")) > 0 && control(QStringLiteral("margb")) > 0);
+        const int printable =
+            paperWidth - control(QStringLiteral("margl")) - control(QStringLiteral("margr"));
+        QVERIFY(control(QStringLiteral("margl")) > 0 && control(QStringLiteral("margr")) > 0);
+        int tableWidth = 0;
+        auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(rtf);
+        while (it.hasNext())
+            tableWidth = std::max(tableWidth, it.next().captured(1).toInt());
+        QVERIFY2(tableWidth <= printable,
+                 qPrintable(QStringLiteral("%1 > %2").arg(tableWidth).arg(printable)));
+        QCOMPARE(tableWidth < 5 * columnWidth * 15, scaled);
+        // The font shrinks with the columns, so cells keep their lines.
+        QCOMPARE(control(QStringLiteral("fs")) < 18, scaled);
+        QVERIFY(control(QStringLiteral("fs")) >= 12);
     }
 };
 

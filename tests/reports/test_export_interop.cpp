@@ -87,6 +87,8 @@ private slots:
     void libreOfficeReadsWhatWasWritten() {
         sdtest::ProgramFolderFixture fx;
         addTwoSales(fx);
+        // Characters GBK lacks: kept in the page and the document, '?' in the sheet.
+        addSale(fx, 3, QStringLiteral("新星®电脑"), QVariant(), 10000, 0, QStringLiteral("笑\U0001F600"));
         auto grid = makeSaleGrid(fx);
         Dialogs::FileDialog dialog = makeExportSaveDialog();
         const QDir dir(fx.path());
@@ -108,16 +110,19 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        // The sheet: titles, texts and labels as text; whole numbers, money, count and sum as numbers.
+        // The sheet: titles, texts and labels as text; whole numbers, money, count and sum as
+        // numbers, money and its sum shown with two decimals.
         const QList<QStringList> xls = parseCsv(readUtf8(out + QStringLiteral("/xls/report.csv")));
         const QList<QStringList> expectedXls = {
             {QStringLiteral("=客户编号"), QStringLiteral("=客户名称"), QStringLiteral("=电话"),
              QStringLiteral("=价格"), QStringLiteral("=发票"), QStringLiteral("=备注")},
             {QStringLiteral("1"), QStringLiteral("=他说\"好\""), QStringLiteral("=0571 8888 1234"),
-             QStringLiteral("12345"), QStringLiteral("=是"), QString()},
-            {QStringLiteral("2"), QStringLiteral("=张三"), QString(), QStringLiteral("0.5"),
+             QStringLiteral("12345.00"), QStringLiteral("=是"), QString()},
+            {QStringLiteral("2"), QStringLiteral("=张三"), QString(), QStringLiteral("0.50"),
              QStringLiteral("=否"), QStringLiteral("=配 键盘 鼠标")},
-            {QString(), QStringLiteral("=合计次数"), QStringLiteral("2"), QStringLiteral("12345.5"),
+            {QStringLiteral("3"), QStringLiteral("=新星?电脑"), QString(), QStringLiteral("1.00"),
+             QStringLiteral("=否"), QStringLiteral("=笑?")},
+            {QString(), QStringLiteral("=合计次数"), QStringLiteral("3"), QStringLiteral("12346.50"),
              QString(), QString()}};
         QCOMPARE(xls, expectedXls);
 
@@ -137,7 +142,9 @@ private slots:
              QStringLiteral("12345"), QStringLiteral("是"), QString()},
             {QStringLiteral("2"), QStringLiteral("张三"), QString(), QStringLiteral("0.5"),
              QStringLiteral("否"), QStringLiteral("配 键盘 鼠标")},
-            {QString(), QStringLiteral("合计次数"), QStringLiteral("2"), QStringLiteral("12345.5"), QString(),
+            {QStringLiteral("3"), QStringLiteral("新星®电脑"), QString(), QStringLiteral("1"),
+             QStringLiteral("否"), QStringLiteral("笑\U0001F600")},
+            {QString(), QStringLiteral("合计次数"), QStringLiteral("3"), QStringLiteral("12346.5"), QString(),
              QString()}};
         QCOMPARE(htm, expectedHtm);
 
@@ -166,10 +173,16 @@ private slots:
                                          QStringLiteral("0.50"),
                                          QStringLiteral("否"),
                                          QStringLiteral("配 键盘 鼠标"),
+                                         QStringLiteral("3"),
+                                         QStringLiteral("新星®电脑"),
+                                         QString(),
+                                         QStringLiteral("1.00"),
+                                         QStringLiteral("否"),
+                                         QStringLiteral("笑\U0001F600"),
                                          QString(),
                                          QStringLiteral("合计次数"),
-                                         QStringLiteral("2"),
-                                         QStringLiteral("12345.50")};
+                                         QStringLiteral("3"),
+                                         QStringLiteral("12346.50")};
         QCOMPARE(rtf, expectedRtf);
     }
 };

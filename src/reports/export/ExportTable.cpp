@@ -6,6 +6,7 @@ namespace sd {
 
 void ExportTable::setColumns(const QList<Column>& columns) {
     m_columns = columns;
+    m_money.assign(static_cast<size_t>(columns.size()), false);
     m_cells.clear();
     m_footer.clear();
     m_text.clear();

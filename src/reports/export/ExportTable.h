@@ -48,10 +48,15 @@ public:
     // Rows are filled cell by cell, left to right; a row is complete after columnCount() cells.
     void addNull() { push(m_cells, Kind::Null, 0, {}); }
     void addInteger(qint64 value, QStringView shown) { push(m_cells, Kind::Integer, value, shown); }
-    void addMoney(qint64 units, QStringView shown) { push(m_cells, Kind::Money, units, shown); }
+    void addMoney(qint64 units, QStringView shown) {
+        m_money[m_cells.size() % m_money.size()] = true;
+        push(m_cells, Kind::Money, units, shown);
+    }
     void addReal(double value, QStringView shown);
     void addText(QStringView shown) { push(m_cells, Kind::Text, 0, shown); }
     int rowCount() const;
+    // A column whose records hold money: its amounts and its sum are money too.
+    bool isMoneyColumn(int column) const { return m_money[static_cast<size_t>(column)]; }
     Cell cell(int row, int column) const { return unpack(m_cells[index(row, column)]); }
 
     // The footer row, in the same kinds: static texts as Text, counts and sums as Money.
@@ -79,6 +84,7 @@ private:
     Cell unpack(const Stored& s) const;
 
     QList<Column> m_columns;
+    std::vector<bool> m_money;
     std::vector<Stored> m_cells;
     std::vector<Stored> m_footer;
     QString m_text;

@@ -15,8 +15,10 @@ enum class ExportKind { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
 inline constexpr int kXlsMaxLines = 65536;
 
 // Writes the whole file of a kind: the title row, one row per record and the footer row, texts
-// in code page 936. False when the device refuses the bytes.
-bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device);
+// in code page 936. Characters it lacks are escaped in HTML and RTF and written in GB18030 in
+// text and CSV; an XLS sheet has no room for them and gets '?', and `replacedCells` counts the
+// cells where that happened. False when the device refuses the bytes.
+bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device, int* replacedCells = nullptr);
 // The same file in memory.
 QByteArray writeExport(ExportKind kind, const ExportTable& table);
 
@@ -32,6 +34,9 @@ public:
             flush();
     }
     bool finish();
+
+    // Cells whose text could only be written with '?' in place of some characters.
+    int replacedCells = 0;
 
 private:
     static constexpr qsizetype kChunk = 1 << 20;

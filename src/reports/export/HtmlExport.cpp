@@ -19,11 +19,37 @@ const char* alignAttribute(Qt::Alignment a) {
     return "";
 }
 
+// HTML 3.2's names of U+00A0 to U+00FF.
+constexpr const char* kLatin1Entities[96] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",
+    "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",
+    "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12",
+    "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+    "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde",
+    "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",
+    "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",
+    "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+    "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+
+// A character GBK lacks, as a character reference. Below 256 by its name: some readers take a
+// number there for a byte of the page's code page.
+void appendReference(char32_t codePoint, QByteArray& out) {
+    out.append('&');
+    if (codePoint >= 0xA0 && codePoint <= 0xFF) {
+        out.append(kLatin1Entities[codePoint - 0xA0]);
+    } else {
+        out.append('#');
+        out.append(QByteArray::number(static_cast<quint32>(codePoint)));
+    }
+    out.append(';');
+}
+
 // Escapes markup characters; line breaks inside a cell become <BR>.
 void appendEscaped(QByteArray& out, QStringView text, GbkEncoder& gbk) {
     qsizetype start = 0;
     auto flush = [&](qsizetype i) {
-        gbk.append(out, text.mid(start, i - start));
+        gbk.append(out, text.mid(start, i - start), appendReference);
         start = i + 1;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -55,12 +81,13 @@ void appendEscaped(QByteArray& out, QStringView text, GbkEncoder& gbk) {
             break;
         }
     }
-    gbk.append(out, text.mid(start));
+    gbk.append(out, text.mid(start), appendReference);
 }
 
 } // namespace
 
-// An HTML 3.2 page titled with the grid's name, holding one table in the grid's font and colours.
+// An HTML 3.2 page titled with the grid's name, holding one table in the grid's font and colours;
+// amounts right-aligned so that their decimal points line up.
 void writeHtmlExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
     QByteArray& out = output.buffer();
@@ -97,7 +124,8 @@ void writeHtmlExport(const ExportTable& table, ExportOutput& output) {
             out.append('<');
             out.append(tag);
             if (kind != ExportTable::Line::Title)
-                out.append(alignAttribute(table.columns()[c].alignment));
+                out.append(
+                    alignAttribute(table.isMoneyColumn(c) ? Qt::AlignRight : table.columns()[c].alignment));
             out.append(" NOWRAP>");
             QStringView text = table.lineCell(line, c).text;
             if (text.isEmpty())

@@ -20,10 +20,35 @@ bool ExportOutput::finish() {
     return m_ok;
 }
 
-// Tab between cells, CR LF between lines, nothing after the last line.
+namespace {
+
+// A line break or tab inside a value would split the row or add a column: each becomes a space.
+void appendTextCell(QByteArray& out, QStringView text, GbkEncoder& gbk, QString& scratch) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] != u'\t' && text[i] != u'\r' && text[i] != u'\n')
+        ++i;
+    if (i == text.size()) {
+        gbk.appendGb18030(out, text);
+        return;
+    }
+    scratch.clear();
+    for (qsizetype j = 0; j < text.size(); ++j) {
+        const QChar c = text[j];
+        if (c == u'\r' && j + 1 < text.size() && text[j + 1] == u'\n')
+            continue; // CR LF is one break
+        scratch.append(c == u'\t' || c == u'\r' || c == u'\n' ? QChar(u' ') : c);
+    }
+    gbk.appendGb18030(out, scratch);
+}
+
+} // namespace
+
+// Tab between cells, CR LF between lines, nothing after the last line; GB18030, so that no
+// character is lost.
 void writeTextExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
     QByteArray& out = output.buffer();
+    QString scratch;
     const int lines = table.lineCount();
     for (int line = 0; line < lines; ++line) {
         if (line > 0)
@@ -32,12 +57,12 @@ void writeTextExport(const ExportTable& table, ExportOutput& output) {
         for (int c = 0; c < table.columnCount(); ++c) {
             if (c > 0)
                 out.append('\t');
-            gbk.append(out, table.lineCell(line, c).text);
+            appendTextCell(out, table.lineCell(line, c).text, gbk, scratch);
         }
     }
 }
 
-// Every cell quoted with inner quotes doubled, ";" between cells, CR LF between lines.
+// Every cell quoted with inner quotes doubled, ";" between cells, CR LF between lines; GB18030.
 void writeCsvExport(const ExportTable& table, ExportOutput& output) {
     GbkEncoder& gbk = GbkEncoder::instance();
     QByteArray& out = output.buffer();
@@ -54,18 +79,18 @@ void writeCsvExport(const ExportTable& table, ExportOutput& output) {
             qsizetype start = 0;
             for (qsizetype i = 0; i < text.size(); ++i) {
                 if (text[i] == u'"') {
-                    gbk.append(out, text.mid(start, i + 1 - start));
+                    gbk.appendGb18030(out, text.mid(start, i + 1 - start));
                     out.append('"');
                     start = i + 1;
                 }
             }
-            gbk.append(out, text.mid(start));
+            gbk.appendGb18030(out, text.mid(start));
             out.append('"');
         }
     }
 }
 
-bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device) {
+bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device, int* replacedCells) {
     ExportOutput out(device);
     switch (kind) {
     case ExportKind::Text:
@@ -84,6 +109,8 @@ bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device) {
         writeXlsExport(table, out);
         break;
     }
+    if (replacedCells)
+        *replacedCells = out.replacedCells;
     return out.finish();
 }
 
