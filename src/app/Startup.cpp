@@ -2,11 +2,16 @@
 
 #include "app/TMAIN.h"
 #include "app/Tguanyu.h"
+#include "common/Compaction.h"
+#include "common/FileUtil.h"
+#include "common/ProgramFolder.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
 #include "security/Txiugaicaozuoyuan.h"
 #include "transactions/Txiugaidinggoujilu.h"
 #include "transactions/Txiugaiweixiujilu.h"
+
+#include <QFileInfo>
 
 namespace sd {
 
@@ -19,6 +24,14 @@ void createStartupDialogs() {
     new Txiugaiweixiujilu(MAIN);
     new Txiugaikehu(MAIN);
     new Txinzengkehu(MAIN);
+}
+
+void removeCrashLeftovers() {
+    const QFileInfo database(databasePath());
+    removeStaleTempFiles(database.absolutePath(), database.fileName());
+    removeStaleTempFiles(backupFolder(), QStringLiteral("*.bak"));
+    removeStaleTempFiles(programFolder(), QFileInfo(settingsFilePath()).fileName());
+    removeDeadCompactionFiles();
 }
 
 } // namespace sd

@@ -6,4 +6,9 @@ namespace sd {
 // (edit operator, about box, sales and repair record editors, edit and add customer).
 void createStartupDialogs();
 
+// Removes what a crashed run left: half-written replacements and conversions beside the database,
+// the backups and the settings file, and dead compactions' copies in the temp folder. Runs once
+// the program holds its single-instance lock, before the database is opened.
+void removeCrashLeftovers();
+
 } // namespace sd

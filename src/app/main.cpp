@@ -17,6 +17,7 @@ int main(int argc, char* argv[]) {
     sd::SingleInstance instance(sd::kSingleInstanceName);
     if (!instance.acquire())
         return 0;
+    sd::removeCrashLeftovers();
 
     sd::TDM1 dataModule;
     sd::TMAIN mainWindow;
