@@ -159,7 +159,7 @@ private slots:
                        : 2;
         };
         if (kind == QStringLiteral("full")) {
-            sdtest::DiskFull full(before.size());
+            sdtest::DiskFull full(1024); // not even a journal fits
             QCOMPARE(opensAndReads(), 0);
         } else {
             // Permission bits do not bind root: the check runs in a child as an ordinary user.
