@@ -26,7 +26,7 @@ void TMAIN::N3Click() {
     if (backupDatabaseFile(DM1->ADOConnection1, target, &error))
         Dialogs::information(this, QStringLiteral("备份数据成功！"), QStringLiteral("提示！"));
     else
-        Dialogs::error(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"));
+        Dialogs::failure(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), error);
 }
 
 void TMAIN::N12Click() {
@@ -38,10 +38,13 @@ void TMAIN::N12Click() {
     if (!dialog.executeOpen(this) || dialog.fileName.isEmpty())
         return;
     QString error;
-    if (restoreDatabaseFile(*DM1, dialog.fileName, &error))
-        Dialogs::information(this, QStringLiteral("恢复数据成功！"), QStringLiteral("提示！"));
+    QString kept;
+    if (restoreDatabaseFile(*DM1, dialog.fileName, &error, &kept))
+        Dialogs::information(this,
+                             QStringLiteral("恢复数据成功！\n") + safetyCopyNotice(kBeforeRestore, kept),
+                             QStringLiteral("提示！"));
     else
-        Dialogs::error(this, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误！"));
+        Dialogs::failure(this, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误！"), error);
 }
 
 void TMAIN::N4Click() {
@@ -51,12 +54,20 @@ void TMAIN::N4Click() {
                 "确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
             Dialogs::Icon::Question, Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
         return;
+    const QString label = QStringLiteral("初始化前");
     QString error;
+    QString kept;
+    if (!keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error)) {
+        Dialogs::failure(this, safetyCopyFailure(label, QStringLiteral("数据初始化")),
+                         Dialogs::kApplicationTitle, error);
+        return;
+    }
     if (!initialiseDatabase(DM1->ADOConnection1, &error)) {
         Dialogs::standardError(this, error);
         return;
     }
-    Dialogs::information(this, QStringLiteral("初始化成功！"), QStringLiteral("提示！"));
+    Dialogs::information(this, QStringLiteral("初始化成功！\n") + safetyCopyNotice(label, kept),
+                         QStringLiteral("提示！"));
 }
 
 void TMAIN::RzToolButton8Click() {

@@ -2,12 +2,17 @@
 
 #include "app/TMAIN.h"
 #include "app/Tguanyu.h"
+#include "common/Compaction.h"
+#include "common/FileUtil.h"
+#include "common/ProgramFolder.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
 #include "security/Txiugaicaozuoyuan.h"
 #include "transactions/Txiugaidinggoujilu.h"
 #include "transactions/Txiugaiweixiujilu.h"
 #include "ui/Dialogs.h"
+
+#include <QFileInfo>
 
 namespace sd {
 
@@ -32,6 +37,14 @@ bool takeRunLocks(RunLocks& locks) {
         return false;
     }
     return true;
+}
+
+void removeCrashLeftovers() {
+    const QFileInfo database(databasePath());
+    removeStaleTempFiles(database.absolutePath(), database.fileName());
+    removeStaleTempFiles(backupFolder(), QStringLiteral("*.bak"));
+    removeStaleTempFiles(programFolder(), QFileInfo(settingsFilePath()).fileName());
+    removeDeadCompactionFiles();
 }
 
 } // namespace sd

@@ -23,4 +23,9 @@ struct RunLocks {
 // (read-only folder) still opens.
 bool takeRunLocks(RunLocks& locks);
 
+// Removes what a crashed run left: half-written replacements and conversions beside the database,
+// the backups and the settings file, and dead compactions' copies in the temp folder. Runs once
+// the program holds its single-instance lock, before the database is opened.
+void removeCrashLeftovers();
+
 } // namespace sd

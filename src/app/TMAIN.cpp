@@ -470,7 +470,7 @@ bool TMAIN::FormCloseQuery() {
 void TMAIN::FormClose() {
     QString error;
     if (!makeAutomaticBackup(DM1->ADOConnection1, &error)) {
-        Dialogs::error(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"));
+        Dialogs::failure(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"), error);
         return;
     }
     const QString offer = QStringLiteral(

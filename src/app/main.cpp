@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
     sd::RunLocks locks;
     if (!sd::takeRunLocks(locks))
         return 0;
+    sd::removeCrashLeftovers();
 
     sd::TDM1 dataModule;
     sd::TMAIN mainWindow;

@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
+#include "common/ShopSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,18 +11,26 @@
 #include <QTemporaryFile>
 
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sd {
 
 namespace {
 
 bool isLegacyJetFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Regular files only (checked by the caller), read without blocking.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
     static const QByteArray jetHeader = QByteArray("\x00\x01\x00\x00Standard Jet DB", 19);
-    return file.read(jetHeader.size()) == jetHeader;
+    QByteArray header(jetHeader.size(), '\0');
+    const bool read = ::read(fd, header.data(), header.size()) == header.size();
+    ::close(fd);
+    return read && header == jetHeader;
 }
 
 // The compaction's output file: created empty and exclusively in the temp folder, and kept (not
@@ -37,7 +46,8 @@ std::unique_ptr<QTemporaryFile> makeTempFile(QString* error) {
         *error = file->errorString();
         return nullptr;
     }
-    file->close();
+    // Held open and locked for the whole run: a file nobody holds belongs to a dead run.
+    ::flock(file->handle(), LOCK_EX | LOCK_NB);
     if (file->fileName().size() > kMaxTempNameLength) {
         *error = QStringLiteral("the temp file name is too long");
         return nullptr;
@@ -46,8 +56,12 @@ std::unique_ptr<QTemporaryFile> makeTempFile(QString* error) {
 }
 
 bool compact(const QString& path, const QString& password, QString* error) {
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo::exists(path)) {
         *error = QStringLiteral("file not found: ") + path;
+        return false;
+    }
+    if (!isRegularFile(path)) {
+        *error = path + QStringLiteral(": not a regular file");
         return false;
     }
     if (isLegacyJetFile(path)) {
@@ -61,6 +75,7 @@ bool compact(const QString& path, const QString& password, QString* error) {
     DatabaseLock inUse(path);
     if (inUse.acquire(error) != DatabaseLock::Result::Acquired)
         return false;
+    removeDeadCompactionFiles();
 
     std::unique_ptr<QTemporaryFile> temp = makeTempFile(error);
     if (!temp)
@@ -97,14 +112,6 @@ bool compact(const QString& path, const QString& password, QString* error) {
     ok = ok && db.execScript(QStringLiteral("COMMIT"), error);
     if (!ok && db.inTransaction())
         db.execScript(QStringLiteral("ROLLBACK"));
-    if (ok) {
-        const QVariant check = db.scalar(QStringLiteral("PRAGMA compacted.quick_check"), {}, error);
-        if (check.toString() != QStringLiteral("ok")) {
-            if (check.isValid())
-                *error = QStringLiteral("the compacted copy is damaged: ") + check.toString();
-            ok = false;
-        }
-    }
     QString detachError;
     if (!db.execScript(QStringLiteral("DETACH DATABASE compacted"), &detachError) && ok) {
         *error = detachError;
@@ -112,10 +119,32 @@ bool compact(const QString& path, const QString& password, QString* error) {
     }
     if (!ok)
         return false;
-    return copyFileAtomically(tempName, path, error);
+    // What lands beside the database is checked before it replaces it.
+    const FileCheck check = [&password](const QString& copy, QString* why) {
+        return checkShopDatabaseFile(copy, password, why);
+    };
+    return copyFileAtomically(tempName, path, error, check);
 }
 
 } // namespace
+
+void removeDeadCompactionFiles() {
+    const QDir temp(QDir::tempPath());
+    for (const QString& name :
+         temp.entryList({QStringLiteral("~SM*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString file = temp.filePath(name);
+        const int fd =
+            ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // Only our own files, and only when no running compaction holds them.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(file);
+        ::close(fd);
+    }
+}
 
 bool CompactDatabaseFile(const QString& path, const QString& password, QString* error) {
     QString text;

@@ -1,33 +1,218 @@
 #include "common/FileUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sd {
 
-bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
-                         QString* error) {
-    QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QString writeError;
-    if (!writer(file, &writeError)) {
-        file.cancelWriting();
-        if (error)
-            *error = writeError.isEmpty() ? file.errorString() : writeError;
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+namespace {
+
+std::atomic<qint64> g_writeBudget{-1};
+
+QString errnoText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString describe(const QString& what, const QString& path, int code) {
+    return what + QStringLiteral(" ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+           errnoText(code);
+}
+
+// Every byte or an error: a short write is never taken as done.
+bool writeAll(int fd, const char* data, qint64 size, int* code) {
+    while (size > 0) {
+        size_t chunk = static_cast<size_t>(size);
+        const qint64 budget = g_writeBudget.load();
+        if (budget == 0) {
+            *code = ENOSPC;
+            return false;
+        }
+        if (budget > 0)
+            chunk = static_cast<size_t>(qMin<qint64>(budget, size));
+        const ssize_t n = ::write(fd, data, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *code = errno;
+            return false;
+        }
+        if (n == 0) {
+            *code = ENOSPC;
+            return false;
+        }
+        if (budget > 0)
+            g_writeBudget.fetch_sub(n);
+        data += n;
+        size -= n;
     }
     return true;
+}
+
+// Hands the writer a device whose every write goes straight to the file and is checked; one
+// failed write marks the whole file as failed, also when the writer ignores the result.
+class CheckedFile : public QIODevice {
+public:
+    explicit CheckedFile(int fd) : m_fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (m_failure)
+            return -1;
+        int code = 0;
+        if (!writeAll(m_fd, data, size, &code)) {
+            m_failure = code;
+            setErrorString(errnoText(code));
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    int m_fd;
+    int m_failure = 0;
+};
+
+QString resolvedTarget(const QString& target) {
+    const QFileInfo info(target);
+    if (info.isSymLink())
+        return info.symLinkTarget();
+    return info.absoluteFilePath();
+}
+
+// A new, empty file beside `target`; the kernel applies the umask to 0666.
+int createTempFile(const QString& target, QString* path, int* code) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        for (int i = 0; i < 6; ++i)
+            suffix +=
+                QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
+        *path = target + QLatin1Char('.') + suffix + QStringLiteral(".new");
+        const int fd =
+            ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST) {
+            *code = errno;
+            return -1;
+        }
+    }
+    *code = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+bool isRegularFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int fileMode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+bool syncFolder(const QString& folder, QString* error) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = describe(QStringLiteral("cannot open"), folder, errno);
+        return false;
+    }
+    // Some file systems cannot sync a folder at all; that is no failure of ours.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int code = errno;
+    ::close(fd);
+    if (!ok && error)
+        *error = describe(QStringLiteral("cannot sync"), folder, code);
+    return ok;
+}
+
+void removeStaleTempFiles(const QString& folder, const QString& namePattern) {
+    const QDir dir(folder);
+    const QStringList patterns = {namePattern + QStringLiteral(".*.new"),
+                                  namePattern + QStringLiteral(".*.new-journal")};
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(dir.filePath(name));
+}
+
+void setWriteBudgetForTesting(qint64 bytes) {
+    g_writeBudget = bytes;
+}
+
+bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
+                         QString* error, const FileCheck& check, int mode) {
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString finalPath = resolvedTarget(target);
+    const QByteArray nativeFinal = QFile::encodeName(finalPath);
+    struct stat existing {};
+    if (::stat(nativeFinal.constData(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode))
+            return fail(QDir::toNativeSeparators(finalPath) + QStringLiteral(": not a regular file"));
+        if (mode < 0)
+            mode = static_cast<int>(existing.st_mode & 07777);
+    }
+
+    QString tempPath;
+    int code = 0;
+    const int fd = createTempFile(finalPath, &tempPath, &code);
+    if (fd < 0)
+        return fail(describe(QStringLiteral("cannot create a file beside"), finalPath, code));
+    const QByteArray nativeTemp = QFile::encodeName(tempPath);
+    auto discard = [&](const QString& text) {
+        ::unlink(nativeTemp.constData());
+        return fail(text);
+    };
+
+    bool ok = mode < 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    if (!ok)
+        code = errno;
+    QString writeError;
+    if (ok) {
+        CheckedFile device(fd);
+        ok = writer(device, &writeError) && device.failure() == 0;
+        if (device.failure() != 0) {
+            code = device.failure();
+            writeError.clear();
+        }
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        code = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
+    if (!ok)
+        return discard(!writeError.isEmpty()
+                           ? writeError
+                           : describe(QStringLiteral("cannot write"), finalPath, code ? code : EIO));
+    if (check && !check(tempPath, &writeError))
+        return discard(writeError);
+    if (::rename(nativeTemp.constData(), nativeFinal.constData()) != 0)
+        return discard(describe(QStringLiteral("cannot replace"), finalPath, errno));
+    return syncFolder(QFileInfo(finalPath).absolutePath(), error);
 }
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error) {
@@ -35,21 +220,34 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString
         target, [&bytes](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); }, error);
 }
 
-bool copyFileAtomically(const QString& source, const QString& target, QString* error) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+bool copyFileAtomically(const QString& source, const QString& target, QString* error, const FileCheck& check,
+                        int mode) {
+    // Non-blocking, so that a FIFO given as source is refused instead of waiting for a writer.
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) {
         if (error)
-            *error = in.errorString();
+            *error = describe(QStringLiteral("cannot open"), source, errno);
         return false;
     }
-    return writeFileAtomically(
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        if (error)
+            *error = QDir::toNativeSeparators(source) + QStringLiteral(": not a regular file");
+        return false;
+    }
+    if (mode < 0 && fileMode(resolvedTarget(target)) < 0)
+        mode = static_cast<int>(st.st_mode & 07777);
+    const bool ok = writeFileAtomically(
         target,
-        [&in](QIODevice& out, QString* err) {
+        [in, &source](QIODevice& out, QString* err) {
             char buffer[1 << 16];
             for (;;) {
-                qint64 n = in.read(buffer, sizeof buffer);
+                const ssize_t n = ::read(in, buffer, sizeof buffer);
                 if (n < 0) {
-                    *err = in.errorString();
+                    if (errno == EINTR)
+                        continue;
+                    *err = describe(QStringLiteral("cannot read"), source, errno);
                     return false;
                 }
                 if (n == 0)
@@ -58,7 +256,9 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
                     return false;
             }
         },
-        error);
+        error, check, mode);
+    ::close(in);
+    return ok;
 }
 
 } // namespace sd

@@ -8,11 +8,36 @@ class QIODevice;
 
 namespace sd {
 
-// Writes through a temporary file in the target's folder, flushed to disk, then renamed over
-// the target: a failure never leaves a truncated file under the real name.
+// Looks at the finished temporary file before it may replace the target (a database copy is
+// opened with its key and checked); false with `error` set refuses the replacement.
+using FileCheck = std::function<bool(const QString& tempPath, QString* error)>;
+
+// The one routine that replaces a file. The content goes through checked write() calls into a new
+// file "<name>.XXXXXX.new" in the target's folder, which is fsynced, checked, renamed over the
+// target, and the folder fsynced. A short write, a full disk or a failed check fails the whole
+// call: the temporary file is removed and the old target stays byte-identical. The new file gets
+// `mode` (permission bits) when given, else the target's current mode, else 0666 less the umask.
+// A symbolic link as target is followed.
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error = nullptr);
 bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
-                         QString* error = nullptr);
-bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr);
+                         QString* error = nullptr, const FileCheck& check = {}, int mode = -1);
+// Copies a regular file (never a FIFO, device or folder); a new target gets the source's mode.
+bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
+                        const FileCheck& check = {}, int mode = -1);
+
+// True for a regular file or a link to one; never opens it, so a FIFO cannot block.
+bool isRegularFile(const QString& path);
+// The permission bits of a regular file, -1 when there is none.
+int fileMode(const QString& path);
+// Makes the renames in `folder` survive a crash.
+bool syncFolder(const QString& folder, QString* error = nullptr);
+// Removes what a crashed replacement or conversion left in `folder`: files "<name>.*.new" and
+// their SQLite journals, for names matching the wildcard `namePattern`. Only while nothing else
+// writes there.
+void removeStaleTempFiles(const QString& folder, const QString& namePattern);
+
+// Fault injection for tests: once `bytes` more bytes went through the routines above, every
+// write fails as on a full disk. -1 turns it off.
+void setWriteBudgetForTesting(qint64 bytes);
 
 } // namespace sd

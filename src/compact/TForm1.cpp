@@ -2,6 +2,7 @@
 
 #include "common/Compaction.h"
 #include "common/DatabasePassword.h"
+#include "common/FailureText.h"
 #include "common/ProgramFolder.h"
 
 #include <QApplication>
@@ -19,8 +20,10 @@ namespace sd {
 const QString TForm1::kTitle = QStringLiteral("ACCESS数据库压缩工具");
 
 namespace {
-void showMessage(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon) {
+void showMessage(QWidget* parent, const QString& caption, const QString& text, QMessageBox::Icon icon,
+                 const QString& detail = {}) {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setDetailedText(detail);
     box.exec();
 }
 } // namespace
@@ -63,16 +66,20 @@ TForm1::TForm1(QWidget* parent)
 
 void TForm1::BitBtn1Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = CompactDatabaseFile(databasePath(), databasePassword());
+    QString error;
+    const bool done = CompactDatabaseFile(databasePath(), databasePassword(), &error);
     QApplication::restoreOverrideCursor();
     if (done) {
         showMessage(this, QStringLiteral("提示"), QStringLiteral("数据库压缩成功！"),
                     QMessageBox::Information);
         close();
     } else {
-        showMessage(this, QStringLiteral("错误"),
-                    QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！"),
-                    QMessageBox::Critical);
+        const QString text = QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！");
+        logFailure(text, error);
+        // The cause in Chinese, then the raw text.
+        const QString cause = failureCause(error);
+        showMessage(this, QStringLiteral("错误"), text, QMessageBox::Critical,
+                    cause == error ? error : cause + QLatin1Char('\n') + error);
     }
 }
 

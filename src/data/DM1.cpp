@@ -1,9 +1,14 @@
 #include "data/DM1.h"
 
 #include "common/DatabasePassword.h"
+#include "common/FailureText.h"
 #include "common/ProgramFolder.h"
 #include "data/LegacyImport.h"
 #include "data/Schema.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
 
 namespace sd {
 
@@ -77,10 +82,13 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
         ADOConnection1.close();
         return false;
     }
-    if (!ensureIndexes(ADOConnection1, error)) {
-        ADOConnection1.close();
-        return false;
-    }
+    // Indexes an earlier version did not make are added where the file can be written; a read-only
+    // database (or a full disk) still opens and serves reads without them.
+    const bool readOnly = sqlite3_db_readonly(ADOConnection1.handle(), "main") == 1 ||
+                          !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+    QString indexError;
+    if (!readOnly && !ensureIndexes(ADOConnection1, &indexError))
+        logFailure(QStringLiteral("添加索引"), indexError);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "data/LegacyImport.h"
 
 #include "common/Database.h"
+#include "common/FileUtil.h"
+#include "common/ShopSchema.h"
 #include "data/Money.h"
 #include "data/Schema.h"
 #include "security/PasswordHash.h"
@@ -25,6 +27,7 @@
 #include <optional>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -921,6 +924,9 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
             }
         }
     }
+    QString checkError;
+    if (result.kind == LegacyFailure::None && !checkShopDatabaseFile(path, password, &checkError))
+        result = fail(LegacyFailure::WriteFailed, QStringLiteral("转换后的数据库未通过检查：") + checkError);
     if (result.kind != LegacyFailure::None) {
         removeDatabaseFiles(path);
         return result;
@@ -940,10 +946,16 @@ LegacyConversionNotice& notice() {
 } // namespace
 
 bool isJet4File(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Non-blocking and regular files only: a FIFO under the name must not hang the program.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return looksLikeJet4(file.read(0x15));
+    struct stat st {};
+    QByteArray header(0x15, '\0');
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      ::read(fd, header.data(), header.size()) == header.size();
+    ::close(fd);
+    return read && looksLikeJet4(header);
 }
 
 bool jet4PasswordMatches(const QByteArray& header, const QString& password) {
@@ -985,6 +997,8 @@ bool convertLegacyDatabase(const QString& jetPath, const QString& newPath, const
                                                       QString::fromLocal8Bit(std::strerror(errno)));
         removeDatabaseFiles(written);
     }
+    if (result.kind == LegacyFailure::None)
+        syncFolder(QFileInfo(newPath).absolutePath());
     if (error)
         *error = result.message;
     if (failure)
@@ -1048,6 +1062,7 @@ LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString
         removeDatabaseFiles(written);
         return failed(fail(LegacyFailure::WriteFailed, QStringLiteral("无法启用转换后的数据库：") + reason));
     }
+    syncFolder(QFileInfo(path).absolutePath());
     last.converted = true;
     last.keptAs = aside;
     last.message =

@@ -7,7 +7,8 @@ namespace sd {
 
 class Database;
 
-// The eight tables of the shop, their indexes, and the rows data initialisation leaves.
+// The eight tables of the shop, their indexes (common/ShopSchema), and the rows data
+// initialisation leaves.
 QString schemaSql();
 QStringList tableNames();
 // Columns that hold money (INTEGER, ten-thousandths of a yuan).
@@ -17,7 +18,9 @@ bool isBooleanColumn(const QString& column);
 
 // Creates the tables and indexes in an empty database.
 bool createSchema(Database& db, QString* error = nullptr);
-// Adds the indexes a database made by an earlier version lacks; some statements name them.
+// The CREATE INDEX statements of the indexes a database made by an earlier version lacks.
+QStringList missingIndexes(Database& db);
+// Adds them, all or none; some statements name them.
 bool ensureIndexes(Database& db, QString* error = nullptr);
 // Fills the administrator "0001" with every permission and an empty password, and the six
 // repair items. Expects empty tables.

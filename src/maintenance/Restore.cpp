@@ -1,12 +1,12 @@
 #include "maintenance/Restore.h"
 
-#include "common/Database.h"
 #include "common/DatabasePassword.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
+#include "common/ShopSchema.h"
 #include "data/DM1.h"
 #include "data/LegacyImport.h"
-#include "data/Schema.h"
+#include "maintenance/Backup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,25 +17,26 @@
 namespace sd {
 
 bool isRestorableDatabase(const QString& source, QString* error) {
-    Database probe;
-    if (!probe.open(source, databasePassword(), error))
-        return false;
-    if (!hasShopTables(probe)) {
+    if (!isRegularFile(source)) {
         if (error)
-            *error = QStringLiteral("the file lacks the shop's tables");
+            *error = QDir::toNativeSeparators(source) + QStringLiteral(": not a regular file");
         return false;
     }
-    return true;
+    return checkShopDatabaseFile(source, databasePassword(), error);
 }
 
-bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error) {
+bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QString* safetyCopy) {
+    if (!isRegularFile(chosen)) {
+        if (error)
+            *error = QDir::toNativeSeparators(chosen) + QStringLiteral(": not a regular file");
+        return false;
+    }
     // A backup made by the shop's old program is a Jet 4.0 file: it is converted first, into a
     // file beside the database that goes away with this call. The chosen file is only read.
     QString source = chosen;
     std::unique_ptr<QTemporaryFile> converted;
     if (isJet4File(chosen)) {
-        converted = std::make_unique<QTemporaryFile>(
-            QFileInfo(databasePath()).dir().filePath(QStringLiteral("restore-XXXXXX.tmp")));
+        converted = std::make_unique<QTemporaryFile>(databasePath() + QStringLiteral(".XXXXXX.new"));
         if (!converted->open()) {
             if (error)
                 *error = converted->errorString();
@@ -53,14 +54,21 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error) {
             *error = QStringLiteral("a transaction is still open");
         return false;
     }
+    QString kept;
+    if (!keepSafetyCopy(dm.ADOConnection1, kBeforeRestore, &kept, error))
+        return false;
     std::vector<Query*> wereOpen;
     for (int i = 1; i <= 18; ++i) {
         if (dm.query(i)->isOpen())
             wereOpen.push_back(dm.query(i));
     }
     dm.disconnectDatabase();
+    const QString key = databasePassword();
+    const FileCheck check = [&key](const QString& copy, QString* why) {
+        return checkShopDatabaseFile(copy, key, why);
+    };
     QString copyError;
-    const bool copied = copyFileAtomically(source, databasePath(), &copyError);
+    const bool copied = copyFileAtomically(source, databasePath(), &copyError, check);
     // Reconnect in every case: after a failed copy the old file is still in place.
     QString connectError;
     const bool connected = dm.connectDatabase(&connectError);
@@ -78,6 +86,8 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error) {
             *error = connectError;
         return false;
     }
+    if (safetyCopy)
+        *safetyCopy = kept;
     return true;
 }
 

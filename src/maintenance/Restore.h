@@ -6,15 +6,19 @@ namespace sd {
 
 class TDM1;
 
-// True when `source` opens with the database password and holds every table of the shop.
-// Nothing is written.
+// True when `source` is a regular file that opens with the database password, passes the
+// integrity check and holds every table of the shop with exactly its columns. Nothing is written.
 bool isRestorableDatabase(const QString& source, QString* error = nullptr);
 
 // Replaces the database file of the program folder with `chosen`: the file is checked first
-// (a Jet 4.0 backup of the old program is converted and then checked), then the connection is
-// closed, the file copied over the database through a temporary file and the connection opened
-// again. Queries that were open are opened again on the new data. A refused or failed restore
-// leaves the database file as it was and the connection open.
-bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error = nullptr);
+// (a Jet 4.0 backup of the old program is converted and then checked), the current database is
+// kept as a safety copy in the backup folder (its path in `safetyCopy`), then the connection is
+// closed, the file copied over the database through a checked temporary file and the connection
+// opened again. Queries that were open are opened again on the new data. A refused or failed
+// restore leaves the database file as it was and the connection open.
+bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error = nullptr,
+                         QString* safetyCopy = nullptr);
+
+inline const QString kBeforeRestore = QStringLiteral("恢复前");
 
 } // namespace sd

@@ -1,6 +1,7 @@
 #include "maintenance/Tzhengli.h"
 
 #include "data/DM1.h"
+#include "maintenance/Backup.h"
 #include "maintenance/Purge.h"
 #include "ui/Dialogs.h"
 
@@ -72,13 +73,20 @@ void Tzhengli::BitBtn1Click() {
                          QStringLiteral("确实删除历史记录？该操作不可恢复！"), Dialogs::Icon::Question,
                          Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
         return;
+    const QString label = QStringLiteral("清除前");
     QString error;
+    QString kept;
     DM1->ADOall->close();
+    if (!keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error)) {
+        Dialogs::failure(this, safetyCopyFailure(label, QStringLiteral("历史数据清除")),
+                         Dialogs::kApplicationTitle, error);
+        return;
+    }
     if (!purgeHistoryBefore(DM1->ADOConnection1, DateTimePicker1->date(), &error)) {
         Dialogs::standardError(this, error);
         return;
     }
-    Dialogs::information(this, QStringLiteral("删除成功！"));
+    Dialogs::information(this, QStringLiteral("删除成功！\n") + safetyCopyNotice(label, kept));
 }
 
 void Tzhengli::BitBtn2Click() {

@@ -2,6 +2,7 @@
 #include "common/Database.h"
 #include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
+#include "common/FileUtil.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace sd;
 
@@ -146,6 +151,8 @@ private slots:
             << QStringLiteral("servicedesk") << QStringLiteral("database is locked: another servicedesk");
         QTest::newRow("another program writing") << QStringLiteral("writer") << QStringLiteral("locked");
         QTest::newRow("another program reading") << QStringLiteral("reader") << QStringLiteral("locked");
+        QTest::newRow("disk full while the copy replaces the database")
+            << QStringLiteral("full") << QStringLiteral("No space left on device");
     }
 
     void failsAndLeavesTheDatabaseAsItWas() {
@@ -185,12 +192,35 @@ private slots:
         const QByteArray before = readAll(m_db);
 
         QString error;
+        if (situation == QStringLiteral("full"))
+            setWriteBudgetForTesting(4096);
         QVERIFY(!CompactDatabaseFile(m_db, password, &error));
+        setWriteBudgetForTesting(-1);
         QVERIFY2(error.contains(reason), qPrintable(error));
 
         QCOMPARE(QFileInfo::exists(m_db), existed);
         QVERIFY(readAll(m_db) == before);
         QCOMPARE(leftovers(m_temp), QStringList());
+        QStringList beside =
+            QDir(m_dir->filePath(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden);
+        beside.removeAll(QStringLiteral("database.mdb"));
+        beside.removeAll(QStringLiteral("database.mdb.lock")); // the lock file stays, empty
+        QCOMPARE(beside, QStringList());
+    }
+
+    void copiesOfDeadRunsGoAtTheNextRun() {
+        const QString dead = QDir(m_temp).filePath(QStringLiteral("~SMdead01.tmp"));
+        const QString running = QDir(m_temp).filePath(QStringLiteral("~SMlive01.tmp"));
+        for (const QString& file : {dead, running}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("a copy of the data") > 0);
+        }
+        const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        QString error;
+        QVERIFY2(CompactDatabaseFile(m_db, kDefaultDatabasePassword, &error), qPrintable(error));
+        ::close(held);
+        QCOMPARE(leftovers(m_temp), QStringList{QStringLiteral("~SMlive01.tmp")});
     }
 
     void tempFolderPathLimits_data() {

@@ -24,6 +24,7 @@ struct ShownBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QString detail;
 };
 
 // Clicks `button` and answers the message box it opens with OK, the way a user does.
@@ -36,7 +37,7 @@ ShownBox clickAndConfirm(QAbstractButton* button) {
         if (!box)
             return;
         poll.stop();
-        shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->detailedText()};
         box->button(QMessageBox::Ok)->click();
     });
     poll.start();
@@ -131,6 +132,7 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！"));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!box.detail.isEmpty()); // the cause
         QVERIFY(Form1.isVisible());
         QVERIFY(readAll(databasePath()) == before);
 

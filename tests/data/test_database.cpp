@@ -1,3 +1,4 @@
+#include "app/Startup.h"
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
 #include "common/IniFile.h"
@@ -7,11 +8,26 @@
 #include "support/TestSupport.h"
 #include "ui/DBGrid.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace sd;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -103,6 +119,108 @@ private slots:
             after = f.readAll();
         QCOMPARE(after, before);
         QCOMPARE(QFile::exists(path), kind != QStringLiteral("missing"));
+    }
+
+    void aFifoAsDatabaseIsRefusedWithoutWaiting() {
+        sdtest::ProgramFolderFixture fx(false);
+        QVERIFY(QFile::remove(databasePath()));
+        QVERIFY(::mkfifo(QFile::encodeName(databasePath()).constData(), 0600) == 0);
+        sdtest::FifoWatchdog watchdog(databasePath());
+        QVERIFY(!fx.dm()->connectDatabase());
+        QVERIFY2(!watchdog.fired(), "the connection blocked on the FIFO");
+    }
+
+    // A database made before the newer indexes, on a disk that is full or in a folder the user
+    // cannot write: it opens, serves reads, and gets its indexes once it can be written.
+    void databaseWithoutNewerIndexesOpensWhereItCannotBeWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("full disk") << QStringLiteral("full");
+        QTest::newRow("read-only folder and file") << QStringLiteral("readonly");
+    }
+    void databaseWithoutNewerIndexesOpensWhereItCannotBeWritten() {
+        QFETCH(QString, kind);
+        sdtest::ProgramFolderFixture fx(false);
+        {
+            Database db;
+            QVERIFY(db.open(databasePath(), kDefaultDatabasePassword));
+            QVERIFY(db.execScript(
+                QStringLiteral("drop index \"ix_帐款明细_欠款\"; drop index \"ix_dinggou_金额\"; "
+                               "insert into 客户信息(客户编号, 客户名称) values(1, '张三')")));
+        }
+        const QByteArray before = readAll(databasePath());
+        const QString folder = QFileInfo(databasePath()).absolutePath();
+        auto opensAndReads = [&]() -> int {
+            TDM1 dm;
+            if (!dm.connectTo(databasePath(), kDefaultDatabasePassword))
+                return 1;
+            return dm.ADOConnection1.scalar(QStringLiteral("select 客户名称 from 客户信息")).toString() ==
+                           QStringLiteral("张三")
+                       ? 0
+                       : 2;
+        };
+        if (kind == QStringLiteral("full")) {
+            sdtest::DiskFull full(1024); // not even a journal fits
+            QCOMPARE(opensAndReads(), 0);
+        } else {
+            // Permission bits do not bind root: the check runs in a child as an ordinary user.
+            QVERIFY(::chmod(QFile::encodeName(fx.path()).constData(), 0755) == 0);
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+            QVERIFY(::chmod(QFile::encodeName(databasePath()).constData(), 0444) == 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                    ::_exit(3);
+                ::_exit(opensAndReads());
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+            ::chmod(QFile::encodeName(databasePath()).constData(), 0644);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+        if (kind == QStringLiteral("readonly"))
+            QCOMPARE(readAll(databasePath()), before);
+        // Writable again: the indexes are added.
+        QVERIFY(fx.dm()->connectDatabase());
+        QCOMPARE(missingIndexes(fx.db()), QStringList());
+    }
+
+    void leftoversOfACrashedRunGoAtTheNextStart() {
+        sdtest::ProgramFolderFixture fx(false);
+        QTemporaryDir temp;
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QStringList gone = {
+            fx.file(QStringLiteral("database/database.mdb.Ab12Cd.new")),
+            fx.file(QStringLiteral("database/database.mdb.Ab12Cd.new-journal")),
+            fx.file(QStringLiteral("database/database.mdb.Zy98Xw.new.Qq11Rr.new")),
+            fx.file(QStringLiteral("backup/2024-05-06.bak.k3j4h5.new")),
+            fx.file(QStringLiteral("myini.ini.p0o9i8.new")),
+            temp.filePath(QStringLiteral("~SMa1b2c3.tmp")),
+        };
+        const QStringList kept = {
+            fx.file(QStringLiteral("database/database.mdb.jet")),
+            fx.file(QStringLiteral("backup/2024-05-06.bak")),
+            fx.file(QStringLiteral("backup/notes.new")),
+            temp.filePath(QStringLiteral("~SMheld1.tmp")),
+        };
+        for (const QString& file : gone + kept) {
+            QFile f(file);
+            QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(file));
+        }
+        // A compaction still running holds its file.
+        const int held = ::open(QFile::encodeName(kept.last()).constData(), O_RDONLY);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+
+        removeCrashLeftovers();
+
+        ::close(held);
+        qunsetenv("TMPDIR");
+        for (const QString& file : gone)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        for (const QString& file : kept)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
     }
 
     void theDatabasePasswordSettingIsTheKey() {

@@ -1,8 +1,10 @@
 #include "app/TMAIN.h"
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
+#include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
 #include "data/Schema.h"
+#include "maintenance/Backup.h"
 #include "maintenance/Tzhengli.h"
 #include "security/CurrentOperator.h"
 #include "security/Tloginform.h"
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <sys/stat.h>
 
 using namespace sd;
 
@@ -58,6 +62,39 @@ void fillShop(sdtest::ProgramFolderFixture& fx, const QStringList& days) {
     fx.exec(QStringLiteral("insert into 操作员(操作员,姓名,\"1\") values('0002','王丽',1)"));
 }
 
+// Adds rows until the file ends in a part of a 64 KiB copy block smaller than 16 KiB: the size at
+// which a copy's last write is held in a buffer until the file is closed.
+void growToASmallLastBlock(const QString& file, qint64 atLeast) {
+    Database db;
+    QVERIFY(db.open(file, databasePassword()));
+    for (int round = 0; round < 2000; ++round) {
+        const qint64 size = QFileInfo(file).size();
+        if (size >= atLeast && size % 65536 >= 4096 && size % 65536 <= 16384)
+            return;
+        Transaction tx(db);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(db.exec(
+                QStringLiteral("insert into 维修项目(维修项目) values(?)"),
+                {QString(QStringLiteral("项目%1-%2").arg(round).arg(i) + QString(100, QChar(0x5b57)))}));
+        QVERIFY(tx.commit());
+    }
+    QFAIL("the file never reached the wanted size");
+}
+
+QStringList safetyCopies(const QString& label) {
+    return QDir(backupFolder())
+        .entryList({QStringLiteral("*-") + label + QStringLiteral(".bak")}, QDir::Files);
+}
+
+// The success text, then the line naming the one safety copy made before the operation.
+QString withSafetyCopy(const QString& success, const QString& label) {
+    const QStringList copies = safetyCopies(label);
+    if (copies.size() != 1)
+        return QStringLiteral("<%1 safety copies>").arg(copies.size());
+    return success + QLatin1Char('\n') + label + QStringLiteral("的数据库已保存为：") +
+           QDir::toNativeSeparators(QDir(backupFolder()).filePath(copies[0]));
+}
+
 const QStringList kHistoryTables = {QStringLiteral("dinggou"), QStringLiteral("收款记录"),
                                     QStringLiteral("维修记录"), QStringLiteral("帐款明细")};
 
@@ -69,6 +106,7 @@ private slots:
     void backupAppendsBakAndReplacesWithoutAsking() {
         sdtest::ProgramFolderFixture fx;
         TMAIN main;
+        QVERIFY(QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner));
         const QString chosen = fx.file(QStringLiteral("2024-05-06"));
         Dialogs::pushFileName(chosen);
         main.N3Click();
@@ -77,6 +115,8 @@ private slots:
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
         QVERIFY(!QFile::exists(chosen));
         QCOMPARE(readAll(chosen + QStringLiteral(".bak")), readAll(databasePath()));
+        // A private database gives a private backup.
+        QCOMPARE(fileMode(chosen + QStringLiteral(".bak")), 0600);
         QCOMPARE(main.SaveDialog1.fileName, chosen); // kept for next time
         QCOMPARE(main.SaveDialog1.filter, QStringLiteral("BAK文件|*.BAK|所有文件|*.*"));
 
@@ -116,8 +156,34 @@ private slots:
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("备份数据失败，请重试！!")});
         QCOMPARE(lastShown().caption, QStringLiteral("错误！"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QVERIFY2(lastShown().detail.contains(QStringLiteral("not a regular file")),
+                 qPrintable(lastShown().detail));
         QVERIFY(QFileInfo(fx.file(QStringLiteral("blocked.bak"))).isDir());
         QCOMPARE(readAll(databasePath()), database);
+    }
+
+    void backupOnAFullDiskKeepsTheEarlierBackup() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString chosen = fx.file(QStringLiteral("2024-05-06"));
+        Dialogs::pushFileName(chosen);
+        main.N3Click();
+        const QByteArray earlier = readAll(chosen + QStringLiteral(".bak"));
+        QVERIFY(!earlier.isEmpty());
+        growToASmallLastBlock(databasePath(), earlier.size() + 1);
+        const qint64 size = QFileInfo(databasePath()).size();
+
+        Dialogs::clearShown();
+        Dialogs::pushFileName(chosen);
+        {
+            sdtest::DiskFull full(size - 1); // only the last byte does not fit
+            main.N3Click();
+        }
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("备份数据失败，请重试！!")});
+        QVERIFY2(lastShown().detail.startsWith(QStringLiteral("磁盘空间已满")),
+                 qPrintable(lastShown().detail));
+        QCOMPARE(readAll(chosen + QStringLiteral(".bak")), earlier);
+        QCOMPARE(QDir(fx.path()).entryList({QStringLiteral("*.new")}, QDir::Files), QStringList());
     }
 
     void closeOfferRunsTheBackupOnlyWithItsPermission() {
@@ -151,13 +217,19 @@ private slots:
         QString error;
         QVERIFY(DM1->ADOQuery3->open(&error));
         QCOMPARE(DM1->ADOQuery3->fieldText(QStringLiteral("客户名称")), QStringLiteral("备份后"));
+        QVERIFY(makeAutomaticBackup(fx.db()));
+        const QByteArray automatic = readAll(automaticBackupPath());
+        const QByteArray replaced = readAll(databasePath());
 
         Dialogs::clearShown();
         Dialogs::pushFileName(backup);
         main.N12Click();
         QCOMPARE(sdtest::messages(),
                  (QStringList{QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
-                              QStringLiteral("恢复数据成功！")}));
+                              withSafetyCopy(QStringLiteral("恢复数据成功！"), QStringLiteral("恢复前"))}));
+        // The replaced database is kept, and the day's automatic backup is left alone.
+        QCOMPARE(readAll(QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("恢复前"))[0])), replaced);
+        QCOMPARE(readAll(automaticBackupPath()), automatic);
         QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("数据恢复"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
         QCOMPARE(Dialogs::shown()[0].buttons, Dialogs::Buttons::OkCancel);
@@ -180,7 +252,7 @@ private slots:
         const QByteArray jet = readAll(chosen);
         Dialogs::pushFileName(chosen);
         main.N12Click();
-        QCOMPARE(lastShown().text, QStringLiteral("恢复数据成功！"));
+        QVERIFY(lastShown().text.startsWith(QStringLiteral("恢复数据成功！\n")));
         QCOMPARE(count(fx, QStringLiteral("客户信息")), 30);
         QCOMPARE(count(fx, QStringLiteral("帐款明细")), 50);
         QCOMPARE(countIn(databasePath(), QStringLiteral("dinggou")), 30); // an encrypted file of ours now
@@ -195,6 +267,10 @@ private slots:
         QTest::newRow("another key") << QStringLiteral("key");
         QTest::newRow("without the shop's tables") << QStringLiteral("tables");
         QTest::newRow("missing file") << QStringLiteral("missing");
+        QTest::newRow("a damaged page") << QStringLiteral("damaged");
+        QTest::newRow("a table with other columns") << QStringLiteral("columns");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo");
+        QTest::newRow("a folder") << QStringLiteral("folder");
     }
 
     void restoreRefusesFilesThatAreNotAShopDatabase() {
@@ -212,16 +288,66 @@ private slots:
             Database db;
             QVERIFY(db.open(chosen, databasePassword(), nullptr, true));
             QVERIFY(db.exec(QStringLiteral("create table 操作员(操作员 text)")));
+        } else if (kind == QStringLiteral("damaged")) {
+            // Every table is there and the first page reads; one page in the middle does not.
+            QVERIFY(createShopDatabase(chosen, databasePassword()));
+            growToASmallLastBlock(chosen, 256 * 1024);
+            QByteArray bytes = readAll(chosen);
+            bytes.replace(bytes.size() / 2 / 4096 * 4096, 4096, QByteArray(4096, '\x5a'));
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        } else if (kind == QStringLiteral("columns")) {
+            // The eight tables, but the operators lack their permission columns.
+            QVERIFY(createShopDatabase(chosen, databasePassword()));
+            Database db;
+            QVERIFY(db.open(chosen, databasePassword()));
+            QVERIFY(db.execScript(
+                QStringLiteral("drop table 操作员; create table 操作员(操作员 text, 姓名 text, 密码 text);"
+                               "insert into 操作员 values('0001','系统管理员','');")));
+        } else if (kind == QStringLiteral("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(chosen).constData(), 0600) == 0);
+        } else if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(chosen));
         }
         fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(1,'张三')"));
         const QByteArray database = readAll(databasePath());
         Dialogs::pushFileName(chosen);
-        main.N12Click();
+        {
+            sdtest::FifoWatchdog watchdog(chosen);
+            main.N12Click();
+            QVERIFY2(!watchdog.fired(), "the restore blocked on the FIFO");
+        }
         QCOMPARE(lastShown().text, QStringLiteral("恢复数据失败，请重试！!"));
         QCOMPARE(lastShown().caption, QStringLiteral("错误！"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QVERIFY(!lastShown().detail.isEmpty());
         QCOMPARE(readAll(databasePath()), database);
+        QCOMPARE(safetyCopies(QStringLiteral("恢复前")), QStringList());
         // The program still works on its database.
+        QVERIFY(DM1->ADOall->open(QStringLiteral("select 客户名称 from 客户信息"), {}));
+        QCOMPARE(DM1->ADOall->fieldText(QStringLiteral("客户名称")), QStringLiteral("张三"));
+    }
+
+    void restoreOnAFullDiskKeepsTheDatabase() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString backup = fx.file(QStringLiteral("big.bak"));
+        QVERIFY(createShopDatabase(backup, databasePassword()));
+        growToASmallLastBlock(backup, QFileInfo(databasePath()).size() + 65536);
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(1,'张三')"));
+        const QByteArray database = readAll(databasePath());
+        Dialogs::pushFileName(backup);
+        {
+            // The safety copy of the small database fits; the last byte of the restored one does not.
+            sdtest::DiskFull full(QFileInfo(backup).size() - 1);
+            main.N12Click();
+        }
+        QCOMPARE(lastShown().text, QStringLiteral("恢复数据失败，请重试！!"));
+        QVERIFY2(lastShown().detail.startsWith(QStringLiteral("磁盘空间已满")),
+                 qPrintable(lastShown().detail));
+        QCOMPARE(readAll(databasePath()), database);
+        QCOMPARE(QDir(fx.file(QStringLiteral("database"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("database.mdb")});
         QVERIFY(DM1->ADOall->open(QStringLiteral("select 客户名称 from 客户信息"), {}));
         QCOMPARE(DM1->ADOall->fieldText(QStringLiteral("客户名称")), QStringLiteral("张三"));
     }
@@ -238,7 +364,7 @@ private slots:
         QCOMPARE(sdtest::messages().size(), 1);
         Dialogs::clearShown();
         main.N12Click(); // takes the queued name: restores
-        QCOMPARE(lastShown().text, QStringLiteral("恢复数据成功！"));
+        QVERIFY(lastShown().text.startsWith(QStringLiteral("恢复数据成功！\n")));
         QCOMPARE(count(fx, QStringLiteral("客户信息")), 0);
         Dialogs::clearShown();
         Dialogs::pushFileCancel();
@@ -262,7 +388,10 @@ private slots:
             (QStringList{
                 QStringLiteral(
                     "确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
-                QStringLiteral("初始化成功！")}));
+                withSafetyCopy(QStringLiteral("初始化成功！"), QStringLiteral("初始化前"))}));
+        QCOMPARE(countIn(QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("初始化前"))[0]),
+                         QStringLiteral("客户信息")),
+                 1);
         QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("数据初始化"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
         QCOMPARE(lastShown().caption, QStringLiteral("提示！"));
@@ -331,7 +460,10 @@ private slots:
         QCOMPARE(count(fx, QStringLiteral("dinggou")), 4);
 
         sdtest::click(w.BitBtn1);
-        QCOMPARE(lastShown().text, QStringLiteral("删除成功！"));
+        QCOMPARE(lastShown().text, withSafetyCopy(QStringLiteral("删除成功！"), QStringLiteral("清除前")));
+        QCOMPARE(countIn(QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("清除前"))[0]),
+                         QStringLiteral("dinggou")),
+                 4);
         QCOMPARE(lastShown().caption, QStringLiteral("提示"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
         for (const QString& table : kHistoryTables) {
@@ -345,6 +477,29 @@ private slots:
         QCOMPARE(count(fx, QStringLiteral("乡镇")), 1);
         QCOMPARE(count(fx, QStringLiteral("维修项目")), 7);
         QCOMPARE(count(fx, QStringLiteral("操作员")), 2);
+    }
+
+    void noSafetyCopyNoInitialisationOrPurge() {
+        sdtest::ProgramFolderFixture fx;
+        fillShop(fx, {QStringLiteral("2024-01-02")});
+        // A file where the backup folder should be.
+        QVERIFY(QDir(backupFolder()).removeRecursively());
+        QFile blocker(backupFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TMAIN main;
+        main.N4Click();
+        QCOMPARE(lastShown().text,
+                 QStringLiteral("无法在backup文件夹中保存初始化前的数据库，数据初始化没有进行。"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        Tzhengli w;
+        w.show();
+        w.DateTimePicker1->setDate(QDate(2025, 1, 1));
+        sdtest::click(w.BitBtn1);
+        QCOMPARE(lastShown().text,
+                 QStringLiteral("无法在backup文件夹中保存清除前的数据库，历史数据清除没有进行。"));
+        QCOMPARE(count(fx, QStringLiteral("客户信息")), 1);
+        QCOMPARE(count(fx, QStringLiteral("dinggou")), 1);
     }
 
     void purgeIsAllOrNothing() {

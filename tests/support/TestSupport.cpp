@@ -5,7 +5,16 @@
 #include "data/Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace sdtest {
 
@@ -94,6 +103,55 @@ QStringList messages() {
 QString lastMessage() {
     QStringList all = messages();
     return all.isEmpty() ? QString() : all.last();
+}
+
+DiskFull::DiskFull(qint64 bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_soft = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        qFatal("cannot lower RLIMIT_FSIZE");
+}
+
+DiskFull::~DiskFull() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(m_soft);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+struct FifoWatchdog::State {
+    std::atomic<bool> done{false};
+    std::atomic<bool> fired{false};
+    std::thread thread;
+};
+
+FifoWatchdog::FifoWatchdog(const QString& fifo) : m_state(std::make_shared<State>()) {
+    const QByteArray path = QFile::encodeName(fifo);
+    m_state->thread = std::thread([state = m_state, path] {
+        for (int i = 0; i < 50 && !state->done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Succeeds only while a reader has the FIFO open, that is while the program blocks on it.
+        while (!state->done) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                state->fired = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+}
+
+FifoWatchdog::~FifoWatchdog() {
+    m_state->done = true;
+    m_state->thread.join();
+}
+
+bool FifoWatchdog::fired() {
+    return m_state->fired;
 }
 
 } // namespace sdtest

@@ -48,6 +48,32 @@ void typeInto(QWidget* widget, const QString& text, bool clearFirst = true);
 void pressEnter(QWidget* widget);
 void click(QAbstractButton* button);
 
+// A full disk for this process while it lives: no file can grow past `bytes` (RLIMIT_FSIZE; the
+// write crossing it is cut short, the next fails with EFBIG, SIGXFSZ is ignored).
+class DiskFull {
+public:
+    explicit DiskFull(qint64 bytes);
+    ~DiskFull();
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+
+private:
+    unsigned long long m_soft = 0;
+};
+
+// Guards a test that hands a FIFO to the program: should the program block reading it, a writer
+// opens the FIFO after some seconds so that the read ends, and `fired()` says so.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const QString& fifo);
+    ~FifoWatchdog();
+    bool fired();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
 // The texts of the recorded messages, and a one-line summary for failure output.
 QStringList messages();
 QString lastMessage();

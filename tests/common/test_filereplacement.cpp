@@ -1,0 +1,131 @@
+#include "common/FileUtil.h"
+#include "common/Gbk.h"
+#include "common/ProgramFolder.h"
+#include "reports/ExportGridToFile.h"
+#include "reports/ExportTestGrid.h"
+#include "settings/Tdayinshezhi.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <sys/stat.h>
+
+using namespace sd;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Everything in `folder` except the failure log.
+QStringList filesIn(const QString& folder) {
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("servicedesk.log"));
+    return files;
+}
+
+} // namespace
+
+class TestFileReplacement : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsSaveOnAFullDiskKeepsTheFile() {
+        sdtest::ProgramFolderFixture fx;
+        const QByteArray settings =
+            toGbk(QStringLiteral("[数据库]\r\n密码=自定的密码\r\n[程序参数]\r\n打印端口=lpt1\r\n"
+                                 "店铺名称=红星电脑\r\n广告语=\r\n背景=\r\n小票尾=谢谢\r\n"));
+        writeRaw(settingsFilePath(), settings);
+        Tdayinshezhi w;
+        w.show();
+        sdtest::typeInto(w.Edit1, QStringLiteral("红星电脑城东分店"));
+        {
+            sdtest::DiskFull full(settings.size());
+            sdtest::click(w.BitBtn1);
+        }
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("保存失败！")});
+        QCOMPARE(readAll(settingsFilePath()), settings);
+        QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("myini.ini")});
+    }
+
+    void exportOverAnExistingFileOnAFullDiskKeepsTheFile() {
+        sdtest::ProgramFolderFixture fx;
+        exporttest::addTwoSales(fx);
+        auto grid = exporttest::makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString target = fx.file(QStringLiteral("sales.txt"));
+        const QByteArray old = QByteArray("an earlier export\r\n").repeated(200);
+        writeRaw(target, old);
+        Dialogs::pushFileName(target, 1);
+        {
+            sdtest::DiskFull full(64);
+            ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        }
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
+        QVERIFY2(Dialogs::shown()[0].text.startsWith(QStringLiteral("无法写入文件“")),
+                 qPrintable(Dialogs::shown()[0].text));
+        QCOMPARE(readAll(target), old);
+        QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("sales.txt")});
+    }
+
+    void replacementKeepsTheModeAndFailsWhole_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("none") << QString();
+        QTest::newRow("first write") << QStringLiteral("budget:0");
+        QTest::newRow("last write") << QStringLiteral("budget:99999");
+        QTest::newRow("writer gives up") << QStringLiteral("writer");
+        QTest::newRow("check refuses") << QStringLiteral("check");
+    }
+
+    void replacementKeepsTheModeAndFailsWhole() {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("data.bin"));
+        writeRaw(target, "old");
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+        const QByteArray bytes(100000, 'n');
+        if (fault.startsWith(QStringLiteral("budget:")))
+            setWriteBudgetForTesting(fault.section(QLatin1Char(':'), 1).toLongLong());
+        QString error;
+        const bool ok = writeFileAtomically(
+            target,
+            [&](QIODevice& out, QString* why) {
+                for (int at = 0; at < bytes.size(); at += 1000)
+                    out.write(bytes.constData() + at, 1000); // results ignored on purpose
+                if (fault == QStringLiteral("writer"))
+                    *why = QStringLiteral("gave up");
+                return fault != QStringLiteral("writer");
+            },
+            &error,
+            [&](const QString& temp, QString* why) {
+                if (readAll(temp) != bytes)
+                    *why = QStringLiteral("the copy differs");
+                else if (fault == QStringLiteral("check"))
+                    *why = QStringLiteral("refused");
+                return why->isEmpty();
+            });
+        setWriteBudgetForTesting(-1);
+        QCOMPARE(ok, fault.isEmpty());
+        QCOMPARE(readAll(target), fault.isEmpty() ? bytes : QByteArray("old"));
+        QCOMPARE(fileMode(target), 0600);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("data.bin")});
+        if (fault.startsWith(QStringLiteral("budget:")))
+            QVERIFY2(error.contains(QStringLiteral("No space left")), qPrintable(error));
+    }
+};
+
+QTEST_MAIN(TestFileReplacement)
+#include "test_filereplacement.moc"
