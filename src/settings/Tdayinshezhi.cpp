@@ -2,6 +2,7 @@
 
 #include "app/TMAIN.h"
 #include "common/IniFile.h"
+#include "ui/FirstShow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace sd {
@@ -33,6 +33,7 @@ Tdayinshezhi::Tdayinshezhi(QWidget* parent) : QWidget(parent) {
     dayinshezhi = this;
     setWindowTitle(QStringLiteral("小票打印设置"));
     setProperty("mdiPosition", QPoint(330, 0));
+    onFirstShow(this, [this] { FormShow(); });
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -98,12 +99,6 @@ Tdayinshezhi::Tdayinshezhi(QWidget* parent) : QWidget(parent) {
 Tdayinshezhi::~Tdayinshezhi() {
     if (dayinshezhi == this)
         dayinshezhi = nullptr;
-}
-
-void Tdayinshezhi::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void Tdayinshezhi::FormShow() {

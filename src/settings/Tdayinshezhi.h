@@ -41,9 +41,6 @@ public slots:
     void Button1Click();
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern Tdayinshezhi* dayinshezhi;

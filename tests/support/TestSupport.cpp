@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 
 namespace sdtest {
 
@@ -85,6 +86,23 @@ void pressEnter(QWidget* widget) {
 
 void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void minimiseAndRestore(QWidget* window) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        frame->showMinimized();
+        QVERIFY(!window->isVisible());
+        QCoreApplication::processEvents();
+        frame->showNormal();
+        QVERIFY(window->isVisible());
+        QCoreApplication::processEvents();
+    }
+    QWidget* program = window->window();
+    program->showMinimized();
+    QCoreApplication::processEvents();
+    program->showNormal();
+    QCoreApplication::processEvents();
+    QVERIFY(window->isVisible());
 }
 
 QStringList messages() {

@@ -47,6 +47,8 @@ template <class T> T* find(QObject* root, const QString& name) {
 void typeInto(QWidget* widget, const QString& text, bool clearFirst = true);
 void pressEnter(QWidget* widget);
 void click(QAbstractButton* button);
+// Minimises and restores the frame of `window` in the work area, then the whole program.
+void minimiseAndRestore(QWidget* window);
 
 // The texts of the recorded messages, and a one-line summary for failure output.
 QStringList messages();
