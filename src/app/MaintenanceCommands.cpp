@@ -32,7 +32,8 @@ void TMAIN::N3Click() {
 void TMAIN::N12Click() {
     if (Dialogs::message(this, QStringLiteral("数据恢复"),
                          QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
-                         Dialogs::Icon::Question, Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
+                         Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, {},
+                         Dialogs::Default::Reject) != Dialogs::Result::Ok)
         return;
     Dialogs::FileDialog& dialog = OpenDialog1();
     if (!dialog.executeOpen(this) || dialog.fileName.isEmpty())
@@ -52,7 +53,8 @@ void TMAIN::N4Click() {
             this, QStringLiteral("数据初始化"),
             QStringLiteral(
                 "确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
-            Dialogs::Icon::Question, Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
+            Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, {},
+            Dialogs::Default::Reject) != Dialogs::Result::Ok)
         return;
     const QString label = QStringLiteral("初始化前");
     QString error;

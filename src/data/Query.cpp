@@ -49,6 +49,35 @@ const QVariantList& emptyRow() {
 
 } // namespace
 
+bool checkShownRow(Database& db, const ShownRow& shown, QString* error) {
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!shown.isValid() || shown.columns.size() != shown.values.size())
+        return fail(kRecordGone);
+    QString sql =
+        QStringLiteral("select count(*) from ") + quoted(shown.table) + QStringLiteral(" where rowid=?");
+    QVariantList params{shown.rowid};
+    for (int i = 0; i < shown.columns.size(); ++i) {
+        sql += QStringLiteral(" and ") + quoted(shown.columns[i]) + QStringLiteral(" is ?");
+        params << shown.values[i];
+    }
+    QString err;
+    const QVariant same = db.scalar(sql, params, &err);
+    if (!same.isValid())
+        return fail(err);
+    if (same.toLongLong() > 0)
+        return true;
+    const QVariant stored = db.scalar(QStringLiteral("select count(*) from ") + quoted(shown.table) +
+                                          QStringLiteral(" where rowid=?"),
+                                      {shown.rowid}, &err);
+    if (!stored.isValid())
+        return fail(err);
+    return fail(stored.toLongLong() > 0 ? kRecordChanged : kRecordGone);
+}
+
 Query::Query(Database& db, const QString& name, QObject* parent) : QObject(parent), m_db(db) {
     setObjectName(name);
 }
@@ -731,6 +760,12 @@ bool Query::deleteCurrent(QString* error) {
     }
     const qint64 id = m_ids[static_cast<size_t>(m_current)];
     QString err;
+    // The list may be older than the table: never delete a row the user did not see.
+    if (!checkShownRow(m_db, shownRow(), &err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
     if (!m_db.exec(QStringLiteral("DELETE FROM ") + quoted(m_updateTable) + QStringLiteral(" WHERE rowid=?"),
                    {id}, &err)) {
         if (error)
@@ -747,6 +782,25 @@ bool Query::deleteCurrent(QString* error) {
     m_eof = m_bof = isEmpty();
     emit currentChanged(m_current);
     return true;
+}
+
+ShownRow Query::shownRow() const {
+    if (!m_lazy || m_current < 0 || m_state != State::Browse)
+        return {};
+    ShownRow row;
+    row.table = m_table;
+    row.rowid = m_ids[static_cast<size_t>(m_current)];
+    row.columns = m_columns;
+    row.values = rowAt(m_current);
+    return row;
+}
+
+void Query::reloadCurrent() {
+    if (!m_lazy || m_current < 0 || m_state != State::Browse)
+        return;
+    m_cache.remove(m_ids[static_cast<size_t>(m_current)]);
+    m_sums.clear();
+    emit rowChanged(m_current);
 }
 
 } // namespace sd

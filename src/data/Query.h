@@ -11,6 +11,22 @@ namespace sd {
 
 class Database;
 
+// A row of a table as a list showed it: its rowid and the values read then.
+struct ShownRow {
+    QString table;
+    qint64 rowid = 0;
+    QStringList columns;
+    QVariantList values;
+    bool isValid() const { return !table.isEmpty(); }
+};
+
+inline const QString kRecordGone = QStringLiteral("该记录已不存在！");
+inline const QString kRecordChanged = QStringLiteral("该记录已被修改或删除，请重新检索！");
+
+// True when `table` still stores the row as shown (values compared as the column compares them).
+// Otherwise false with kRecordGone, kRecordChanged or the raw error of the statement.
+bool checkShownRow(Database& db, const ShownRow& shown, QString* error = nullptr);
+
 // A snapshot result set on the one connection: a client-side copy of the rows that can be
 // scrolled both ways, counted, sorted in memory, and — when it names its update table —
 // edited or deleted row by row. Statements take positional `?` parameters only.
@@ -80,7 +96,12 @@ public:
     void setFieldValue(int column, const QVariant& value);
     bool post(QString* error = nullptr);
     void cancel();
+    // Deletes the current row only while the table still stores it as shown (checkShownRow).
     bool deleteCurrent(QString* error = nullptr);
+    // The current row as shown; invalid unless the result reads its table by rowid.
+    ShownRow shownRow() const;
+    // Reads the current row again from its table, e.g. after it was saved from a dialog.
+    void reloadCurrent();
 
 signals:
     void aboutToReset();

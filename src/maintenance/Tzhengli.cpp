@@ -71,7 +71,7 @@ void Tzhengli::FormShow() {
 void Tzhengli::BitBtn1Click() {
     if (Dialogs::message(this, QStringLiteral("删除历史记录"),
                          QStringLiteral("确实删除历史记录？该操作不可恢复！"), Dialogs::Icon::Question,
-                         Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
+                         Dialogs::Buttons::OkCancel, {}, Dialogs::Default::Reject) != Dialogs::Result::Ok)
         return;
     const QString label = QStringLiteral("清除前");
     QString error;

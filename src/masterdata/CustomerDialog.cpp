@@ -91,6 +91,8 @@ CustomerDialog::CustomerDialog(const QString& objectName, const QString& caption
     const QList<QWidget*> chain = {Edit1, Edit2, Edit6, Edit4, Edit5, Edit3, Edit7, DateTimePicker1, Memo1};
     m_enter = new EnterChain(this);
     m_enter->chain(chain);
+    // Reached by Tab, the focused 保存 saves on Enter too.
+    m_enter->onEnter(BitBtn1, [this] { BitBtn1->click(); });
     for (int i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain[i], chain[i + 1]);
     setTabOrder(Memo1, ComboBox1);

@@ -58,10 +58,12 @@ bool addCustomer(Database& db, const CustomerRecord& c, QString* error) {
     return transaction.commit(error);
 }
 
-bool updateCustomer(Database& db, const CustomerRecord& c, QString* error) {
+bool updateCustomer(Database& db, const CustomerRecord& c, const ShownRow* shown, QString* error) {
     Transaction transaction(db);
     if (!transaction.isActive())
         return fail(error, transaction.error());
+    if (shown && !checkShownRow(db, *shown, error))
+        return false;
     if (!db.exec(
             QStringLiteral(
                 "update 客户信息 set 身份证号=?, 出生年=?, 手机=?, 客户名称=?, 地址=?, 电话=?, 起用日期=?, "

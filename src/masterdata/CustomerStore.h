@@ -9,6 +9,7 @@ namespace sd {
 
 class Database;
 class Query;
+struct ShownRow;
 
 // One row of 客户信息 as the customer dialogs edit it. 身份证号 holds the contact person and
 // 出生年 the tax number; every text is stored exactly as typed.
@@ -31,8 +32,10 @@ std::optional<qint64> nextCustomerNumber(Query* scratch, QString* error = nullpt
 // Inserts the customer in one transaction; nothing remains when it fails.
 bool addCustomer(Database& db, const CustomerRecord& customer, QString* error = nullptr);
 // Rewrites every column but the number of the customer with customer.number, in one
-// transaction. A number that matches no row is an error, not a silent success.
-bool updateCustomer(Database& db, const CustomerRecord& customer, QString* error = nullptr);
+// transaction. A number that matches no row is an error, not a silent success; so is a row
+// that no longer holds `shown` (when given: the row as the customer list showed it).
+bool updateCustomer(Database& db, const CustomerRecord& customer, const ShownRow* shown,
+                    QString* error = nullptr);
 
 // 起用日期 as stored ("yyyy-MM-dd") and back. Text that is no such date fails with a message.
 QString customerDateText(const QDate& date);

@@ -4,11 +4,11 @@
 #include "masterdata/ChildWindow.h"
 #include "ui/DBNavigator.h"
 #include "ui/Dialogs.h"
+#include "ui/FirstShow.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +22,7 @@ LookupTableWindow::LookupTableWindow(const QString& objectName, const QSize& siz
     setObjectName(objectName);
     setProperty("mdiPosition", QPoint(350, 0));
     new WorkAreaFrame(this);
+    onFirstShow(this, [this] { FormShow(); });
     resize(size);
 
     GroupBox1 = new QGroupBox(QStringLiteral("操作导航"), this);
@@ -58,12 +59,6 @@ LookupTableWindow::LookupTableWindow(const QString& objectName, const QSize& siz
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2, 1);
-}
-
-void LookupTableWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void LookupTableWindow::FormShow() {

@@ -32,7 +32,6 @@ protected:
                       QueryModel* source, const QString& statement, const QList<GridColumn>& columns,
                       QWidget* parent);
 
-    void showEvent(QShowEvent* event) override;
     // A row still being edited is written; one the database rejects keeps the window open.
     void closeEvent(QCloseEvent* event) override;
 

@@ -8,6 +8,7 @@
 #include "masterdata/Txiugaikehu.h"
 #include "reports/ExportGridToFile.h"
 #include "ui/DBGrid.h"
+#include "ui/FirstShow.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,6 +38,7 @@ Tkehu::Tkehu(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("客户档案"));
     setProperty("mdiPosition", QPoint(0, 0));
     new WorkAreaFrame(this);
+    onFirstShow(this, [this] { FormShow(); });
     resize(1020, 604);
 
     GroupBox1 = new QGroupBox(QStringLiteral("操作导航"), this);
@@ -122,12 +123,6 @@ Tkehu::Tkehu(QWidget* parent) : QWidget(parent) {
     layout->addWidget(GroupBox2, 1);
 }
 
-void Tkehu::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Tkehu::openAll() {
     QString error;
     if (!DM1->ADOQuery3->open(kAllCustomers, {}, &error))
@@ -172,13 +167,16 @@ void Tkehu::BtnEditClick() {
     c.startDate = *date;
     c.remark = q->fieldText(QStringLiteral("备注"));
     xiugaikehu->setRecord(c);
-    xiugaikehu->exec();
+    xiugaikehu->setShownRow(q->shownRow());
+    if (xiugaikehu->exec() == QDialog::Accepted)
+        q->reloadCurrent(); // the list shows what was saved, and a second edit starts from it
 }
 
 void Tkehu::BtnDeleteClick() {
     if (!hasRows())
         return;
-    if (!Dialogs::question(this, QStringLiteral("确实要删除该客户档案吗？注意：该操作不可恢复！")))
+    if (!Dialogs::question(this, QStringLiteral("确实要删除该客户档案吗？注意：该操作不可恢复！"),
+                           QStringLiteral("系统提示"), Dialogs::Default::Reject))
         return;
     QString error;
     if (!DM1->ADOQuery3->deleteCurrent(&error))

@@ -50,9 +50,6 @@ public slots:
     void BitBtn1Click();
     void BitBtn2Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void openAll();
     bool hasRows() const;

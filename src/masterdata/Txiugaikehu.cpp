@@ -33,7 +33,7 @@ void Txiugaikehu::BitBtn1Click() {
     if (!checkComplete())
         return;
     QString error;
-    if (!updateCustomer(DM1->ADOConnection1, record(), &error)) {
+    if (!updateCustomer(DM1->ADOConnection1, record(), m_shown.isValid() ? &m_shown : nullptr, &error)) {
         Dialogs::plain(this, error);
         return;
     }

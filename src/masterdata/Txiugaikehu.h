@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Query.h"
 #include "masterdata/CustomerDialog.h"
 
 namespace sd {
@@ -11,9 +12,15 @@ public:
     explicit Txiugaikehu(QWidget* parent = nullptr);
     ~Txiugaikehu() override;
 
+    // The list row being edited: the save goes ahead only while the table still holds it.
+    void setShownRow(const ShownRow& row) { m_shown = row; }
+
 public slots:
     void FormShow() override;
     void BitBtn1Click();
+
+private:
+    ShownRow m_shown;
 };
 
 extern Txiugaikehu* xiugaikehu;

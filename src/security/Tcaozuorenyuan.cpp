@@ -179,7 +179,8 @@ void Tcaozuorenyuan::BitBtn3Click() {
         return;
     }
     if (Dialogs::message(this, QStringLiteral("删除记录"), QStringLiteral("确实删除记录？该操作不可恢复！"),
-                         Dialogs::Icon::Question, Dialogs::Buttons::OkCancel) != Dialogs::Result::Ok)
+                         Dialogs::Icon::Question, Dialogs::Buttons::OkCancel, {},
+                         Dialogs::Default::Reject) != Dialogs::Result::Ok)
         return;
     const OperatorResult removed = OperatorStore::remove(DM1->ADOConnection1, number);
     if (!removed.ok) {

@@ -93,6 +93,7 @@ Tloginform::Tloginform(TMAIN* mainWindow, QWidget* parent) : QDialog(parent), m_
     setTabOrder(button1, button2);
 
     connect(cbusername, &QComboBox::editTextChanged, this, &Tloginform::cbusernameChange);
+    connect(cbusername, &QComboBox::activated, this, &Tloginform::cbusernamePick);
     connect(button1, &QPushButton::clicked, this, &Tloginform::Button1Click);
     connect(button2, &QPushButton::clicked, this, &Tloginform::Button2Click);
     cbusername->installEventFilter(this);
@@ -142,11 +143,27 @@ void Tloginform::showOperatorName() {
     Edit1->setText(q->fieldText(QStringLiteral("姓名")));
 }
 
+// Typing shows the name of the number typed so far; the number is checked once it is complete
+// (Enter, leaving the box, or a pick), never per keystroke.
 void Tloginform::cbusernameChange() {
     if (m_loading)
         return;
     showOperatorName();
+}
+
+void Tloginform::cbusernamePick() {
+    if (m_loading)
+        return;
+    showOperatorName();
     edtpassword->setFocus();
+}
+
+void Tloginform::cbusernameEnter() {
+    if (selectedEntry() < 0) {
+        refuseUnknownUser();
+        return;
+    }
+    edtpassword->setFocus(); // leaving the box selects the entry
 }
 
 int Tloginform::selectedEntry() const {
@@ -243,6 +260,13 @@ bool Tloginform::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Button1Click();
+            return true;
+        }
+    }
+    if (watched == cbusername && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            cbusernameEnter();
             return true;
         }
     }

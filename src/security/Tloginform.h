@@ -33,6 +33,8 @@ public slots:
     void FormShow();
     void cbusernameChange();
     void cbusernameExit();
+    void cbusernamePick();
+    void cbusernameEnter();
     void Button1Click();
     void Button2Click();
 

@@ -3,12 +3,12 @@
 #include "data/DM1.h"
 #include "security/OperatorStore.h"
 #include "ui/Dialogs.h"
+#include "ui/FirstShow.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPoint>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace sd {
 
@@ -16,16 +16,11 @@ Txinzengcaozuorenyuan::Txinzengcaozuorenyuan(QWidget* parent) : QWidget(parent) 
     setObjectName(QStringLiteral("xinzengcaozuorenyuan"));
     setWindowTitle(QStringLiteral("新增操作人员"));
     setProperty("mdiPosition", QPoint(150, 0));
+    onFirstShow(this, [this] { FormShow(); });
     createEditor(this);
     connect(Button1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::BitBtn1Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::BitBtn3Click);
-}
-
-void Txinzengcaozuorenyuan::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void Txinzengcaozuorenyuan::FormShow() {

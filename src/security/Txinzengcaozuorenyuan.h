@@ -18,9 +18,6 @@ public slots:
     void BitBtn1Click();
     void BitBtn3Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void clearWindow();
 };

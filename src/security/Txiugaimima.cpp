@@ -4,6 +4,7 @@
 #include "security/CurrentOperator.h"
 #include "security/PasswordHash.h"
 #include "ui/Dialogs.h"
+#include "ui/FirstShow.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,7 +13,6 @@
 #include <QMdiSubWindow>
 #include <QPoint>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace sd {
@@ -21,6 +21,7 @@ Txiugaimima::Txiugaimima(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("xiugaimima"));
     setWindowTitle(QStringLiteral("修改操作人员密码"));
     setProperty("mdiPosition", QPoint(330, 0));
+    onFirstShow(this, [this] { FormShow(); });
 
     GroupBox1 = new QGroupBox(QStringLiteral("密码修改"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -64,12 +65,6 @@ Txiugaimima::Txiugaimima(QWidget* parent) : QWidget(parent) {
     connect(BitBtn2, &QPushButton::clicked, this, &Txiugaimima::BitBtn2Click);
 }
 
-void Txiugaimima::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
 void Txiugaimima::FormShow() {
     Edit1->setText(CurrentOperator().Number);
     Edit2->clear();
@@ -83,6 +78,11 @@ void Txiugaimima::BitBtn1Click() {
     q->close();
     if (!q->open(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {Edit1->text()}, &error)) {
         Dialogs::standardError(this, error);
+        return;
+    }
+    // A number of no operator would pass an empty old password and then change nothing.
+    if (q->isEmpty()) {
+        Dialogs::error(this, QStringLiteral("不存在的用户！"));
         return;
     }
     const QString stored = q->fieldText(QStringLiteral("密码"));

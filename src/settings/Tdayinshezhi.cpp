@@ -1,6 +1,7 @@
 #include "settings/Tdayinshezhi.h"
 
 #include "common/IniFile.h"
+#include "ui/FirstShow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace sd {
@@ -32,6 +32,7 @@ Tdayinshezhi::Tdayinshezhi(QWidget* parent) : QWidget(parent) {
     dayinshezhi = this;
     setWindowTitle(QStringLiteral("小票打印设置"));
     setProperty("mdiPosition", QPoint(330, 0));
+    onFirstShow(this, [this] { FormShow(); });
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -97,12 +98,6 @@ Tdayinshezhi::Tdayinshezhi(QWidget* parent) : QWidget(parent) {
 Tdayinshezhi::~Tdayinshezhi() {
     if (dayinshezhi == this)
         dayinshezhi = nullptr;
-}
-
-void Tdayinshezhi::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void Tdayinshezhi::FormShow() {

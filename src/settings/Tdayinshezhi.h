@@ -46,9 +46,6 @@ signals:
     // The main window shows the picture and the names at once.
     void backgroundChosen(const QString& path);
     void settingsSaved(const QString& shopName, const QString& slogan);
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern Tdayinshezhi* dayinshezhi;

@@ -99,10 +99,12 @@ bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, cons
     }
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
     for (const ArrearsEntry& e : entries) {
-        // The amount and state are part of the condition: the list may be older than the table.
+        // The list may be older than the table, and a number freed by a deletion is given again:
+        // only the entry that was listed, still unpaid, is settled.
         if (!db.exec(QStringLiteral("update 帐款明细 set 付款情况='已付款' "
-                                    "where id=? and 付款情况='未付款' and 应付金额=?"),
-                     {e.id, e.amount.toVariant()}, error))
+                                    "where id=? and 付款情况='未付款' and 应付金额=? and 客户编号 is ? "
+                                    "and ifnull(日期,'')=?"),
+                     {e.id, e.amount.toVariant(), e.customerNumber, e.date}, error))
             return false;
         if (db.changes() == 0) {
             if (error)

@@ -41,8 +41,9 @@ bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error
 QString arrearsAmountText(Money amount);
 
 // Settles each entry in full: marks it paid and writes one 收款记录 row with its whole amount,
-// `today` and the operator. All or nothing. An entry that is no longer unpaid with the listed
-// amount (paid, deleted or corrected since the list was filled) fails the whole collection.
+// `today` and the operator. All or nothing. An entry that is no longer the one listed — unpaid,
+// with the listed amount, customer number and date — fails the whole collection (paid, deleted,
+// corrected, or its number given to a new sale since the list was filled).
 bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, const QString& operatorNumber,
                     const QDate& today, QString* error = nullptr);
 

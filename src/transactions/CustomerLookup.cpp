@@ -17,6 +17,12 @@ CustomerLookup::CustomerLookup(QWidget* window, const Setup& setup)
     if (m_setup.grid) {
         connect(m_setup.grid, &DBGrid::doubleClicked, this, &CustomerLookup::gridDoubleClicked);
     }
+    // A box changed by hand no longer shows the customer found: saving would mix two customers.
+    const Edits& e = m_setup.edits;
+    for (QLineEdit* edit : {e.number, e.name, e.contact, e.phone, e.mobile, e.address, e.taxNumber}) {
+        if (edit)
+            connect(edit, &QLineEdit::textEdited, this, [this] { m_setup.saveButton->setEnabled(false); });
+    }
 }
 
 bool CustomerLookup::lookup(const Rule& rule) {

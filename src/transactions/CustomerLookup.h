@@ -15,7 +15,8 @@ class DBGrid;
 
 // Finding the customer of an entry window: exact lookups on Enter, contains-searches into the
 // shared pick list (DM1->ADOQuery5, so every window showing it sees the latest search), the
-// pick from that list, and the save button that only a found or picked customer enables.
+// pick from that list, and the save button that only a found or picked customer enables (and any
+// customer box edited by hand disables again).
 class CustomerLookup : public QObject {
     Q_OBJECT
 public:

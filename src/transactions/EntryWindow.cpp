@@ -1,16 +1,13 @@
 #include "transactions/EntryWindow.h"
 
+#include "ui/FirstShow.h"
+
 #include <QCloseEvent>
-#include <QShowEvent>
 
 namespace sd {
 
-void EntryWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous() && !m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+EntryWindow::EntryWindow(QWidget* parent) : QWidget(parent) {
+    onFirstShow(this, [this] { FormShow(); });
 }
 
 void EntryWindow::closeEvent(QCloseEvent* event) {

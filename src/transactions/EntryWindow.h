@@ -9,18 +9,14 @@ namespace sd {
 class EntryWindow : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit EntryWindow(QWidget* parent = nullptr);
 
 public slots:
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
-    bool m_shown = false;
 };
 
 } // namespace sd

@@ -52,13 +52,16 @@ bool parseRecordFields(const RecordTexts& texts, RecordFields* out, QString* err
     return true;
 }
 
-bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const RecordFields& f, QString* error) {
+bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownRow* shown,
+                          const RecordFields& f, QString* error) {
     Transaction transaction(db);
     if (!transaction.isActive()) {
         if (error)
             *error = transaction.error();
         return false;
     }
+    if (shown && !checkShownRow(db, *shown, error))
+        return false;
     const QString date = f.date.toString(QStringLiteral("yyyy-MM-dd"));
     const bool invoice = !f.invoiceNumber.isEmpty();
     const QString recordSql =

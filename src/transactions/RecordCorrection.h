@@ -9,6 +9,7 @@ namespace sd {
 
 class Database;
 class Query;
+struct ShownRow;
 
 enum class RecordKind { Sale, Repair };
 
@@ -58,9 +59,9 @@ bool parseRecordFields(const RecordTexts& texts, RecordFields* out, QString* err
 
 // Rewrites record `id` and its account entry in one transaction. Payment state, 经手人, 客服人员
 // and payments stay as they are. A record without an account entry is saved alone; a record
-// that no longer exists fails.
-bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const RecordFields& fields,
-                          QString* error = nullptr);
+// that no longer exists fails, and so does one that no longer holds `shown` (when given).
+bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownRow* shown,
+                          const RecordFields& fields, QString* error = nullptr);
 
 // Deletes the current row of `records` (a list of dinggou or 维修记录 rows that names its update
 // table) and its account entry in one transaction; payments stay. On a failed commit the list is

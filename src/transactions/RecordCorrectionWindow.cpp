@@ -7,6 +7,7 @@
 #include "ui/CustomerPickList.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
+#include "ui/FirstShow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,6 +33,7 @@ RecordCorrectionWindow::RecordCorrectionWindow(const char* objectName, const Set
     setObjectName(QString::fromLatin1(objectName));
     setProperty("mdiPosition", QPoint(50, 0));
     new WorkAreaFrame(this);
+    onFirstShow(this, [this] { FormShow(); });
     resize(932, 603);
 
     auto makeEdit = [this](const char* name, const QString& hint = {}) {
@@ -159,7 +161,6 @@ QPushButton* RecordCorrectionWindow::button(const char* name) const {
 void RecordCorrectionWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     placePickList();
-    FormShow();
 }
 
 void RecordCorrectionWindow::resizeEvent(QResizeEvent* event) {
@@ -260,15 +261,16 @@ void RecordCorrectionWindow::DBGridEh1DblClick() {
     if (records->isEmpty())
         return;
     RecordEditDialog* dialog = m_setup.dialog();
-    if (dialog && dialog->openRecord(records))
-        dialog->exec();
+    if (dialog && dialog->openRecord(records) && dialog->exec() == QDialog::Accepted)
+        records->reloadCurrent(); // a second correction starts from what the first one saved
 }
 
 void RecordCorrectionWindow::deleteRecord() {
     Query* records = m_setup.records->query();
     if (records->isEmpty())
         return;
-    if (!Dialogs::question(this, QStringLiteral("确实要删除该记录吗？注意：该操作不可恢复！")))
+    if (!Dialogs::question(this, QStringLiteral("确实要删除该记录吗？注意：该操作不可恢复！"),
+                           QStringLiteral("系统提示"), Dialogs::Default::Reject))
         return;
     QString error;
     if (!deleteCurrentRecord(records, m_setup.kind, &error))

@@ -96,7 +96,7 @@ RecordEditDialog::RecordEditDialog(const char* objectName, const QString& captio
     order << QList<QWidget*>{DateTimePicker1, Memo1, Edit11, Edit12, BitBtn1};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
-    (new EnterChain(this))->chain(order);
+    (new EnterChain(this))->chain(order).onEnter(BitBtn1, [this] { BitBtn1->click(); });
 
     connect(BitBtn1, &QPushButton::clicked, this, &RecordEditDialog::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &RecordEditDialog::BitBtn2Click);
@@ -120,6 +120,7 @@ bool RecordEditDialog::openRecord(Query* records) {
         return false;
     }
     m_id = records->fieldValue(QStringLiteral("id")).toLongLong();
+    m_shown = records->shownRow();
     Edit7->setText(records->fieldText(QStringLiteral("客户编号")));
     Edit1->setText(records->fieldText(QStringLiteral("客户名称")));
     Edit9->setText(records->fieldText(QStringLiteral("身份证号")));
@@ -166,7 +167,7 @@ void RecordEditDialog::save(const RecordTexts& texts, const QString& success) {
     RecordFields fields;
     QString error;
     if (!parseRecordFields(texts, &fields, &error) ||
-        !saveRecordCorrection(DM1->ADOConnection1, m_kind, m_id, fields, &error)) {
+        !saveRecordCorrection(DM1->ADOConnection1, m_kind, m_id, &m_shown, fields, &error)) {
         Dialogs::plain(this, error);
         return;
     }

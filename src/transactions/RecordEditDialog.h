@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Query.h"
 #include "transactions/RecordCorrection.h"
 
 #include <QDialog>
@@ -11,8 +12,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace sd {
-
-class Query;
 
 // What the sales and repair record dialogs share: the fields top to bottom, the Enter chain,
 // filling from a record list, and the save. The id of the record opened is kept, never shown.
@@ -69,6 +68,7 @@ private:
 
     RecordKind m_kind;
     qint64 m_id = 0;
+    ShownRow m_shown; // the record as the list showed it; saved only while it is still stored so
     QList<QPair<QLineEdit*, QString>> m_middleColumns; // Edit4 to Edit6 and their columns
 };
 

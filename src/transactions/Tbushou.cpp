@@ -8,12 +8,14 @@
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
+#include "ui/FirstShow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +60,11 @@ void ArrearsListModel::setAllTicked(bool ticked) {
         return;
     m_ticked.assign(m_entries.size(), ticked ? 1 : 0);
     emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+void ArrearsListModel::toggleTick(int row) {
+    if (row >= 0 && row < rowCount())
+        setData(index(row, 0), isTicked(row) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 bool ArrearsListModel::isTicked(int row) const {
@@ -173,6 +180,7 @@ Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bushou"));
     setProperty("mdiPosition", QPoint(0, 0));
     new WorkAreaFrame(this);
+    onFirstShow(this, [this] { FormShow(); });
     resize(1040, 640);
 
     auto makeEdit = [this](const char* name) {
@@ -263,6 +271,7 @@ Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setWordWrap(false);
+    ListView1->installEventFilter(this);
     ListView1->verticalHeader()->hide();
     ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
@@ -331,7 +340,18 @@ QPushButton* Tbushou::makeButton(const char* name, const QString& caption) {
 void Tbushou::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     placePickList();
-    FormShow();
+}
+
+// Space ticks the current row whichever of its cells is current.
+bool Tbushou::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        if (ListView1->currentIndex().isValid())
+            m_model->toggleTick(ListView1->currentIndex().row());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tbushou::resizeEvent(QResizeEvent* event) {

@@ -27,6 +27,7 @@ public:
     void setEntries(std::vector<ArrearsEntry> entries); // all unticked
     void clear();
     void setAllTicked(bool ticked);
+    void toggleTick(int row);
     bool isTicked(int row) const;
     const ArrearsEntry& entry(int row) const { return m_entries[static_cast<size_t>(row)]; }
     std::vector<ArrearsEntry> tickedEntries() const; // in list order
@@ -104,6 +105,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* makeButton(const char* name, const QString& caption);

@@ -91,12 +91,13 @@ void DBNavigator::BtnClick(Button which) {
         commitEditor();
         q->append(); // a pending row that cannot be written is reported by the grid
         if (q->state() == Query::State::Insert)
-            editCurrentCell();
+            editCurrentCell(0); // a new row is typed from its first column
         break;
     case Button::Delete:
         if (q->currentRow() < 0)
             return;
-        if (!Dialogs::question(this, QStringLiteral("Delete record?")))
+        if (!Dialogs::question(this, QStringLiteral("Delete record?"), QStringLiteral("系统提示"),
+                               Dialogs::Default::Reject))
             return;
         revertEditor();
         if (q->state() == Query::State::Insert)
@@ -108,7 +109,7 @@ void DBNavigator::BtnClick(Button which) {
         if (q->currentRow() < 0)
             return;
         q->edit();
-        editCurrentCell();
+        editCurrentCell(-1);
         break;
     case Button::Post:
         commitEditor();
@@ -169,12 +170,13 @@ void DBNavigator::dropInsertedRow() {
     view->viewport()->update();
 }
 
-void DBNavigator::editCurrentCell() {
+void DBNavigator::editCurrentCell(int column) {
     Query* q = query();
     if (!m_grid || !q || q->currentRow() < 0 || !m_grid->view()->model())
         return;
     QTableView* view = m_grid->view();
-    int column = std::max(0, view->currentIndex().column());
+    if (column < 0)
+        column = std::max(0, view->currentIndex().column());
     QModelIndex index = view->model()->index(q->currentRow(), column);
     view->setFocus();
     view->setCurrentIndex(index);

@@ -35,7 +35,8 @@ private:
     void commitEditor();
     void revertEditor();
     void dropInsertedRow();
-    void editCurrentCell();
+    // Opens the editor in `column` of the current row; -1 keeps the view's current column.
+    void editCurrentCell(int column);
 
     QList<QToolButton*> m_buttons;
     QPointer<QueryModel> m_source;

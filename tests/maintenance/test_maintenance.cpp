@@ -233,6 +233,7 @@ private slots:
         QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("数据恢复"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
         QCOMPARE(Dialogs::shown()[0].buttons, Dialogs::Buttons::OkCancel);
+        QCOMPARE(Dialogs::shown()[0].defaultButton, Dialogs::Default::Reject);
         QCOMPARE(lastShown().caption, QStringLiteral("提示！"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
         QCOMPARE(readAll(databasePath()), readAll(backup));
@@ -394,6 +395,7 @@ private slots:
                  1);
         QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("数据初始化"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
+        QCOMPARE(Dialogs::shown()[0].defaultButton, Dialogs::Default::Reject);
         QCOMPARE(lastShown().caption, QStringLiteral("提示！"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
         for (const QString& table :
@@ -457,6 +459,7 @@ private slots:
         QCOMPARE(lastShown().text, QStringLiteral("确实删除历史记录？该操作不可恢复！"));
         QCOMPARE(lastShown().caption, QStringLiteral("删除历史记录"));
         QCOMPARE(lastShown().buttons, Dialogs::Buttons::OkCancel);
+        QCOMPARE(lastShown().defaultButton, Dialogs::Default::Reject);
         QCOMPARE(count(fx, QStringLiteral("dinggou")), 4);
 
         sdtest::click(w.BitBtn1);

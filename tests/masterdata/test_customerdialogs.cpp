@@ -234,6 +234,13 @@ private slots:
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 客户信息")).toInt(), 0);
         QVERIFY(d->isVisible());
+        // Only the focused 保存 saves on Enter.
+        d->Edit2->setText(QStringLiteral("甲"));
+        d->BitBtn1->setFocus();
+        QTest::keyClick(d->BitBtn1, Qt::Key_Return);
+        QCOMPARE(Dialogs::shown().size(), 1);
+        if (kind == QStringLiteral("add"))
+            QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 客户信息")).toInt(), 1);
     }
 
     void editSavesTheOpenedRowOnly() {

@@ -199,8 +199,7 @@ private slots:
         QVERIFY(!f.edit.isVisible());
         QCOMPARE(f.fx.rows(QStringLiteral("select 客户编号, 手机 from 客户信息 where 手机 like '137%'")),
                  (QList<QVariantList>{{2, QStringLiteral("13700000000")}}));
-        QCOMPARE(w.DBGridEh1->cellText(1, 4), QString()); // old data until 刷新
-        sdtest::click(w.BtnRefresh);
+        // The row is read again at once, so a second edit starts from what was saved.
         QCOMPARE(w.DBGridEh1->cellText(1, 4), QStringLiteral("13700000000"));
     }
 
@@ -243,6 +242,7 @@ private slots:
         QCOMPARE(Dialogs::shown()[0].text, QStringLiteral("确实要删除该客户档案吗？注意：该操作不可恢复！"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
         QCOMPARE(Dialogs::shown()[0].buttons, Dialogs::Buttons::OkCancel);
+        QCOMPARE(Dialogs::shown()[0].defaultButton, Dialogs::Default::Reject);
 
         Dialogs::pushAnswer(Dialogs::Result::Ok);
         sdtest::click(w.BtnDelete);

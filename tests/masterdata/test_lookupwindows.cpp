@@ -1,9 +1,13 @@
 #include "MasterdataTest.h"
+#include "app/TMAIN.h"
 #include "masterdata/Txiangmu.h"
 #include "masterdata/Txiangzhen.h"
 #include "masterdata/Txinzengkehu.h"
 #include "ui/DBNavigator.h"
 
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolButton>
 
@@ -145,11 +149,39 @@ private slots:
         QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("系统提示"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
         QCOMPARE(Dialogs::shown()[0].buttons, Dialogs::Buttons::OkCancel);
+        QCOMPARE(Dialogs::shown()[0].defaultButton, Dialogs::Default::Reject);
         Dialogs::pushAnswer(Dialogs::Result::Ok);
         sdtest::click(nav(*w, Btn::Delete));
         QCOMPARE(fx.rows(names), (QList<QVariantList>{{QStringLiteral("乙")}}));
         QCOMPARE(w->DBGridEh1->view()->model()->rowCount(), 1);
         QCOMPARE(Dialogs::shown().size(), 2);
+    }
+
+    // 新增 types a new row from its first column, whichever column was current; the row being
+    // typed survives minimising and restoring the window and the program.
+    void newRowStartsInTheFirstColumnAndSurvivesMinimise() {
+        sdtest::ProgramFolderFixture fx;
+        fx.exec(QStringLiteral("insert into 乡镇 (乡镇, 村庄) values ('甲镇', '东村')"));
+        TMAIN main;
+        main.show();
+        main.N41->trigger();
+        auto* w = qobject_cast<Txiangzhen*>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(w);
+        QTableView* view = w->DBGridEh1->view();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        sdtest::click(nav(*w, Btn::Insert));
+        const QModelIndex first = view->model()->index(w->DBGridEh1->query()->currentRow(), 0);
+        QCOMPARE(view->currentIndex(), first);
+        QWidget* editor = view->indexWidget(first);
+        QVERIFY(editor);
+        sdtest::typeText(editor, QStringLiteral("乙镇"));
+
+        sdtest::minimiseAndRestore(w);
+        QCOMPARE(w->DBGridEh1->query()->state(), Query::State::Insert);
+        sdtest::click(nav(*w, Btn::Post));
+        QCOMPARE(fx.rows(QStringLiteral("select 乡镇, 村庄 from 乡镇 order by rowid")),
+                 (QList<QVariantList>{{QStringLiteral("甲镇"), QStringLiteral("东村")},
+                                      {QStringLiteral("乙镇"), QVariant()}}));
     }
 
     void rejectedRowStaysInEditing() {

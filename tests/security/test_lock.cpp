@@ -161,7 +161,7 @@ private slots:
         sdtest::typeInto(w.Edit3, QStringLiteral("x"));
         sdtest::typeInto(w.Edit4, QStringLiteral("x"));
         sdtest::click(w.BitBtn1);
-        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("修改成功！")});
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("不存在的用户！")});
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 1);
         QVERIFY(storedPassword(fx, QStringLiteral("0001")).isEmpty());
     }

@@ -158,19 +158,37 @@ private slots:
             QVERIFY(b->isEnabled());
     }
 
-    void typingInTheOperatorBoxMovesOnToThePassword() {
+    // The number is checked when it is complete, not at every key.
+    void aTypedNumberIsCheckedWhenComplete() {
         LoginSetup s;
-        addOperator(s.fx, QStringLiteral("2"), QStringLiteral("单字编号"), QString(), {});
         s.open();
         s.form.cbusername->setFocus();
         s.form.cbusername->lineEdit()->selectAll();
-        QTest::keyClicks(s.form.cbusername, QStringLiteral("2"));
-        QCOMPARE(s.form.Edit1->text(), QStringLiteral("单字编号"));
-        QVERIFY(s.form.edtpassword->hasFocus());
+        QTest::keyClicks(s.form.cbusername, QStringLiteral("0001"));
+        QCOMPARE(s.form.cbusername->currentText(), QStringLiteral("0001"));
+        QCOMPARE(s.form.Edit1->text(), QStringLiteral("系统管理员"));
+        QVERIFY(s.form.cbusername->hasFocus());
         QVERIFY(sdtest::messages().isEmpty());
+        QTest::keyClick(s.form.cbusername, Qt::Key_Return);
+        QVERIFY(sdtest::messages().isEmpty());
+        QVERIFY(s.form.edtpassword->hasFocus());
         sdtest::pressEnter(s.form.edtpassword);
         QCOMPARE(s.form.result(), int(QDialog::Accepted));
-        QCOMPARE(CurrentOperator().Number, QStringLiteral("2"));
+        QCOMPARE(CurrentOperator().Number, QStringLiteral("0001"));
+    }
+
+    void anUnknownTypedNumberIsRefusedOnEnter() {
+        LoginSetup s;
+        s.open();
+        s.form.cbusername->setFocus();
+        s.form.cbusername->lineEdit()->selectAll();
+        QTest::keyClicks(s.form.cbusername, QStringLiteral("0009"));
+        QVERIFY(sdtest::messages().isEmpty());
+        QCOMPARE(s.form.Edit1->text(), QString());
+        QTest::keyClick(s.form.cbusername, Qt::Key_Return);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("不存在的用户！")});
+        QVERIFY(s.form.cbusername->hasFocus());
+        QCOMPARE(s.form.cbusername->lineEdit()->selectedText(), QStringLiteral("0009"));
     }
 
     void quitEndsWithCancel() {

@@ -288,6 +288,7 @@ private slots:
         sdtest::click(w.BitBtn3);
         QCOMPARE(lastShown().text, QStringLiteral("确实删除记录？该操作不可恢复！"));
         QCOMPARE(lastShown().caption, QStringLiteral("删除记录"));
+        QCOMPARE(lastShown().defaultButton, Dialogs::Default::Reject);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
         w.AdvStringGrid1->setCurrentCell(1, 0);
         sdtest::click(w.BitBtn3);

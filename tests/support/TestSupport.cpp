@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 
 #include <atomic>
 #include <chrono>
@@ -94,6 +95,23 @@ void pressEnter(QWidget* widget) {
 
 void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void minimiseAndRestore(QWidget* window) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        frame->showMinimized();
+        QVERIFY(!window->isVisible());
+        QCoreApplication::processEvents();
+        frame->showNormal();
+        QVERIFY(window->isVisible());
+        QCoreApplication::processEvents();
+    }
+    QWidget* program = window->window();
+    program->showMinimized();
+    QCoreApplication::processEvents();
+    program->showNormal();
+    QCoreApplication::processEvents();
+    QVERIFY(window->isVisible());
 }
 
 QStringList messages() {

@@ -47,6 +47,8 @@ template <class T> T* find(QObject* root, const QString& name) {
 void typeInto(QWidget* widget, const QString& text, bool clearFirst = true);
 void pressEnter(QWidget* widget);
 void click(QAbstractButton* button);
+// Minimises and restores the frame of `window` in the work area, then the whole program.
+void minimiseAndRestore(QWidget* window);
 
 // A full disk for this process while it lives: no file can grow past `bytes` (RLIMIT_FSIZE; the
 // write crossing it is cut short, the next fails with EFBIG, SIGXFSZ is ignored).

@@ -1,11 +1,15 @@
+#include "app/TMAIN.h"
 #include "security/CurrentOperator.h"
 #include "support/TestSupport.h"
 #include "test_arrears_support.h"
 #include "transactions/Tbushou.h"
 #include "ui/DBGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 
@@ -328,15 +332,25 @@ private slots:
     // The list is a snapshot: an entry settled or corrected since it was filled must not be
     // collected a second time or with its old amount.
     void aStaleListIsRefusedAndNothingIsWritten_data() {
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("change");
         QTest::newRow("paid meanwhile")
-            << QStringLiteral("update 帐款明细 set 付款情况='已付款' where id='订购2'");
+            << QStringList{QStringLiteral("update 帐款明细 set 付款情况='已付款' where id='订购2'")};
         QTest::newRow("amount corrected")
-            << QStringLiteral("update 帐款明细 set 应付金额=990000 where id='订购2'");
-        QTest::newRow("deleted") << QStringLiteral("delete from 帐款明细 where id='订购2'");
+            << QStringList{QStringLiteral("update 帐款明细 set 应付金额=990000 where id='订购2'")};
+        QTest::newRow("deleted") << QStringList{QStringLiteral("delete from 帐款明细 where id='订购2'")};
+        // Deleted, and its number given to a new unpaid sale with the same price (max + 1).
+        const QString reused = QStringLiteral(
+            "insert into 帐款明细 (id,日期,客户编号,客户名称,应付金额,付款情况) values ('订购2',%1,%2,"
+            "'李四',200000,'未付款')");
+        QTest::newRow("number reused for another customer")
+            << QStringList{QStringLiteral("delete from 帐款明细 where id='订购2'"),
+                           reused.arg(QStringLiteral("'2023-04-05'"), QStringLiteral("2"))};
+        QTest::newRow("number reused on another day")
+            << QStringList{QStringLiteral("delete from 帐款明细 where id='订购2'"),
+                           reused.arg(QStringLiteral("'2023-04-06'"), QStringLiteral("1"))};
     }
     void aStaleListIsRefusedAndNothingIsWritten() {
-        QFETCH(QString, change);
+        QFETCH(QStringList, change);
         sdtest::ProgramFolderFixture fx;
         addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("10"));
         addEntry(fx, QStringLiteral("订购2"), 1, QStringLiteral("张三"), QStringLiteral("20"));
@@ -344,15 +358,51 @@ private slots:
         w.show();
         sdtest::click(w.BitBtn2);
         sdtest::click(w.BitBtn5);
-        fx.exec(change);
+        for (const QString& sql : change)
+            fx.exec(sql);
+        const auto before = fx.rows(QStringLiteral("select * from 帐款明细 order by id"));
         sdtest::click(w.BitBtn3);
-        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(sdtest::messages(),
+                 QStringList{QStringLiteral("欠款“订购2”已付款、已删除或金额已修改，请重新检索后再补收！")});
         QCOMPARE(Dialogs::shown().last().caption, Dialogs::kApplicationTitle);
         QCOMPARE(Dialogs::shown().last().icon, Icon::None);
-        QVERIFY(Dialogs::shown().last().text.contains(QStringLiteral("订购2")));
-        QCOMPARE(state(fx, QStringLiteral("订购1")), QStringLiteral("未付款"));
+        QCOMPARE(fx.rows(QStringLiteral("select * from 帐款明细 order by id")), before);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
         QCOMPARE(w.arrears()->rowCount(), 2);
+    }
+
+    // Minimising and restoring the window or the program keeps the list and its ticks; Space
+    // ticks the current row from any of its cells.
+    void listAndTicksSurviveMinimiseAndSpaceTicksFromAnyColumn() {
+        sdtest::ProgramFolderFixture fx;
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("10"));
+        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("李四"), QStringLiteral("20"));
+        TMAIN main;
+        main.show();
+        main.N28->trigger();
+        auto* w = qobject_cast<Tbushou*>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(w);
+        sdtest::typeText(w->Edit6, QStringLiteral("李"));
+        sdtest::click(w->BitBtn2);
+        QCOMPARE(listedIds(*w), (QStringList{QStringLiteral("订购1"), QStringLiteral("订购2")}));
+        w->ListView1->setFocus();
+        w->ListView1->setCurrentIndex(w->arrears()->index(1, 3));
+        QTest::keyClick(w->ListView1, Qt::Key_Space);
+        QVERIFY(w->arrears()->isTicked(1));
+        QTest::keyClick(w->ListView1, Qt::Key_Space);
+        QVERIFY(!w->arrears()->isTicked(1));
+        w->ListView1->setCurrentIndex(w->arrears()->index(0, 8));
+        QTest::keyClick(w->ListView1, Qt::Key_Space);
+
+        sdtest::minimiseAndRestore(w);
+        QCOMPARE(listedIds(*w), (QStringList{QStringLiteral("订购1"), QStringLiteral("订购2")}));
+        QVERIFY(w->arrears()->isTicked(0));
+        QVERIFY(!w->arrears()->isTicked(1));
+        QCOMPARE(w->Edit6->text(), QStringLiteral("李"));
+        sdtest::click(w->BitBtn3);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("补收欠款成功！")});
+        QCOMPARE(state(fx, QStringLiteral("订购1")), QStringLiteral("已付款"));
+        QCOMPARE(state(fx, QStringLiteral("订购2")), QStringLiteral("未付款"));
     }
 };
 

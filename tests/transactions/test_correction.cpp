@@ -192,6 +192,99 @@ private slots:
                  (QVariantList{QStringLiteral("李四"), 100000}));
     }
 
+    // Restoring the window or the program keeps the search and its list: the delete hits the
+    // sale the user sees, not the first row of another list.
+    void minimiseThenDeleteDeletesTheSaleShown() {
+        sdtest::ProgramFolderFixture fx;
+        sdtest::addCustomer(fx, 1, QStringLiteral("张三"));
+        sdtest::addCustomer(fx, 2, QStringLiteral("李四"));
+        addSale(fx, 3, 1, QStringLiteral("张三"), "100");
+        addSale(fx, 7, 2, QStringLiteral("李四"), "200");
+        TMAIN main;
+        main.show();
+        main.N38->trigger();
+        auto* w = qobject_cast<Tdingxiugai*>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(w);
+        sdtest::typeText(w->Edit4, QStringLiteral("2"));
+        sdtest::pressEnter(w->Edit4);
+        QCOMPARE(w->DBGridEh1->query()->recordCount(), 1);
+
+        sdtest::minimiseAndRestore(w);
+        QCOMPARE(w->Edit4->text(), QStringLiteral("2"));
+        QCOMPARE(w->DBGridEh1->query()->recordCount(), 1);
+        sdtest::click(w->BitBtn3);
+        QCOMPARE(Dialogs::shown().last().defaultButton, Dialogs::Default::Reject);
+        QCOMPARE(fx.rows(QStringLiteral("select id from dinggou")), (QList<QVariantList>{{3}}));
+        QCOMPARE(fx.rows(QStringLiteral("select id from 帐款明细")),
+                 (QList<QVariantList>{{QStringLiteral("订购3")}}));
+    }
+
+    // A record changed or deleted since the list was read is neither deleted nor saved.
+    void aRecordNoLongerAsListedIsLeftAlone_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("corrected elsewhere") << QStringLiteral("update dinggou set 价格=1500000 where id=5")
+                                             << QStringLiteral("该记录已被修改或删除，请重新检索！");
+        QTest::newRow("deleted elsewhere")
+            << QStringLiteral("delete from dinggou where id=5") << QStringLiteral("该记录已不存在！");
+    }
+    void aRecordNoLongerAsListedIsLeftAlone() {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        sdtest::ProgramFolderFixture fx;
+        addSale(fx, 5, 1, QStringLiteral("张三"), "100");
+        Txiugaidinggoujilu dialog;
+        Tdingxiugai w;
+        w.show();
+        fx.exec(change);
+        const auto sales = fx.rows(QStringLiteral("select * from dinggou"));
+        const auto entries = fx.rows(QStringLiteral("select * from 帐款明细"));
+
+        selectRow(w.DBGridEh1, 0);
+        sdtest::click(w.BitBtn3);
+        QCOMPARE(sdtest::lastMessage(), message);
+        bool stayedOpen = false;
+        QVERIFY(editRecord(w.DBGridEh1, 0, &dialog, [&] {
+            sdtest::typeText(dialog.Edit6, QStringLiteral("300"));
+            sdtest::click(dialog.BitBtn1);
+            stayedOpen = dialog.isVisible();
+        }));
+        QVERIFY(stayedOpen);
+        QCOMPARE(sdtest::lastMessage(), message);
+        QCOMPARE(fx.rows(QStringLiteral("select * from dinggou")), sales);
+        QCOMPARE(fx.rows(QStringLiteral("select * from 帐款明细")), entries);
+    }
+
+    // The row is read again after a save: a second correction starts from the first one's
+    // values. Enter on the focused 保存 saves.
+    void aSecondCorrectionKeepsTheFirst() {
+        sdtest::ProgramFolderFixture fx;
+        addSale(fx, 5, 1, QStringLiteral("张三"), "5500");
+        Txiugaidinggoujilu dialog;
+        Tdingxiugai w;
+        w.show();
+        QVERIFY(editRecord(w.DBGridEh1, 0, &dialog, [&] {
+            sdtest::typeText(dialog.Edit6, QStringLiteral("6000"));
+            sdtest::click(dialog.BitBtn1);
+        }));
+        QString shown;
+        bool closed = false;
+        QVERIFY(editRecord(w.DBGridEh1, 0, &dialog, [&] {
+            shown = dialog.Edit6->text();
+            dialog.Memo1->setPlainText(QStringLiteral("只改备注"));
+            dialog.BitBtn1->setFocus();
+            QTest::keyClick(dialog.BitBtn1, Qt::Key_Return);
+            closed = !dialog.isVisible();
+        }));
+        QCOMPARE(shown, QStringLiteral("6000"));
+        QVERIFY(closed);
+        QCOMPARE(sdtest::messages(), QStringList(2, QStringLiteral("修改订购（销售）记录成功！")));
+        QCOMPARE(row(fx, QStringLiteral("select 价格,备注 from dinggou where id=5")),
+                 (QVariantList{60000000, QStringLiteral("只改备注")}));
+        QCOMPARE(row(fx, QStringLiteral("select 应付金额,备注 from 帐款明细 where id='订购5'")),
+                 (QVariantList{60000000, QStringLiteral("只改备注")}));
+    }
+
     void invoiceFlagFollowsTheInvoiceNumber() {
         sdtest::ProgramFolderFixture fx;
         addRepair(fx, 3, 1, QStringLiteral("张三"), "50");
@@ -202,11 +295,11 @@ private slots:
         f.date = QDate(2023, 3, 2);
         f.invoiceNumber = QStringLiteral("FP-1");
         QString error;
-        QVERIFY2(saveRecordCorrection(fx.db(), RecordKind::Repair, 3, f, &error), qPrintable(error));
+        QVERIFY2(saveRecordCorrection(fx.db(), RecordKind::Repair, 3, nullptr, f, &error), qPrintable(error));
         QCOMPARE(fx.scalar(QStringLiteral("select 发票 from 维修记录 where id=3")).toInt(), 1);
         QCOMPARE(fx.scalar(QStringLiteral("select 发票 from 帐款明细 where id='维修3'")).toInt(), 1);
         f.invoiceNumber.clear();
-        QVERIFY2(saveRecordCorrection(fx.db(), RecordKind::Repair, 3, f, &error), qPrintable(error));
+        QVERIFY2(saveRecordCorrection(fx.db(), RecordKind::Repair, 3, nullptr, f, &error), qPrintable(error));
         QCOMPARE(fx.scalar(QStringLiteral("select 发票 from 维修记录 where id=3")).toInt(), 0);
         QCOMPARE(fx.scalar(QStringLiteral("select 发票 from 帐款明细 where id='维修3'")).toInt(), 0);
     }
@@ -221,7 +314,7 @@ private slots:
         f.amount = Money::fromYuan(15);
         f.date = QDate(2023, 1, 1);
         QString error;
-        QVERIFY2(saveRecordCorrection(fx.db(), RecordKind::Sale, 7, f, &error), qPrintable(error));
+        QVERIFY2(saveRecordCorrection(fx.db(), RecordKind::Sale, 7, nullptr, f, &error), qPrintable(error));
         QCOMPARE(fx.scalar(QStringLiteral("select 价格 from dinggou where id=7")).toLongLong(), 150000);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 帐款明细")).toInt(), 1);
 

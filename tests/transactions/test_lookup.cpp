@@ -199,7 +199,7 @@ private slots:
             QCOMPARE(shown.icon, Dialogs::Icon::Error);
             QCOMPARE(number->text(), QStringLiteral("7 or 1=1"));
             QCOMPARE(edit(window.get(), "Edit1")->text(), QStringLiteral("旧"));
-            QVERIFY(save->isEnabled());
+            QVERIFY(!save->isEnabled()); // the number was typed by hand
             Dialogs::clearShown();
         }
     }
@@ -233,6 +233,41 @@ private slots:
         QVERIFY(!w.GroupBox2->isVisible());
         QVERIFY(w.BitBtn2->isEnabled());
         QCOMPARE(w.Edit1->text(), QStringLiteral("张三"));
+    }
+
+    // A customer box changed by hand after a lookup would store one customer's number with
+    // another's name: the save waits for the next lookup or pick.
+    void aHandEditedCustomerBoxDisablesTheSave_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("sales number") << QStringLiteral("sales") << QStringLiteral("Edit7");
+        QTest::newRow("sales name") << QStringLiteral("sales") << QStringLiteral("Edit1");
+        QTest::newRow("repairs number") << QStringLiteral("repairs") << QStringLiteral("Edit6");
+        QTest::newRow("repairs phone") << QStringLiteral("repairs") << QStringLiteral("Edit3");
+    }
+    void aHandEditedCustomerBoxDisablesTheSave() {
+        QFETCH(QString, kind);
+        QFETCH(QString, box);
+        sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
+        auto window = makeWindow(kind);
+        QVERIFY(showActive(window.get()));
+        QLineEdit* number = edit(window.get(), kind == QStringLiteral("sales") ? "Edit7" : "Edit6");
+        auto* save = sdtest::find<QPushButton>(window.get(), QStringLiteral("BitBtn2"));
+        typeText(number, QStringLiteral("7"));
+        sdtest::pressEnter(number);
+        QVERIFY(save->isEnabled());
+        edit(window.get(), kind == QStringLiteral("sales") ? "Edit6" : "Edit5")
+            ->setText(QStringLiteral("100"));
+
+        typeText(edit(window.get(), box.toLatin1().constData()), QStringLiteral("2"));
+        QVERIFY(!save->isEnabled());
+        sdtest::click(save);
+        QCOMPARE(count(fx, QStringLiteral("dinggou")) + count(fx, QStringLiteral("维修记录")), 0);
+        // A new lookup makes it usable again.
+        typeText(number, QStringLiteral("7"));
+        sdtest::pressEnter(number);
+        QVERIFY(save->isEnabled());
     }
 
     void pickListIsSharedByTheEntryWindows() {
