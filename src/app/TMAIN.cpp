@@ -246,8 +246,10 @@ bool TMAIN::FormCreate() {
     applyShopName(shopName);
     loadBackground(background);
 
-    if (!loginform)
+    if (!loginform) {
         loginform = new Tloginform(this);
+        connectLogin(loginform);
+    }
     if (Dialogs::testMode())
         return true; // tests drive the login form themselves
     if (loginform->exec() != QDialog::Accepted)
@@ -359,36 +361,45 @@ void TMAIN::openRegistered(const QString& caption) {
         openChild(caption, *it);
 }
 
-QAction* TMAIN::guardedAction(int flag) const {
-    QAction* const actions[] = {N2,  N3,  N12, N6,  N4,  N32, N33, N10, N26,
-                                N28, N30, N34, N38, N39, N5,  N40, N41};
-    return flag >= 1 && flag <= 17 ? actions[flag - 1] : nullptr;
+QAction* TMAIN::guardedAction(Permission p) const {
+    QAction* const actions[kPermissionCount] = {N2,  N3,  N12, N6,  N4,  N32, N33, N10, N26,
+                                                N28, N30, N34, N38, N39, N5,  N40, N41};
+    return actions[static_cast<int>(p) - 1];
 }
 
-QToolButton* TMAIN::guardedButton(int flag) const {
-    switch (flag) {
-    case 6:
+QToolButton* TMAIN::guardedButton(Permission p) const {
+    switch (p) {
+    case Permission::Customers:
         return RzToolButton1;
-    case 7:
+    case Permission::RepairItems:
         return RzToolButton2;
-    case 8:
+    case Permission::SalesEntry:
         return RzToolButton3;
-    case 9:
+    case Permission::RepairEntry:
         return RzToolButton4;
-    case 10:
+    case Permission::Arrears:
         return RzToolButton5;
-    case 11:
+    case Permission::History:
         return RzToolButton6;
     default:
         return nullptr;
     }
 }
 
-void TMAIN::setGuardedEnabled(int flag, bool enabled) {
-    if (QAction* a = guardedAction(flag))
-        a->setEnabled(enabled);
-    if (QToolButton* b = guardedButton(flag))
+void TMAIN::setGuardedEnabled(Permission p, bool enabled) {
+    guardedAction(p)->setEnabled(enabled);
+    if (QToolButton* b = guardedButton(p))
         b->setEnabled(enabled);
+}
+
+void TMAIN::applyLogin(const QString& number, const Permissions& permissions) {
+    RzStatusPane1->setText(QStringLiteral("当前用户为:") + number);
+    for (Permission p : kAllPermissions)
+        setGuardedEnabled(p, permissions.has(p));
+}
+
+void TMAIN::connectLogin(Tloginform* form) {
+    connect(form, &Tloginform::loggedIn, this, &TMAIN::applyLogin);
 }
 
 void TMAIN::N2Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "security/Permission.h"
 #include "ui/Dialogs.h"
 
 #include <QHash>
@@ -20,6 +21,7 @@ class QToolButton;
 namespace sd {
 
 class MarqueeLabel;
+class Tloginform;
 
 // The frame of servicedesk: menus, toolbar, status bar, background and the child windows.
 class TMAIN : public QMainWindow {
@@ -39,9 +41,13 @@ public:
     QMdiArea* mdiArea() const { return m_mdi; }
 
     // Guarded commands (flags 1..17): the menu item and its toolbar button, if any.
-    void setGuardedEnabled(int flag, bool enabled);
-    QAction* guardedAction(int flag) const;
-    QToolButton* guardedButton(int flag) const;
+    void setGuardedEnabled(Permission p, bool enabled);
+    QAction* guardedAction(Permission p) const;
+    QToolButton* guardedButton(Permission p) const;
+    // A login fixed the operator: the status bar names it and each guarded command follows its right.
+    void applyLogin(const QString& number, const Permissions& permissions);
+    // The login dialog reports to this window.
+    void connectLogin(Tloginform* form);
 
     // Shop name into the caption and the title label; slogan into the marquee.
     void applyShopName(const QString& shopName);

@@ -1,6 +1,5 @@
 #include "security/Tloginform.h"
 
-#include "app/TMAIN.h"
 #include "data/DM1.h"
 #include "security/CurrentOperator.h"
 #include "security/PasswordHash.h"
@@ -40,7 +39,7 @@ bool equalsIgnoringAsciiCase(const QString& a, const QString& b) {
 }
 } // namespace
 
-Tloginform::Tloginform(TMAIN* mainWindow, QWidget* parent) : QDialog(parent), m_main(mainWindow) {
+Tloginform::Tloginform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("loginform"));
     setWindowTitle(QStringLiteral("进入系统"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -110,19 +109,17 @@ void Tloginform::showEvent(QShowEvent* event) {
 void Tloginform::FormShow() {
     m_loading = true;
     cbusername->clear();
-    m_passwords.clear();
-    Query* q = DM1->ADOall;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("Select * from 操作员"), {}, &error)) {
+    std::optional<QList<Operator>> operators = OperatorStore::all(DM1->ADOConnection1, &error);
+    if (!operators) {
+        m_operators.clear();
         m_loading = false;
         Dialogs::standardError(this, error);
         return;
     }
-    for (q->first(); !q->eof(); q->next()) {
-        cbusername->addItem(q->fieldText(QStringLiteral("操作员")));
-        m_passwords << q->fieldText(QStringLiteral("密码"));
-    }
+    m_operators = *operators;
+    for (const Operator& op : m_operators)
+        cbusername->addItem(op.number);
     cbusername->setCurrentIndex(cbusername->count() > 0 ? 0 : -1);
     edtpassword->clear();
     m_loading = false;
@@ -132,15 +129,13 @@ void Tloginform::FormShow() {
 }
 
 void Tloginform::showOperatorName() {
-    Query* q = DM1->ADOall;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("Select * from 操作员 where 操作员=?"), {cbusername->currentText()},
-                 &error)) {
+    const auto found = OperatorStore::find(DM1->ADOConnection1, cbusername->currentText(), &error);
+    if (!found) {
         Dialogs::standardError(this, error);
         return;
     }
-    Edit1->setText(q->fieldText(QStringLiteral("姓名")));
+    Edit1->setText(*found ? (*found)->name : QString());
 }
 
 // Typing shows the name of the number typed so far; the number is checked once it is complete
@@ -202,7 +197,8 @@ void Tloginform::Button1Click() {
         refuseUnknownUser();
         return;
     }
-    const QString stored = m_passwords.value(entry);
+    Operator& op = m_operators[entry];
+    const QString stored = op.storedPassword;
     const QString typed = edtpassword->text();
     if (!CheckOperatorPassword(stored, typed, false)) {
         ++m_wrong;
@@ -217,38 +213,17 @@ void Tloginform::Button1Click() {
     }
     // A password still stored as typed is replaced by its hash the moment it is proven.
     if (!stored.isEmpty() && !isPasswordHash(stored)) {
-        QString error;
-        if (DM1->ADOall->execSql(QStringLiteral("update 操作员 set 密码=? where 操作员=? and 密码=?"),
-                                 {HashOperatorPassword(typed), cbusername->itemText(entry), stored}, &error))
-            m_passwords[entry] = QString();
+        const OperatorResult upgraded =
+            OperatorStore::upgradePlainPassword(DM1->ADOConnection1, op.number, stored);
+        if (upgraded.ok)
+            op.storedPassword = QString();
         else
-            Dialogs::standardError(this, error);
+            Dialogs::standardError(this, upgraded.error);
     }
     CurrentOperator().Number = cbusername->currentText();
     CurrentOperator().LoginPassword = typed;
-    applyPermissions();
+    emit loggedIn(CurrentOperator().Number, op.permissions);
     accept();
-}
-
-void Tloginform::applyPermissions() {
-    if (!m_main)
-        return;
-    m_main->RzStatusPane1->setText(QStringLiteral("当前用户为:") + CurrentOperator().Number);
-    for (int flag = 1; flag <= 17; ++flag)
-        m_main->setGuardedEnabled(flag, false);
-    Query* q = DM1->ADOall;
-    QString error;
-    q->close();
-    if (!q->open(QStringLiteral("Select * from 操作员 where 操作员=?"), {CurrentOperator().Number}, &error)) {
-        Dialogs::standardError(this, error);
-        return;
-    }
-    if (q->isEmpty())
-        return;
-    for (int flag = 1; flag <= 17; ++flag) {
-        if (q->fieldValue(QString::number(flag)).toLongLong() != 0)
-            m_main->setGuardedEnabled(flag, true);
-    }
 }
 
 void Tloginform::Button2Click() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "security/OperatorStore.h"
+
 #include <QDialog>
-#include <QStringList>
+#include <QList>
 
 class QComboBox;
 class QGroupBox;
@@ -11,13 +13,11 @@ class QPushButton;
 
 namespace sd {
 
-class TMAIN;
-
 // The login dialog: fixes the current operator and switches the main window's guarded commands.
 class Tloginform : public QDialog {
     Q_OBJECT
 public:
-    explicit Tloginform(TMAIN* mainWindow, QWidget* parent = nullptr);
+    explicit Tloginform(QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1;
     QComboBox* cbusername;
@@ -38,6 +38,10 @@ public slots:
     void Button1Click();
     void Button2Click();
 
+signals:
+    // A password was proven: the operator and the rights its commands follow.
+    void loggedIn(const QString& number, const Permissions& permissions);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,10 +50,8 @@ private:
     int selectedEntry() const;
     void showOperatorName();
     void refuseUnknownUser();
-    void applyPermissions();
 
-    TMAIN* m_main;
-    QStringList m_passwords; // stored 密码 of each entry of cbusername
+    QList<Operator> m_operators; // the entries of cbusername
     int m_wrong = 0;
     bool m_loading = false;
 };

@@ -2,6 +2,7 @@
 
 #include "data/DM1.h"
 #include "security/CurrentOperator.h"
+#include "security/OperatorStore.h"
 #include "security/PasswordHash.h"
 #include "ui/Dialogs.h"
 #include "ui/FirstShow.h"
@@ -73,20 +74,18 @@ void Txiugaimima::FormShow() {
 }
 
 void Txiugaimima::BitBtn1Click() {
-    Query* q = DM1->ADOall;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {Edit1->text()}, &error)) {
+    const auto found = OperatorStore::find(DM1->ADOConnection1, Edit1->text(), &error);
+    if (!found) {
         Dialogs::standardError(this, error);
         return;
     }
     // A number of no operator would pass an empty old password and then change nothing.
-    if (q->isEmpty()) {
+    if (!*found) {
         Dialogs::error(this, QStringLiteral("不存在的用户！"));
         return;
     }
-    const QString stored = q->fieldText(QStringLiteral("密码"));
-    if (!CheckOperatorPassword(stored, Edit2->text(), true)) {
+    if (!CheckOperatorPassword((*found)->storedPassword, Edit2->text(), true)) {
         Dialogs::error(this, QStringLiteral("旧密码不正确！"), QStringLiteral("错误！"));
         return;
     }
@@ -94,10 +93,14 @@ void Txiugaimima::BitBtn1Click() {
         Dialogs::error(this, QStringLiteral("两次密码不一致！"), QStringLiteral("错误！"));
         return;
     }
-    q->close();
-    if (!q->execSql(QStringLiteral("update 操作员 set 密码=? where 操作员=?"),
-                    {HashOperatorPassword(Edit4->text()), Edit1->text()}, &error)) {
-        Dialogs::standardError(this, error);
+    const OperatorResult changed =
+        OperatorStore::changePassword(DM1->ADOConnection1, Edit1->text(), Edit4->text());
+    if (!changed.ok) {
+        // No error text: the operator was deleted meanwhile.
+        if (changed.error.isEmpty())
+            Dialogs::error(this, QStringLiteral("不存在的用户！"));
+        else
+            Dialogs::standardError(this, changed.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("修改成功！"), QStringLiteral("提示！"));

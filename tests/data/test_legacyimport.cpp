@@ -583,7 +583,8 @@ private slots:
         CurrentOperator() = {};
         TMAIN main;
         QVERIFY(main.FormCreate());
-        Tloginform form(&main);
+        Tloginform form;
+        main.connectLogin(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.cbusername->setFocus();
@@ -593,8 +594,8 @@ private slots:
         sdtest::pressEnter(form.edtpassword);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(CurrentOperator().Number, QStringLiteral("0002"));
-        for (int flag = 1; flag <= 17; ++flag)
-            QCOMPARE(main.guardedAction(flag)->isEnabled(), flag <= 10);
+        for (Permission p : kAllPermissions) // the old file's operator holds the first ten rights
+            QCOMPARE(main.guardedAction(p)->isEnabled(), static_cast<int>(p) <= 10);
         QVERIFY(isPasswordHash(
             fx.scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0002'")).toString()));
     }

@@ -196,7 +196,7 @@ private slots:
         QVERIFY(QFile::exists(chosen + QStringLiteral(".bak")));
         QCOMPARE(lastShown().text, QStringLiteral("备份数据成功！"));
 
-        main.setGuardedEnabled(2, false);
+        main.setGuardedEnabled(Permission::Backup, false);
         Dialogs::clearShown();
         Dialogs::pushAnswer(Dialogs::Result::Ok);
         Dialogs::pushFileName(fx.file(QStringLiteral("second")));
@@ -415,14 +415,15 @@ private slots:
 
         // After a restart the administrator logs in with an empty password and every command.
         TMAIN next;
-        Tloginform form(&next);
+        Tloginform form;
+        next.connectLogin(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         sdtest::click(form.button1);
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(CurrentOperator().Number, QStringLiteral("0001"));
-        for (int flag = 1; flag <= 17; ++flag)
-            QVERIFY(next.guardedAction(flag)->isEnabled());
+        for (Permission p : kAllPermissions)
+            QVERIFY(next.guardedAction(p)->isEnabled());
     }
 
     void initialisationIsAllOrNothing() {

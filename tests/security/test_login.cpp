@@ -32,8 +32,11 @@ void addOperator(sdtest::ProgramFolderFixture& fx, const QString& number, const 
 struct LoginSetup {
     sdtest::ProgramFolderFixture fx;
     TMAIN main;
-    Tloginform form{&main};
-    LoginSetup() { CurrentOperator() = {}; }
+    Tloginform form;
+    LoginSetup() {
+        CurrentOperator() = {};
+        main.connectLogin(&form);
+    }
     void open() {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -66,8 +69,8 @@ private slots:
         QCOMPARE(CurrentOperator().Number, QStringLiteral("0001"));
         QCOMPARE(CurrentOperator().LoginPassword, QString());
         QCOMPARE(s.main.RzStatusPane1->text(), QStringLiteral("当前用户为:0001"));
-        for (int flag = 1; flag <= 17; ++flag)
-            QVERIFY(s.main.guardedAction(flag)->isEnabled());
+        for (Permission p : kAllPermissions)
+            QVERIFY(s.main.guardedAction(p)->isEnabled());
     }
 
     void fourWrongThenRightLogsIn() {
@@ -143,10 +146,10 @@ private slots:
         s.pick(QStringLiteral("0004"));
         s.login(QString());
         QCOMPARE(s.form.result(), int(QDialog::Accepted));
-        for (int flag = 1; flag <= 17; ++flag) {
-            bool expected = flag == 2 || flag == 6 || flag == 11;
-            QCOMPARE(s.main.guardedAction(flag)->isEnabled(), expected);
-            if (QToolButton* b = s.main.guardedButton(flag))
+        for (Permission p : kAllPermissions) {
+            bool expected = p == Permission::Backup || p == Permission::Customers || p == Permission::History;
+            QCOMPARE(s.main.guardedAction(p)->isEnabled(), expected);
+            if (QToolButton* b = s.main.guardedButton(p))
                 QCOMPARE(b->isEnabled(), expected);
         }
         QVERIFY(!s.main.N10->isEnabled());

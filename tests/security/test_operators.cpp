@@ -364,7 +364,8 @@ private slots:
             sdtest::click(w.BitBtn1);
         }
         TMAIN main;
-        Tloginform form(&main);
+        Tloginform form;
+        main.connectLogin(&form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.cbusername->setFocus();
@@ -374,9 +375,9 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(CurrentOperator().Number, QStringLiteral("0005"));
         QList<int> enabled;
-        for (int flag = 1; flag <= 17; ++flag) {
-            if (main.guardedAction(flag)->isEnabled())
-                enabled << flag;
+        for (Permission p : kAllPermissions) {
+            if (main.guardedAction(p)->isEnabled())
+                enabled << static_cast<int>(p);
         }
         QCOMPARE(enabled, (QList<int>{2, 6, 8, 15}));
         QVERIFY(main.RzToolButton1->isEnabled());
