@@ -135,18 +135,13 @@ void PrintLayout::layOutColumns(qreal available) {
         natural[i] = std::max(w, 4 * m_padding);
     }
 
-    // Long texts may wrap down to a column of a few characters (fewer when the columns' widths are
-    // to give way rather than the table's size); numbers keep their width.
-    const qreal floorChars = m_settings.fitMode == PrintDBGridEh::FitMode::ChangeColumnWidths ? 3 : 8;
-    const qreal floor = textWidth(m_gridFont, u"备") * floorChars + pad;
-    std::vector<qreal> least(n);
-    for (size_t i = 0; i < n; ++i)
-        least[i] = std::max(numbers[i], std::min(natural[i], floor));
-    auto capped = [&](qreal cap) {
-        std::vector<qreal> widths(n);
+    // Long texts may wrap down to a column of a few characters; numbers keep their width.
+    const qreal charWidth = textWidth(m_gridFont, u"备");
+    auto leastFor = [&](qreal chars) {
+        std::vector<qreal> least(n);
         for (size_t i = 0; i < n; ++i)
-            widths[i] = std::max(least[i], std::min(natural[i], cap));
-        return widths;
+            least[i] = std::max(numbers[i], std::min(natural[i], charWidth * chars + pad));
+        return least;
     };
     auto sum = [](const std::vector<qreal>& widths) {
         qreal total = 0;
@@ -154,8 +149,16 @@ void PrintLayout::layOutColumns(qreal available) {
             total += w;
         return total;
     };
-    // The widest cap with which the table fits `room`, or nothing.
-    auto fitCap = [&](qreal room) -> std::optional<qreal> {
+    // Texts wrapped inside the widest cap with which the table fits `room`, none narrower than
+    // `chars` characters; nothing when it cannot fit.
+    auto fit = [&](qreal room, qreal chars) -> std::optional<std::vector<qreal>> {
+        const std::vector<qreal> least = leastFor(chars);
+        auto capped = [&](qreal cap) {
+            std::vector<qreal> widths(n);
+            for (size_t i = 0; i < n; ++i)
+                widths[i] = std::max(least[i], std::min(natural[i], cap));
+            return widths;
+        };
         if (sum(least) > room)
             return std::nullopt;
         qreal low = 0, high = 0;
@@ -165,7 +168,7 @@ void PrintLayout::layOutColumns(qreal available) {
             const qreal mid = (low + high) / 2;
             (sum(capped(mid)) <= room ? low : high) = mid;
         }
-        return low;
+        return capped(low);
     };
 
     const qreal minScale = std::min<qreal>(1, kMinimumPoints / std::max<qreal>(1, m_gridFont.pointSizeF()));
@@ -175,17 +178,37 @@ void PrintLayout::layOutColumns(qreal available) {
         m_widths = natural;
     } else if (!m_settings.fitToPageWidth) {
         // No column wider than a page; what does not fit side by side continues on other pages.
-        m_widths = capped(available);
+        m_widths = natural;
+        for (size_t i = 0; i < n; ++i)
+            m_widths[i] = std::max(numbers[i], std::min(m_widths[i], available));
     } else if (total <= available) {
         // A narrow table gets wider columns.
         m_widths = natural;
         for (qreal& w : m_widths)
             w *= available / total;
-    } else if (auto cap = fitCap(available)) {
-        m_widths = capped(*cap);
     } else {
-        m_widths = least;
-        m_scale = std::max(minScale, available / sum(least));
+        // Scaling the table first wraps texts to a comfortable width, then shrinks the table down to
+        // the smallest readable size, then wraps further; changing the column widths keeps the
+        // size as long as wrapping can make it fit.
+        const bool scaleFirst = m_settings.fitMode == PrintDBGridEh::FitMode::ScaleTable;
+        const qreal shrunk = std::max(minScale, available / sum(leastFor(scaleFirst ? 8 : 2)));
+        const std::pair<qreal, qreal> attempts[] = {{1, scaleFirst ? 8 : 3},
+                                                    {scaleFirst ? shrunk : 1, scaleFirst ? 8 : 2},
+                                                    {shrunk, 2},
+                                                    {minScale, 2}};
+        bool fitted = false;
+        for (const auto& [scale, chars] : attempts) {
+            if (auto widths = fit(available / scale, chars)) {
+                m_widths = *widths;
+                m_scale = scale;
+                fitted = true;
+                break;
+            }
+        }
+        if (!fitted) {
+            m_widths = leastFor(2);
+            m_scale = minScale;
+        }
     }
     m_wrapped.assign(n, false);
     for (size_t i = 0; i < n; ++i)

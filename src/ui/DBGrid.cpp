@@ -200,7 +200,11 @@ protected:
             p.save();
             p.setPen(palette().color(QPalette::WindowText));
             // Centred text wider than its cell loses both ends; elided at its end it shows it is cut.
-            const QRect inner = cell.adjusted(kTextMargin / 2, 0, -kTextMargin / 2, 0);
+            // A cell scrolled partly out of view counts only its visible part, so a total is never
+            // shown as its first digits.
+            const QRect shown =
+                cell.intersected(QRect(offset, 0, m_grid->view()->viewport()->width(), height()));
+            const QRect inner = shown.adjusted(kTextMargin / 2, 0, -kTextMargin / 2, 0);
             const QString text =
                 fontMetrics().elidedText(m_grid->footerText(i), Qt::ElideRight, inner.width());
             p.drawText(inner, static_cast<int>(m_grid->footerAlignment(i) | Qt::AlignVCenter), text);
@@ -256,6 +260,7 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
+    m_view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setItemDelegate(new DBGridDelegate(this));
     m_footer = new DBGridFooter(this);

@@ -180,27 +180,37 @@ private slots:
         QVERIFY(alignment(3) & Qt::AlignRight);
         QVERIFY(alignment(1) & Qt::AlignHCenter);
 
-        // What the footer draws: each text whole inside its cell, or cut at its end with "…".
+        // What the footer draws, at every scroll position: each text whole inside the visible part
+        // of its cell, or cut at its end with "…".
         QWidget* footer = grid.findChild<QWidget*>(QStringLiteral("footer"));
         QVERIFY(footer);
         const int offset = grid.view()->frameWidth() + grid.view()->verticalHeader()->width();
+        const int viewRight = offset + grid.view()->viewport()->width();
+        QScrollBar* scroll = grid.view()->horizontalScrollBar();
         QStringList drawn;
-        for (const TextRecorder::Text& t : drawnTexts(footer)) {
-            drawn << t.text;
-            const QString full = t.text.endsWith(QChar(0x2026)) ? QString() : t.text;
-            bool placed = false;
-            for (int c = 0; c < 4; ++c) {
-                const int left = offset + header->sectionViewportPosition(c);
-                const int right = left + header->sectionSize(c);
-                if (t.left >= left - 0.5 && t.right <= right + 0.5) {
-                    placed = true;
-                    const QString text = grid.footerText(c);
-                    QVERIFY2(full.isEmpty() ? text.startsWith(t.text.chopped(1)) : full == text,
-                             qPrintable(t.text));
+        for (int position = 0; position < scroll->maximum() + 5; position += 5) {
+            scroll->setValue(std::min(position, scroll->maximum()));
+            for (const TextRecorder::Text& t : drawnTexts(footer)) {
+                drawn << t.text;
+                const QString full = t.text.endsWith(QChar(0x2026)) ? QString() : t.text;
+                bool placed = false;
+                for (int c = 0; c < 4; ++c) {
+                    const int left = std::max(offset, offset + header->sectionViewportPosition(c));
+                    const int right = std::min(viewRight, offset + header->sectionViewportPosition(c) +
+                                                              header->sectionSize(c));
+                    if (t.left >= left - 0.5 && t.right <= right + 0.5) {
+                        placed = true;
+                        const QString text = grid.footerText(c);
+                        QVERIFY2(full.isEmpty() ? text.startsWith(t.text.chopped(1)) : full == text,
+                                 qPrintable(t.text));
+                    }
                 }
+                QVERIFY2(placed, qPrintable(QStringLiteral("%1 drawn at %2..%3 (scrolled %4)")
+                                                .arg(t.text)
+                                                .arg(t.left)
+                                                .arg(t.right)
+                                                .arg(position)));
             }
-            QVERIFY2(placed,
-                     qPrintable(QStringLiteral("%1 drawn at %2..%3").arg(t.text).arg(t.left).arg(t.right)));
         }
         QVERIFY2(drawn.contains(QStringLiteral("12370963.89")), qPrintable(drawn.join(u'|')));
         QVERIFY2(drawn.contains(QStringLiteral("2")), qPrintable(drawn.join(u'|')));
@@ -208,9 +218,6 @@ private slots:
             std::any_of(drawn.begin(), drawn.end(),
                         [](const QString& t) { return t.startsWith(u'合') && t.endsWith(QChar(0x2026)); }),
             qPrintable(drawn.join(u'|')));
-        // Scrolled to the right, the total is still whole and in its cell.
-        grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
-        QVERIFY(drawnTexts(footer).size() > 0);
     }
 
     // Rows beyond those measured at opening widen their column when they come into view.
