@@ -260,7 +260,6 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);
     m_view->setTextElideMode(Qt::ElideRight);
-    m_view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setItemDelegate(new DBGridDelegate(this));
     m_footer = new DBGridFooter(this);
