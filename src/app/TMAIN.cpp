@@ -338,6 +338,9 @@ QWidget* TMAIN::openChild(const QString& caption, const std::function<QWidget*()
         return nullptr;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(caption);
+    // A size a window gives itself is its designed outer size; the work area would otherwise
+    // size the frame to the content's hint.
+    const QSize designed = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(caption);
@@ -347,6 +350,11 @@ QWidget* TMAIN::openChild(const QString& caption, const std::function<QWidget*()
         sub->move(pos.toPoint());
     sub->show();
     window->show();
+    if (designed.isValid()) {
+        // Never smaller than its content needs.
+        const QSize frame = sub->size() - window->size();
+        sub->resize(designed.expandedTo(window->minimumSize().expandedTo(window->minimumSizeHint()) + frame));
+    }
     m_mdi->setActiveSubWindow(sub);
     return window;
 }

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/TMAIN.h"
+#include "common/QtTranslation.h"
 #include "data/DM1.h"
 #include "ui/Dialogs.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
     // Dates, times and the standard dialogs speak the shop's language whatever the system's is.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    sd::installQtTranslations(&app);
 
     // A second copy ends at once, touching nothing.
     sd::RunLocks locks;

@@ -1,3 +1,4 @@
+#include "common/QtTranslation.h"
 #include "compact/TForm1.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::TForm1::kTitle);
+    sd::installQtTranslations(&app);
     sd::TForm1 Form1;
     Form1.show();
     return app.exec();

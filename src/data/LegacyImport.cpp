@@ -1,6 +1,7 @@
 #include "data/LegacyImport.h"
 
 #include "common/Database.h"
+#include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
 #include "data/Money.h"
@@ -879,7 +880,8 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
                          QString* written) {
     QFile jet(jetPath);
     if (!jet.open(QIODevice::ReadOnly))
-        return fail(LegacyFailure::Damaged, QStringLiteral("无法打开旧数据库文件：") + jet.errorString());
+        return fail(LegacyFailure::Damaged,
+                    QStringLiteral("无法打开旧数据库文件：") + failureCause(jet.errorString()));
     const QByteArray header = jet.read(kPageSize);
     const qint64 size = jet.size();
     jet.close();
@@ -902,7 +904,7 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
     reserve.setAutoRemove(false);
     if (!reserve.open())
         return fail(LegacyFailure::WriteFailed,
-                    QStringLiteral("无法写入转换后的数据库：") + reserve.errorString());
+                    QStringLiteral("无法写入转换后的数据库：") + failureCause(reserve.errorString()));
     const QString path = reserve.fileName();
     reserve.close();
 
@@ -993,8 +995,9 @@ bool convertLegacyDatabase(const QString& jetPath, const QString& newPath, const
         result = convertToNewFile(jetPath, newPath, password, &written);
     if (result.kind == LegacyFailure::None &&
         std::rename(QFile::encodeName(written).constData(), QFile::encodeName(newPath).constData()) != 0) {
-        result = fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") +
-                                                      QString::fromLocal8Bit(std::strerror(errno)));
+        result =
+            fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") +
+                                                 failureCause(QString::fromLocal8Bit(std::strerror(errno))));
         removeDatabaseFiles(written);
     }
     if (result.kind == LegacyFailure::None)
@@ -1048,13 +1051,13 @@ LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString
             continue;
         if (std::rename(native.constData(), nativeAside.constData()) == 0)
             break;
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = failureCause(QString::fromLocal8Bit(std::strerror(errno)));
         removeDatabaseFiles(written);
         return failed(
             fail(LegacyFailure::WriteFailed, QStringLiteral("无法将原数据库文件改名保留：") + reason));
     }
     if (std::rename(nativeWritten.constData(), native.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = failureCause(QString::fromLocal8Bit(std::strerror(errno)));
         if (linked)
             ::unlink(QFile::encodeName(aside).constData());
         else

@@ -74,12 +74,12 @@ ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
         QString field;
         if (c < defined.size()) {
             column.title = defined[c].title;
-            column.alignment = defined[c].alignment;
             field = defined[c].field;
         } else {
             field = query ? query->columnNames().value(c) : QString();
             column.title = field;
         }
+        column.alignment = grid.columnAlignment(c);
         column.width = header->sectionSize(c);
         columns << column;
         money << isMoneyColumn(field);

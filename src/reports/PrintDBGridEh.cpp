@@ -39,6 +39,8 @@ void PrintDBGridEh::print(QPrinter* printer) {
 
 void PrintDBGridEh::applyPageLayout(QPrinter* printer) const {
     printer->setFullPage(false);
+    if (m_settings.orientation)
+        printer->setPageOrientation(*m_settings.orientation);
     const QMarginsF& cm = m_settings.marginsCm;
     printer->setPageMargins(QMarginsF(cm.left() * 10, cm.top() * 10, cm.right() * 10, cm.bottom() * 10),
                             QPageLayout::Millimeter);

@@ -2,9 +2,11 @@
 
 #include <QMarginsF>
 #include <QObject>
+#include <QPageLayout>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -31,6 +33,8 @@ public:
         bool stretchRows = false;
         bool color = false;
         QString fontName = QStringLiteral("宋体");
+        // Chosen in the printer setup; until then the printer's own.
+        std::optional<QPageLayout::Orientation> orientation;
     };
 
     PrintDBGridEh(DBGrid* grid, const QString& title, QObject* parent);
@@ -49,7 +53,8 @@ public:
     // Paints the pages of `table` on `printer` with these settings; `keepGoing` is asked after
     // each page and ends the printout early when it says no. Returns the pages painted.
     int paint(QPrinter* printer, const ExportTable& table, const std::function<bool()>& keepGoing = {}) const;
-    // The margins of the settings on the printer; the paper and orientation stay the printer's.
+    // The margins and the chosen orientation of the settings on the printer; the paper stays the
+    // printer's.
     void applyPageLayout(QPrinter* printer) const;
 
 private:

@@ -20,6 +20,21 @@ QFont makeFont(const QString& family, qreal points, bool bold = false) {
     return font;
 }
 
+// Cells read as numbers: amounts, counts, dates, times, phone numbers.
+bool isNumber(const ExportTable::Cell& cell) {
+    if (cell.kind == ExportTable::Kind::Integer || cell.kind == ExportTable::Kind::Money ||
+        cell.kind == ExportTable::Kind::Real)
+        return true;
+    bool digit = false;
+    for (QChar ch : cell.text) {
+        if (ch.isDigit())
+            digit = true;
+        else if (!QStringView(u".-+:/()#, ").contains(ch))
+            return false;
+    }
+    return digit;
+}
+
 Qt::Alignment horizontal(Qt::Alignment a) {
     if (a & Qt::AlignRight)
         return Qt::AlignRight;
@@ -93,49 +108,120 @@ qreal PrintLayout::textWidth(const QFont& font, QStringView text) const {
 
 void PrintLayout::layOutColumns(qreal available) {
     const int columns = m_table.columnCount();
+    const size_t n = static_cast<size_t>(columns);
     const qreal dpi = m_device->logicalDpiX();
-    std::vector<qreal> natural(static_cast<size_t>(columns));
+    // A hair over the padding keeps a number that just fits from wrapping on rounding.
+    const qreal pad = 2 * m_padding + 2 * m_penWidth + dpi / 96;
+    std::vector<qreal> natural(n), numbers(n, 0);
     for (int c = 0; c < columns; ++c) {
-        qreal w;
-        if (m_settings.optimalColumnWidths) {
-            w = textWidth(m_gridBoldFont, m_table.columns()[c].title);
-            for (int row = 0; row < m_table.rowCount(); ++row)
-                w = std::max(w, textWidth(m_gridFont, m_table.cell(row, c).text));
-            if (m_table.hasFooter())
-                w = std::max(w, textWidth(m_gridFont, m_table.footer(c).text));
-            w += 2 * m_padding + 2 * m_penWidth;
-        } else {
-            w = m_table.columns()[c].width * dpi / 96;
-        }
-        natural[static_cast<size_t>(c)] = std::max(w, 4 * m_padding);
+        const size_t i = static_cast<size_t>(c);
+        qreal text = textWidth(m_gridBoldFont, m_table.columns()[c].title);
+        auto measure = [&](const ExportTable::Cell& cell) {
+            const qreal w = textWidth(m_gridFont, cell.text);
+            if (isNumber(cell))
+                numbers[i] = std::max(numbers[i], w);
+            else
+                text = std::max(text, w);
+        };
+        for (int row = 0; row < m_table.rowCount(); ++row)
+            measure(m_table.cell(row, c));
+        if (m_table.hasFooter())
+            measure(m_table.footer(c));
+        if (numbers[i] > 0)
+            numbers[i] += pad;
+        const qreal w = m_settings.optimalColumnWidths
+                            ? std::max(numbers[i], text + pad)
+                            : std::max(numbers[i], m_table.columns()[c].width * dpi / 96);
+        natural[i] = std::max(w, 4 * m_padding);
     }
-    qreal total = 0;
-    for (qreal w : natural)
-        total += w;
 
-    m_widths = natural;
+    // Long texts may wrap down to a column of a few characters; numbers keep their width.
+    const qreal charWidth = textWidth(m_gridFont, u"备");
+    auto leastFor = [&](qreal chars) {
+        std::vector<qreal> least(n);
+        for (size_t i = 0; i < n; ++i)
+            least[i] = std::max(numbers[i], std::min(natural[i], charWidth * chars + pad));
+        return least;
+    };
+    auto sum = [](const std::vector<qreal>& widths) {
+        qreal total = 0;
+        for (qreal w : widths)
+            total += w;
+        return total;
+    };
+    // Texts wrapped inside the widest cap with which the table fits `room`, none narrower than
+    // `chars` characters; nothing when it cannot fit.
+    auto fit = [&](qreal room, qreal chars) -> std::optional<std::vector<qreal>> {
+        const std::vector<qreal> least = leastFor(chars);
+        auto capped = [&](qreal cap) {
+            std::vector<qreal> widths(n);
+            for (size_t i = 0; i < n; ++i)
+                widths[i] = std::max(least[i], std::min(natural[i], cap));
+            return widths;
+        };
+        if (sum(least) > room)
+            return std::nullopt;
+        qreal low = 0, high = 0;
+        for (qreal w : natural)
+            high = std::max(high, w);
+        for (int step = 0; step < 40; ++step) {
+            const qreal mid = (low + high) / 2;
+            (sum(capped(mid)) <= room ? low : high) = mid;
+        }
+        return capped(low);
+    };
+
+    const qreal minScale = std::min<qreal>(1, kMinimumPoints / std::max<qreal>(1, m_gridFont.pointSizeF()));
     m_scale = 1;
-    m_bands.clear();
+    const qreal total = sum(natural);
     if (columns == 0 || total <= 0) {
-        m_bands.push_back({0, columns});
-        return;
+        m_widths = natural;
+    } else if (!m_settings.fitToPageWidth) {
+        // No column wider than a page; what does not fit side by side continues on other pages.
+        m_widths = natural;
+        for (size_t i = 0; i < n; ++i)
+            m_widths[i] = std::max(numbers[i], std::min(m_widths[i], available));
+    } else if (total <= available) {
+        // A narrow table gets wider columns.
+        m_widths = natural;
+        for (qreal& w : m_widths)
+            w *= available / total;
+    } else {
+        // Scaling the table first wraps texts to a comfortable width, then shrinks the table down to
+        // the smallest readable size, then wraps further; changing the column widths keeps the
+        // size as long as wrapping can make it fit.
+        const bool scaleFirst = m_settings.fitMode == PrintDBGridEh::FitMode::ScaleTable;
+        const qreal shrunk = std::max(minScale, available / sum(leastFor(scaleFirst ? 8 : 2)));
+        const std::pair<qreal, qreal> attempts[] = {{1, scaleFirst ? 8 : 3},
+                                                    {scaleFirst ? shrunk : 1, scaleFirst ? 8 : 2},
+                                                    {shrunk, 2},
+                                                    {minScale, 2}};
+        bool fitted = false;
+        for (const auto& [scale, chars] : attempts) {
+            if (auto widths = fit(available / scale, chars)) {
+                m_widths = *widths;
+                m_scale = scale;
+                fitted = true;
+                break;
+            }
+        }
+        if (!fitted) {
+            m_widths = leastFor(2);
+            m_scale = minScale;
+        }
     }
-    if (m_settings.fitToPageWidth) {
-        // A narrow table gets wider columns; a wide one is shrunk whole, or only its columns.
-        if (m_settings.fitMode == PrintDBGridEh::FitMode::ScaleTable && total > available)
-            m_scale = available / total;
-        else
-            for (qreal& w : m_widths)
-                w *= available / total;
-        m_bands.push_back({0, columns});
-        return;
-    }
+    m_wrapped.assign(n, false);
+    for (size_t i = 0; i < n; ++i)
+        m_wrapped[i] = m_widths[i] + 0.5 < natural[i];
+
     // Columns that do not fit side by side continue on pages of their own.
+    m_bands.clear();
     int first = 0;
     qreal used = 0;
+    const qreal room = available / m_scale + 0.5;
     for (int c = 0; c < columns; ++c) {
         const qreal w = m_widths[static_cast<size_t>(c)];
-        if (c > first && used + w > available) {
+        if (c > first && used + w > room) {
             m_bands.push_back({first, c - first});
             first = c;
             used = 0;
@@ -143,6 +229,11 @@ void PrintLayout::layOutColumns(qreal available) {
         used += w;
     }
     m_bands.push_back({first, columns - first});
+}
+
+bool PrintLayout::wraps(int line, int column) const {
+    return (m_settings.stretchRows || m_wrapped[static_cast<size_t>(column)]) &&
+           !isNumber(m_table.lineCell(line, column));
 }
 
 qreal PrintLayout::lineHeight(int line) const {
@@ -153,7 +244,8 @@ void PrintLayout::paginate(qreal available) {
     const int rows = m_table.rowCount();
     const int lines = m_table.lineCount();
     m_rowHeights.clear();
-    if (m_settings.stretchRows) {
+    const bool anyWrapped = std::find(m_wrapped.begin(), m_wrapped.end(), true) != m_wrapped.end();
+    if (m_settings.stretchRows || anyWrapped) {
         // Rows grow to show long texts on several lines.
         m_rowHeights.assign(static_cast<size_t>(lines), m_singleRowHeight);
         const QFontMetricsF plain(m_gridFont, m_device);
@@ -161,6 +253,8 @@ void PrintLayout::paginate(qreal available) {
         for (int line = 0; line < lines; ++line) {
             const bool isTitle = line == 0;
             for (int c = 0; c < m_table.columnCount(); ++c) {
+                if (!wraps(line, c))
+                    continue;
                 const QStringView text = m_table.lineCell(line, c).text;
                 const qreal inner = m_widths[static_cast<size_t>(c)] - 2 * m_padding;
                 if (!text.contains(u'\n') && textWidth(isTitle ? m_gridBoldFont : m_gridFont, text) <= inner)
@@ -222,7 +316,7 @@ void PrintLayout::paintLine(QPainter& painter, int line, qreal top, const Page& 
                                                         : QColor();
     }
     const QColor ink = m_settings.color ? m_table.textColor : QColor(Qt::black);
-    const int wrap = m_settings.stretchRows ? Qt::TextWordWrap | Qt::TextWrapAnywhere : Qt::TextSingleLine;
+    const QFontMetricsF metrics(title ? m_gridBoldFont : m_gridFont, painter.device());
     qreal x = 0;
     for (int c = first; c < first + count; ++c) {
         const QRectF cell(x, top, m_widths[static_cast<size_t>(c)], height);
@@ -231,11 +325,23 @@ void PrintLayout::paintLine(QPainter& painter, int line, qreal top, const Page& 
             painter.fillRect(cell, fill);
         painter.setPen(QPen(Qt::black, m_penWidth));
         painter.drawRect(cell);
-        const Qt::Alignment align = title ? Qt::AlignHCenter : horizontal(m_table.columns()[c].alignment);
+        const ExportTable::Cell content = m_table.lineCell(line, c);
+        // Amounts and counts stand right so their decimals line up.
+        const Qt::Alignment align = title ? Qt::AlignHCenter
+                                    : content.kind == ExportTable::Kind::Money
+                                        ? Qt::AlignRight
+                                        : horizontal(m_table.columns()[c].alignment);
         painter.setPen(ink);
-        painter.drawText(cell.adjusted(m_padding, m_padding / 2, -m_padding, -m_padding / 2),
-                         static_cast<int>(align | Qt::AlignVCenter) | wrap,
-                         m_table.lineCell(line, c).text.toString());
+        const QRectF inner = cell.adjusted(m_padding, m_padding / 2, -m_padding, -m_padding / 2);
+        QString text = content.text.toString();
+        int flags = static_cast<int>(align | Qt::AlignVCenter);
+        if (wraps(line, c))
+            flags |= Qt::TextWordWrap | Qt::TextWrapAnywhere;
+        else if (isNumber(content))
+            flags |= Qt::TextSingleLine | Qt::TextDontClip; // its column is wide enough
+        else
+            text = metrics.elidedText(text, Qt::ElideRight, inner.width()); // shows it is cut
+        painter.drawText(inner, flags, text);
     }
 }
 

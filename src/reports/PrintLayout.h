@@ -15,10 +15,16 @@ namespace sd {
 
 // The pages of a printed grid on one device: a page header (print date and time on the left,
 // "第N页 共M页" on the right), the centred title line, then the grid's title row, its rows and,
-// after the last row, its footer row. Measures in the device's pixels; the grid part is scaled
-// when the settings fit a wide table to the page width.
+// after the last row, its footer row. Measures in the device's pixels.
+//
+// A table wider than the page first wraps its long texts onto several lines inside narrower
+// columns; only what still does not fit is scaled, and never below kMinimumPoints. Numbers,
+// dates and phones are never wrapped, cut or elided: their column is always wide enough, and a
+// table that cannot fit even so continues its columns on pages of their own.
 class PrintLayout {
 public:
+    static constexpr qreal kMinimumPoints = 7;
+
     PrintLayout(const ExportTable& table, const QString& title, const PrintDBGridEh::Settings& settings,
                 QPaintDevice* device, const QSizeF& pageSize);
 
@@ -29,6 +35,9 @@ public:
     // For tests and the preview: how the grid was fitted.
     qreal gridScale() const { return m_scale; }
     const std::vector<qreal>& columnWidths() const { return m_widths; }
+    // The grid font's size as printed, scaling included.
+    qreal printedPointSize() const { return m_gridFont.pointSizeF() * m_scale; }
+    int bandCount() const { return static_cast<int>(m_bands.size()); }
 
     // A family that is installed: the asked one, else a CJK font so Chinese still shows.
     static QString availableFamily(const QString& family);
@@ -42,6 +51,7 @@ private:
     };
 
     qreal textWidth(const QFont& font, QStringView text) const;
+    bool wraps(int line, int column) const;
     qreal lineHeight(int line) const;
     void layOutColumns(qreal available);
     void paginate(qreal available);
@@ -64,6 +74,7 @@ private:
     qreal m_scale = 1;
     qreal m_penWidth = 1;
     std::vector<qreal> m_widths;
+    std::vector<bool> m_wrapped;              // columns narrower than their text, whose text wraps
     std::vector<std::pair<int, int>> m_bands; // first column, column count
     std::vector<qreal> m_rowHeights;          // per line, only when rows stretch
     std::vector<Page> m_pages;

@@ -173,6 +173,7 @@ void PrintPreviewWindow::PrintButtonClick() {
 void PrintPreviewWindow::SetupButtonClick() {
     if (!m_component || m_building)
         return;
+    const QPageLayout::Orientation before = m_printer->pageLayout().orientation();
     PrintSettingsDialog dialog(m_component->settings(), m_printer.get(), this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (!m_component)
@@ -181,7 +182,9 @@ void PrintPreviewWindow::SetupButtonClick() {
         m_component->settings() = dialog.settings();
         m_component->applyPageLayout(m_printer.get());
     } else if (dialog.printerChanged()) {
-        m_component->applyPageLayout(m_printer.get()); // paper may differ; the margins stay ours
+        // Paper may differ; the margins and the orientation stay as they were.
+        m_printer->setPageOrientation(before);
+        m_component->applyPageLayout(m_printer.get());
     }
     if (accepted || dialog.printerChanged())
         rebuild();

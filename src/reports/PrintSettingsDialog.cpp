@@ -34,7 +34,7 @@ QDoubleSpinBox* marginBox(const QString& name, qreal value, QWidget* parent) {
 
 PrintSettingsDialog::PrintSettingsDialog(const PrintDBGridEh::Settings& settings, QPrinter* printer,
                                          QWidget* parent)
-    : QDialog(parent), m_printer(printer) {
+    : QDialog(parent), m_printer(printer), m_orientation(settings.orientation) {
     setObjectName(QStringLiteral("PrintSettingsDialog"));
     setWindowTitle(QStringLiteral("打印设置"));
 
@@ -136,6 +136,7 @@ PrintDBGridEh::Settings PrintSettingsDialog::settings() const {
     s.stretchRows = StretchRows->isChecked();
     s.color = Color->isChecked();
     s.fontName = FontName->text().trimmed();
+    s.orientation = m_orientation;
     return s;
 }
 
@@ -153,6 +154,7 @@ void PrintSettingsDialog::PrinterSetupClick() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_printerChanged = true;
+    m_orientation = m_printer->pageLayout().orientation();
     // The page setup has margins of its own; show what the printer now has.
     const QMarginsF mm = m_printer->pageLayout().margins(QPageLayout::Millimeter);
     TopMargin->setValue(mm.top() / 10);

@@ -3,6 +3,8 @@
 #include "reports/PrintDBGridEh.h"
 
 #include <QDialog>
+#include <QPageLayout>
+#include <optional>
 
 class QCheckBox;
 class QDoubleSpinBox;
@@ -50,6 +52,7 @@ private slots:
 private:
     QPrinter* m_printer;
     bool m_printerChanged = false;
+    std::optional<QPageLayout::Orientation> m_orientation;
 };
 
 } // namespace sd

@@ -123,7 +123,7 @@ void layOutCriteria(QGroupBox* box, const QList<CriteriaField>& fields) {
         grid->addWidget(f.edit, f.row, f.column * 3 + 1);
         grid->addWidget(f.ok, f.row, f.column * 3 + 2);
         grid->setColumnStretch(f.column * 3 + 1, 1);
-        f.edit->setMinimumWidth(110);
+        f.edit->setMinimumWidth(90); // three across still fit the designed window width
         f.ok->setFixedWidth(44);
     }
 }

@@ -17,10 +17,30 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace sd {
+
+namespace {
+
+// Room the item delegate and the footer keep beside a cell's text.
+constexpr int kTextMargin = 10;
+
+// Amounts, counts, dates, times and phone numbers: texts that must be read whole.
+bool isNumberLike(const QString& text) {
+    bool digit = false;
+    for (QChar ch : text) {
+        if (ch.isDigit())
+            digit = true;
+        else if (!QStringView(u".-+:/()#, ").contains(ch))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
 
 // The grid's own columns (titles, alignment, sort markers) over the data source's query.
 class DBGridModel : public QAbstractTableModel {
@@ -79,9 +99,7 @@ public:
             return v.isNull() || !v.isValid() ? QVariant(QString()) : v;
         }
         case Qt::TextAlignmentRole:
-            if (index.column() < m_grid->columns().size())
-                return QVariant::fromValue(m_grid->columns()[index.column()].alignment | Qt::AlignVCenter);
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+            return QVariant::fromValue(m_grid->columnAlignment(index.column()) | Qt::AlignVCenter);
         default:
             return {};
         }
@@ -138,6 +156,10 @@ public:
 private:
     bool isMoney(int queryColumn) const;
 
+public:
+    bool isMoneyGridColumn(int column) const { return isMoney(queryColumn(column)); }
+
+private:
     DBGrid* m_grid;
     Query* m_query;
     QList<int> m_map;
@@ -177,10 +199,48 @@ protected:
             p.drawRect(cell);
             p.save();
             p.setPen(palette().color(QPalette::WindowText));
-            Qt::Alignment a = i < m_grid->columns().size() ? m_grid->columns()[i].alignment : Qt::AlignLeft;
-            p.drawText(cell.adjusted(3, 0, -3, 0), static_cast<int>(a | Qt::AlignVCenter),
-                       m_grid->footerText(i));
+            // Centred text wider than its cell loses both ends; elided at its end it shows it is cut.
+            // A cell scrolled partly out of view counts only its visible part, so a total is never
+            // shown as its first digits.
+            const QRect shown =
+                cell.intersected(QRect(offset, 0, m_grid->view()->viewport()->width(), height()));
+            const QRect inner = shown.adjusted(kTextMargin / 2, 0, -kTextMargin / 2, 0);
+            const QString text =
+                fontMetrics().elidedText(m_grid->footerText(i), Qt::ElideRight, inner.width());
+            p.drawText(inner, static_cast<int>(m_grid->footerAlignment(i) | Qt::AlignVCenter), text);
             p.restore();
+        }
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
+// Cells as the view draws them; a number that turns out wider than its column (a row not looked
+// at before) widens the column rather than staying cut.
+class DBGridDelegate : public QStyledItemDelegate {
+public:
+    explicit DBGridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const int column = index.column();
+        if (column < 0 || column >= m_grid->m_minWidths.size())
+            return;
+        const int needed = m_grid->numberWidth(index.data(Qt::DisplayRole).toString());
+        if (needed <= m_grid->m_minWidths[column] || needed <= option.rect.width())
+            return;
+        m_grid->m_minWidths[column] = needed;
+        if (!m_grid->m_widenPending) {
+            m_grid->m_widenPending = true;
+            QMetaObject::invokeMethod(
+                m_grid,
+                [grid = m_grid] {
+                    grid->m_widenPending = false;
+                    grid->fitColumns();
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -199,6 +259,9 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_view->setItemDelegate(new DBGridDelegate(this));
     m_footer = new DBGridFooter(this);
     m_footer->hide();
     auto* layout = new QVBoxLayout(this);
@@ -246,6 +309,7 @@ void DBGrid::setDataSource(QueryModel* source) {
     m_view->setModel(m_model);
     m_connections << connect(q, &Query::wasReset, this, [this] {
         m_sortKeys.clear();
+        measureColumns();
         recomputeFooters();
         fitColumns();
         syncFromQuery(query()->currentRow());
@@ -262,6 +326,7 @@ void DBGrid::setDataSource(QueryModel* source) {
                     return;
                 query()->setCurrentRow(current.row());
             });
+    measureColumns();
     recomputeFooters();
     fitColumns();
     syncFromQuery(q->currentRow());
@@ -276,6 +341,7 @@ void DBGrid::setColumns(const QList<GridColumn>& columns) {
     }
     bool footer = hasFooter();
     m_footer->setVisible(footer);
+    measureColumns();
     recomputeFooters();
     fitColumns();
 }
@@ -331,6 +397,20 @@ QString DBGrid::footerText(int column) const {
     return m_footerTexts.value(column);
 }
 
+Qt::Alignment DBGrid::columnAlignment(int column) const {
+    if (m_model && m_model->isMoneyGridColumn(column))
+        return Qt::AlignRight;
+    return column >= 0 && column < m_columns.size() ? m_columns[column].alignment : Qt::AlignLeft;
+}
+
+Qt::Alignment DBGrid::footerAlignment(int column) const {
+    const GridColumn::Footer kind =
+        column >= 0 && column < m_columns.size() ? m_columns[column].footer : GridColumn::Footer::None;
+    if (kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum)
+        return Qt::AlignRight;
+    return columnAlignment(column) & Qt::AlignHorizontal_Mask;
+}
+
 std::optional<Money> DBGrid::footerNumber(int column) const {
     return column < m_footerNumbers.size() ? m_footerNumbers[column] : std::nullopt;
 }
@@ -374,23 +454,85 @@ void DBGrid::recomputeFooters() {
         }
     }
     m_footer->update();
+    // A total wider than its column widens it.
+    bool wider = false;
+    for (int i = 0; i < m_footerTexts.size() && i < m_minWidths.size(); ++i) {
+        if (!m_footerNumbers[i])
+            continue;
+        const int needed = m_footer->fontMetrics().horizontalAdvance(m_footerTexts[i]) + kTextMargin + 2;
+        if (needed > m_minWidths[i]) {
+            m_minWidths[i] = needed;
+            wider = true;
+        }
+    }
+    if (wider)
+        fitColumns();
+}
+
+int DBGrid::numberWidth(const QString& text) const {
+    return isNumberLike(text) ? m_view->fontMetrics().horizontalAdvance(text) + kTextMargin : 0;
+}
+
+void DBGrid::measureColumns() {
+    const int n = m_model ? m_model->columnCount() : 0;
+    m_minWidths = QList<int>(n, 0);
+    // The first rows stand for the rest; wider numbers further down widen their column as they
+    // are drawn.
+    const int rows = std::min(m_model ? m_model->rowCount() : 0, 200);
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < n; ++c)
+            m_minWidths[c] = std::max(m_minWidths[c], numberWidth(cellText(row, c)));
+    }
 }
 
 void DBGrid::fitColumns() {
     if (!m_model)
         return;
     QHeaderView* header = m_view->horizontalHeader();
-    int n = m_model->columnCount();
-    int total = 0;
-    for (int i = 0; i < n; ++i)
-        total += i < m_columns.size() ? m_columns[i].width : 80;
-    int available = m_view->viewport()->width();
+    const int n = m_model->columnCount();
+    QList<int> base(n), least(n);
     for (int i = 0; i < n; ++i) {
-        int width = i < m_columns.size() ? m_columns[i].width : 80;
-        if (m_autoFit && total > 0 && available > 50)
-            width = std::max(20, width * available / total);
-        header->resizeSection(i, width);
+        base[i] = i < m_columns.size() ? m_columns[i].width : 80;
+        least[i] = std::max(20, m_minWidths.value(i));
     }
+    QList<int> widths(n);
+    const int available = m_view->viewport()->width();
+    if (m_autoFit && available > 50) {
+        // Shares of the width in the designed proportions; a column whose share is below its
+        // narrowest keeps that, and the others share what is left. What still does not fit
+        // scrolls.
+        QList<bool> pinned(n, false);
+        double scale = 0;
+        for (int pass = 0; pass <= n; ++pass) {
+            qint64 freeBase = 0;
+            qint64 room = available;
+            for (int i = 0; i < n; ++i) {
+                if (pinned[i])
+                    room -= least[i];
+                else
+                    freeBase += base[i];
+            }
+            if (freeBase <= 0)
+                break;
+            scale = std::max(0.0, double(room) / double(freeBase));
+            bool changed = false;
+            for (int i = 0; i < n; ++i) {
+                if (!pinned[i] && base[i] * scale < least[i]) {
+                    pinned[i] = true;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+        for (int i = 0; i < n; ++i)
+            widths[i] = pinned[i] ? least[i] : std::max(least[i], int(base[i] * scale));
+    } else {
+        for (int i = 0; i < n; ++i)
+            widths[i] = std::max(base[i], least[i]);
+    }
+    for (int i = 0; i < n; ++i)
+        header->resizeSection(i, widths[i]);
     m_footer->update();
 }
 

@@ -32,7 +32,9 @@ struct GridColumn {
 };
 
 // The one data grid of the program: a view over a query's rows with column definitions, a
-// footer row lined up with the columns, columns fitted to the width, click-to-sort in memory
+// footer row lined up with the columns, columns fitted to the width but never narrower than their
+// widest number or date (a scroll bar appears instead), money and counts right-aligned, other
+// text that does not fit elided at its end, click-to-sort in memory
 // (Ctrl+click adds a column to the sort), a find dialog (Ctrl+F) and the current row kept in
 // step with the query's.
 class DBGrid : public QWidget {
@@ -60,6 +62,10 @@ public:
     QVariant cellValue(int row, int column) const; // raw stored value
     bool hasFooter() const;
     QString footerText(int column) const;
+    // Money columns stand right-aligned so their decimals line up; others as defined.
+    Qt::Alignment columnAlignment(int column) const;
+    // Counts and sums stand right-aligned; static footer texts as their column.
+    Qt::Alignment footerAlignment(int column) const;
     // Count and sum footers as numbers; nothing for text and empty footers, and for a sum out of range.
     std::optional<Money> footerNumber(int column) const;
 
@@ -79,6 +85,10 @@ protected:
 
 private:
     void fitColumns();
+    // The narrowest each column may be: its widest number, date or phone (of the rows looked at so
+    // far) and its count or sum footer.
+    void measureColumns();
+    int numberWidth(const QString& text) const;
     void syncFromQuery(int row);
     void recomputeFooters();
     void openFindDialog();
@@ -92,11 +102,15 @@ private:
     QList<QPair<int, Qt::SortOrder>> m_sortKeys; // grid columns
     QStringList m_footerTexts;
     QList<std::optional<Money>> m_footerNumbers;
+    QList<int> m_minWidths;
+    bool m_widenPending = false;
     bool m_readOnly = true;
     bool m_autoFit = true;
     bool m_syncing = false;
     QString m_lastFind;
     QList<QMetaObject::Connection> m_connections;
+
+    friend class DBGridDelegate;
 };
 
 } // namespace sd

@@ -313,7 +313,8 @@ private slots:
         };
         const QList<Command> commands = {
             {main.N32, QStringLiteral("客户档案"), QPoint(0, 0), QSize(1020, 604), "sd::Tkehu"},
-            {main.N33, QStringLiteral("维修项目设置"), QPoint(350, 0), QSize(315, 598), "sd::Txiangmu"},
+            // 315 wide as designed, but its content needs one pixel more.
+            {main.N33, QStringLiteral("维修项目设置"), QPoint(350, 0), QSize(316, 598), "sd::Txiangmu"},
             {main.N41, QStringLiteral("乡镇、村庄设置"), QPoint(350, 0), QSize(316, 604), "sd::Txiangzhen"},
         };
         for (const Command& c : commands) {

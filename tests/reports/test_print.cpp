@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -46,6 +47,25 @@ QStringList pdfText(const QString& pdf) {
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
+}
+
+struct PdfWord {
+    QString text;
+    qreal height; // points
+};
+
+// Every word of a PDF with the height of its box (about its font size).
+QList<PdfWord> pdfWords(const QString& pdf) {
+    const QString xhtml =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(xhtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words << PdfWord{m.captured(3), m.captured(2).toDouble() - m.captured(1).toDouble()};
+    }
+    return words;
 }
 
 void addSales(sdtest::ProgramFolderFixture& fx, int count, const QString& remark = QString()) {
@@ -120,6 +140,58 @@ private slots:
         delete window;
     }
 
+    // One long remark wraps inside its column rather than shrinking the whole table; amounts,
+    // phones and totals print whole at no less than 7 pt, also without optimal column widths.
+    void longRemarkWrapsAndNumbersPrintWholeAtAReadableSize() {
+        sdtest::ProgramFolderFixture fx;
+        const QString remark = QStringLiteral("客户要求加装固态硬盘并更换电源风扇，").repeated(5); // 90
+        QCOMPARE(remark.size(), 90);
+        addSale(fx, 1, QStringLiteral("王五"), QStringLiteral("13912345678"), 123709638900LL, 0, remark);
+        addSale(fx, 2, QStringLiteral("赵六"), QStringLiteral("13800001111"), 125937200, 1, QString());
+        auto grid = makeSaleGrid(fx);
+        PrintDBGridEh component(grid.get(), QStringLiteral("销售情况汇总"), nullptr);
+        for (bool optimal : {true, false}) {
+            component.settings().optimalColumnWidths = optimal;
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            const QString pdf = QDir(fx.path()).filePath(QStringLiteral("remark%1.pdf").arg(optimal));
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            component.print(&printer);
+
+            const QList<PdfWord> words = pdfWords(pdf);
+            QStringList texts;
+            for (const PdfWord& w : words)
+                texts << w.text;
+            const QString context =
+                QStringLiteral("optimal %1: %2").arg(optimal).arg(texts.join(u' ').left(600));
+            QStringList whole = {QStringLiteral("12370963.89"), QStringLiteral("12593.72"),
+                                 QStringLiteral("13912345678"), QStringLiteral("13800001111")};
+            for (int c = 0; c < grid->columns().size(); ++c) {
+                if (!grid->footerText(c).isEmpty())
+                    whole << grid->footerText(c);
+            }
+            QVERIFY(whole.contains(QStringLiteral("12383557.61")));
+            for (const QString& number : whole) {
+                auto it = std::find_if(words.begin(), words.end(),
+                                       [&](const PdfWord& w) { return w.text == number; });
+                QVERIFY2(it != words.end(), qPrintable(number + QStringLiteral(" missing; ") + context));
+                // The box of a word is about one and a tenth of its font size.
+                QVERIFY2(it->height >= 0.9 * 7,
+                         qPrintable(number + QStringLiteral(" %1 pt high").arg(it->height)));
+            }
+            if (optimal) // wrapped, nothing dropped
+                QVERIFY2(texts.join(QString()).contains(remark), qPrintable(context));
+            else // at the grid's width, on one line, visibly cut
+                QVERIFY2(std::any_of(texts.begin(), texts.end(),
+                                     [](const QString& t) {
+                                         return t.startsWith(QStringLiteral("客户要")) &&
+                                                t.endsWith(QChar(0x2026));
+                                     }),
+                         qPrintable(context));
+        }
+    }
+
     void neverOpenedQueryPrintsAnEmptyTable() {
         sdtest::ProgramFolderFixture fx;
         auto grid = makeSaleGrid(fx, false);
@@ -156,17 +228,20 @@ private slots:
             QCOMPARE(d->OkButton->text(), QStringLiteral("确定(&O)"));
             QCOMPARE(d->CancelButton->text(), QStringLiteral("取消(&C)"));
             QTest::mouseClick(d->ChangeColumnWidths, Qt::LeftButton);
+            QTest::mouseClick(d->OptimalColumnWidths, Qt::LeftButton);
             QTest::mouseClick(d->OkButton, Qt::LeftButton);
         });
         QTest::mouseClick(window->SetupButton, Qt::LeftButton);
         QCOMPARE(component.settings().fitMode, PrintDBGridEh::FitMode::ChangeColumnWidths);
-        // Rows are no longer shrunk with the table, so more pages.
+        QVERIFY(!component.settings().optimalColumnWidths);
+        // At the grid's own widths the remark no longer wraps but is cut to one line: fewer pages.
         const int widthPages = window->previewWidget()->pageCount();
-        QVERIFY2(widthPages > scaledPages,
+        QVERIFY2(widthPages < scaledPages,
                  qPrintable(QStringLiteral("%1 %2").arg(widthPages).arg(scaledPages)));
 
         onSettingsDialog([](PrintSettingsDialog* d) {
             QVERIFY(d->ChangeColumnWidths->isChecked()); // starts from the confirmed settings
+            QVERIFY(!d->OptimalColumnWidths->isChecked());
             typeValue(d->TopMargin, QStringLiteral("8"));
             QTest::mouseClick(d->StretchRows, Qt::LeftButton);
             QTest::mouseClick(d->OkButton, Qt::LeftButton);
@@ -190,6 +265,46 @@ private slots:
         // A later preview of the same component starts from the kept settings.
         std::unique_ptr<PrintPreviewWindow> again(component.Preview(nullptr));
         QCOMPARE(again->previewWidget()->pageCount(), tallPages);
+    }
+
+    // The orientation chosen in the printer setup stays with the other settings for later previews.
+    void printerSetupOrientationIsKept() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        auto grid = makeSaleGrid(fx);
+        PrintDBGridEh component(grid.get(), QStringLiteral("帐款情况汇总"), nullptr);
+        std::unique_ptr<PrintPreviewWindow> window(component.Preview(nullptr));
+        QCOMPARE(window->printer()->pageLayout().orientation(), QPageLayout::Portrait);
+        auto chooseInPrinterSetup = [](QPageLayout::Orientation orientation, bool confirm) {
+            onSettingsDialog([orientation, confirm](PrintSettingsDialog* d) {
+                QTimer::singleShot(0, [orientation] {
+                    auto* setup = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+                    QVERIFY(setup);
+                    const char* name = orientation == QPageLayout::Landscape ? "landscape" : "portrait";
+                    auto* button = setup->findChild<QRadioButton*>(QString::fromLatin1(name));
+                    QVERIFY(button);
+                    button->click();
+                    setup->accept();
+                });
+                QTest::mouseClick(d->PrinterSetup, Qt::LeftButton);
+                QTest::mouseClick(confirm ? d->OkButton : d->CancelButton, Qt::LeftButton);
+            });
+        };
+        chooseInPrinterSetup(QPageLayout::Landscape, true);
+        QTest::mouseClick(window->SetupButton, Qt::LeftButton);
+        QCOMPARE(window->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(component.settings().marginsCm.top(), 2.0);
+        // Cancelled, the printer setup's choice changes nothing.
+        chooseInPrinterSetup(QPageLayout::Portrait, false);
+        QTest::mouseClick(window->SetupButton, Qt::LeftButton);
+        QCOMPARE(window->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        window.reset();
+
+        std::unique_ptr<PrintPreviewWindow> again(component.Preview(nullptr));
+        QCOMPARE(again->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        QPrinter printer(QPrinter::HighResolution);
+        component.applyPageLayout(&printer);
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
     }
 
     void toolbarPagesAndZooms() {

@@ -5,8 +5,12 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QWidget>
 
 using namespace sd;
 
@@ -30,6 +34,74 @@ QList<GridColumn> paymentColumns() {
          {}},
         {QStringLiteral("客户编号"), QStringLiteral("客户编号"), 60},
         {QStringLiteral("金额"), QStringLiteral("金额"), 80, Qt::AlignRight, GridColumn::Footer::Sum, {}}};
+}
+
+// A paint device that keeps every text drawn on it, where it was drawn and how wide it was.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        qreal left, right, baseline;
+    };
+
+    explicit TextRecorder(QSize size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<Text>& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        case PdmNumColors:
+            return INT_MAX;
+        default:
+            return 96;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            const QTransform t = painter()->combinedTransform();
+            const QPointF a = t.map(p);
+            const QPointF b = t.map(p + QPointF(item.width(), 0));
+            // A text drawn in several fonts (a CJK face, another for "…") arrives in pieces.
+            if (!texts.isEmpty() && qAbs(texts.last().baseline - a.y()) < 0.5 &&
+                qAbs(texts.last().right - a.x()) < 0.5) {
+                texts.last().text += item.text();
+                texts.last().right = b.x();
+                return;
+            }
+            texts << Text{item.text(), a.x(), b.x(), a.y()};
+        }
+        Type type() const override { return QPaintEngine::User; }
+        QList<Text> texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// The texts a widget draws, in its own coordinates.
+QList<TextRecorder::Text> drawnTexts(QWidget* widget) {
+    TextRecorder recorder(widget->size());
+    widget->render(&recorder, QPoint(), QRegion(), QWidget::DrawChildren);
+    return recorder.texts();
 }
 
 QStringList column(DBGrid& grid, int c) {
@@ -134,6 +206,98 @@ private slots:
                 {Money::fromYuan(10'000'000).toVariant()});
         QVERIFY(fx.dm()->ADOQuery9->open(sql, {}));
         QCOMPARE(grid.footerText(1), QStringLiteral("20000000.00"));
+    }
+
+    // A narrow grid keeps numbers and dates whole (scrolling instead), right-aligns money and
+    // counts, and elides at the end whatever text still does not fit — footers included.
+    void narrowGridShowsNumbersWholeAndElidesTextAtItsEnd() {
+        sdtest::ProgramFolderFixture fx;
+        addPayment(fx, QStringLiteral("2025-03-01"), 1, QStringLiteral("甲"), 123709638900LL);
+        addPayment(fx, QStringLiteral("2025-03-02"), 2, QStringLiteral("乙"), 0);
+        DBGrid grid;
+        grid.setDataSource(fx.dm()->DataSource9);
+        QList<GridColumn> columns = paymentColumns();
+        columns[0].footerText = QStringLiteral("合计金额合计金额合计金额");
+        grid.setColumns(columns);
+        grid.resize(220, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录"), {}));
+        QCOMPARE(grid.footerText(3), QStringLiteral("12370963.89"));
+        QCoreApplication::processEvents();
+
+        QHeaderView* header = grid.view()->horizontalHeader();
+        const QFontMetrics fm = grid.view()->fontMetrics();
+        QVERIFY(header->sectionSize(0) > fm.horizontalAdvance(QStringLiteral("2025-03-01")));
+        QVERIFY(header->sectionSize(3) > fm.horizontalAdvance(QStringLiteral("12370963.89")));
+        QVERIFY(grid.view()->horizontalScrollBar()->maximum() > 0);
+        const auto alignment = [&](int c) {
+            return Qt::Alignment(grid.view()->model()->index(0, c).data(Qt::TextAlignmentRole).toInt());
+        };
+        QVERIFY(alignment(3) & Qt::AlignRight);
+        QVERIFY(alignment(1) & Qt::AlignHCenter);
+
+        // What the footer draws, at every scroll position: each text whole inside the visible part
+        // of its cell, or cut at its end with "…".
+        QWidget* footer = grid.findChild<QWidget*>(QStringLiteral("footer"));
+        QVERIFY(footer);
+        const int offset = grid.view()->frameWidth() + grid.view()->verticalHeader()->width();
+        const int viewRight = offset + grid.view()->viewport()->width();
+        QScrollBar* scroll = grid.view()->horizontalScrollBar();
+        QStringList drawn;
+        for (int position = 0; position < scroll->maximum() + 5; position += 5) {
+            scroll->setValue(std::min(position, scroll->maximum()));
+            for (const TextRecorder::Text& t : drawnTexts(footer)) {
+                drawn << t.text;
+                const QString full = t.text.endsWith(QChar(0x2026)) ? QString() : t.text;
+                bool placed = false;
+                for (int c = 0; c < 4; ++c) {
+                    const int left = std::max(offset, offset + header->sectionViewportPosition(c));
+                    const int right = std::min(viewRight, offset + header->sectionViewportPosition(c) +
+                                                              header->sectionSize(c));
+                    if (t.left >= left - 0.5 && t.right <= right + 0.5) {
+                        placed = true;
+                        const QString text = grid.footerText(c);
+                        QVERIFY2(full.isEmpty() ? text.startsWith(t.text.chopped(1)) : full == text,
+                                 qPrintable(t.text));
+                    }
+                }
+                QVERIFY2(placed, qPrintable(QStringLiteral("%1 drawn at %2..%3 (scrolled %4)")
+                                                .arg(t.text)
+                                                .arg(t.left)
+                                                .arg(t.right)
+                                                .arg(position)));
+            }
+        }
+        QVERIFY2(drawn.contains(QStringLiteral("12370963.89")), qPrintable(drawn.join(u'|')));
+        QVERIFY2(drawn.contains(QStringLiteral("2")), qPrintable(drawn.join(u'|')));
+        QVERIFY2(
+            std::any_of(drawn.begin(), drawn.end(),
+                        [](const QString& t) { return t.startsWith(u'合') && t.endsWith(QChar(0x2026)); }),
+            qPrintable(drawn.join(u'|')));
+    }
+
+    // Rows beyond those measured at opening widen their column when they come into view.
+    void aWiderNumberFurtherDownWidensItsColumn() {
+        sdtest::ProgramFolderFixture fx;
+        for (int i = 0; i < 300; ++i)
+            addPayment(fx, QStringLiteral("2025-03-01"), i, QStringLiteral("甲"), 10000);
+        addPayment(fx, QStringLiteral("2025-03-02"), 999, QStringLiteral("乙"), -9876543210000LL);
+        DBGrid grid;
+        grid.setDataSource(fx.dm()->DataSource9);
+        QList<GridColumn> columns = paymentColumns();
+        columns[3].footer = GridColumn::Footer::None;
+        grid.setColumns(columns);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录 order by 客户编号"), {}));
+        const int needed = grid.view()->fontMetrics().horizontalAdvance(QStringLiteral("-987654321.00"));
+        QHeaderView* header = grid.view()->horizontalHeader();
+        QVERIFY(header->sectionSize(3) < needed);
+        grid.view()->scrollToBottom();
+        grid.view()->viewport()->repaint();
+        QTRY_VERIFY2(header->sectionSize(3) > needed, qPrintable(QString::number(header->sectionSize(3))));
     }
 
     void titleClicksSortInMemoryAndCtrlAddsColumns() {
