@@ -14,6 +14,10 @@ bool isCustomerSearchColumn(const QString& column) {
     return columns.contains(column);
 }
 
+TableQuery allCustomers() {
+    return {QStringLiteral("客户信息")};
+}
+
 bool openCustomersContaining(Query* query, const QString& column, const QString& text, bool orderByName,
                              QString* error) {
     query->close();
@@ -22,13 +26,14 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
             *error = QStringLiteral("无效的查找列：") + column;
         return false;
     }
-    QString sql =
-        QStringLiteral("select * from 客户信息 where ") + column + QStringLiteral(" like '%' || ? || '%'");
+    TableQuery customers = allCustomers();
+    customers.where = column + QStringLiteral(" like '%' || ? || '%'");
+    customers.params = {text};
     // Sorting the few matches beats walking the name index and looking up every customer in turn,
     // which is what the planner would choose for a search on another column.
     if (orderByName)
-        sql += QStringLiteral(" order by +客户名称");
-    return query->open(sql, {text}, error);
+        customers.orderBy = QStringLiteral("+客户名称");
+    return query->openTable(customers, error);
 }
 
 QString customerNumberError(const QString& text) {
@@ -56,8 +61,10 @@ bool lookupCustomerExact(Query* scratch, const QString& column, const QString& t
         }
         value = text.toLongLong();
     }
-    return scratch->open(QStringLiteral("select * from 客户信息 where ") + column + QStringLiteral("=?"),
-                         {value}, error);
+    TableQuery customers = allCustomers();
+    customers.where = column + QStringLiteral("=?");
+    customers.params = {value};
+    return scratch->openTable(customers, error);
 }
 
 } // namespace sd

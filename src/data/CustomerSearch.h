@@ -1,10 +1,15 @@
 #pragma once
 
+#include "data/TableQuery.h"
+
 #include <QString>
 
 namespace sd {
 
 class Query;
+
+// Every customer, in the table's order.
+TableQuery allCustomers();
 
 // The columns of 客户信息 a search may name. A column picked in a combo box is mapped through
 // this fixed list; any other text is refused and never reaches a statement.

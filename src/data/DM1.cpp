@@ -17,40 +17,38 @@ TDM1* DM1 = nullptr;
 TDM1::TDM1(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("DM1"));
     ADOall = new Query(ADOConnection1, QStringLiteral("ADOall"), this);
-    // Statements each query holds at start; windows replace them at run time.
-    const std::array<QString, 19> statements = {
-        QString(),
-        QStringLiteral("select * from 操作员"),
-        QString(),
-        QStringLiteral("select * from 客户信息"),
-        QStringLiteral("select * from 维修项目"),
-        QStringLiteral("select * from 客户信息"),
-        QStringLiteral("select * from 维修记录"),
-        QStringLiteral("select * from dinggou"),
-        QStringLiteral("select * from 帐款明细"),
-        QString(),
-        QStringLiteral("select * from dinggou"),
-        QStringLiteral("select * from 维修记录"),
-        QStringLiteral("select * from dinggou"),
-        QStringLiteral("select * from 维修记录"),
-        QStringLiteral("select * from 帐款明细"),
-        QString(),
-        QString(),
-        QString(),
-        QStringLiteral("select * from 乡镇 order by 乡镇"),
+    // Tables each query reads at start; windows replace them at run time.
+    const std::array<TableQuery, 19> tables = {
+        TableQuery{},
+        TableQuery{QStringLiteral("操作员")},
+        TableQuery{},
+        TableQuery{QStringLiteral("客户信息")},
+        TableQuery{QStringLiteral("维修项目")},
+        TableQuery{QStringLiteral("客户信息")},
+        TableQuery{QStringLiteral("维修记录")},
+        TableQuery{QStringLiteral("dinggou")},
+        TableQuery{QStringLiteral("帐款明细")},
+        TableQuery{},
+        TableQuery{QStringLiteral("dinggou")},
+        TableQuery{QStringLiteral("维修记录")},
+        TableQuery{QStringLiteral("dinggou")},
+        TableQuery{QStringLiteral("维修记录")},
+        TableQuery{QStringLiteral("帐款明细")},
+        TableQuery{},
+        TableQuery{},
+        TableQuery{},
+        TableQuery{QStringLiteral("乡镇"), {}, {}, QStringLiteral("乡镇")},
     };
     for (int i = 1; i <= 18; ++i) {
         m_queries[i] = new Query(ADOConnection1, QStringLiteral("ADOQuery%1").arg(i), this);
-        m_queries[i]->setSql(statements[i]);
+        if (!tables[i].table.isEmpty())
+            m_queries[i]->setTable(tables[i]);
         m_sources[i] = new QueryModel(m_queries[i], this);
         m_sources[i]->setObjectName(QStringLiteral("DataSource%1").arg(i));
     }
     // Windows delete or edit rows of these through their grids.
-    m_queries[3]->setUpdateTable(QStringLiteral("客户信息"));
-    m_queries[4]->setUpdateTable(QStringLiteral("维修项目"));
-    m_queries[10]->setUpdateTable(QStringLiteral("dinggou"));
-    m_queries[11]->setUpdateTable(QStringLiteral("维修记录"));
-    m_queries[18]->setUpdateTable(QStringLiteral("乡镇"));
+    for (int i : {3, 4, 10, 11, 18})
+        m_queries[i]->setEditable(true);
 
     Query** named[] = {&ADOQuery1,  &ADOQuery2,  &ADOQuery3,  &ADOQuery4,  &ADOQuery5,  &ADOQuery6,
                        &ADOQuery7,  &ADOQuery8,  &ADOQuery9,  &ADOQuery10, &ADOQuery11, &ADOQuery12,

@@ -4,7 +4,6 @@
 #include "data/Money.h"
 #include "data/Schema.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <memory>
@@ -37,11 +36,6 @@ int compareValues(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString());
 }
 
-QString quoted(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 const QVariantList& emptyRow() {
     static const QVariantList row;
     return row;
@@ -58,10 +52,10 @@ bool checkShownRow(Database& db, const ShownRow& shown, QString* error) {
     if (!shown.isValid() || shown.columns.size() != shown.values.size())
         return fail(kRecordGone);
     QString sql =
-        QStringLiteral("select count(*) from ") + quoted(shown.table) + QStringLiteral(" where rowid=?");
+        QStringLiteral("select count(*) from ") + quotedName(shown.table) + QStringLiteral(" where rowid=?");
     QVariantList params{shown.rowid};
     for (int i = 0; i < shown.columns.size(); ++i) {
-        sql += QStringLiteral(" and ") + quoted(shown.columns[i]) + QStringLiteral(" is ?");
+        sql += QStringLiteral(" and ") + quotedName(shown.columns[i]) + QStringLiteral(" is ?");
         params << shown.values[i];
     }
     QString err;
@@ -70,7 +64,7 @@ bool checkShownRow(Database& db, const ShownRow& shown, QString* error) {
         return fail(err);
     if (same.toLongLong() > 0)
         return true;
-    const QVariant stored = db.scalar(QStringLiteral("select count(*) from ") + quoted(shown.table) +
+    const QVariant stored = db.scalar(QStringLiteral("select count(*) from ") + quotedName(shown.table) +
                                           QStringLiteral(" where rowid=?"),
                                       {shown.rowid}, &err);
     if (!stored.isValid())
@@ -91,6 +85,13 @@ void Query::close() {
 void Query::setSql(const QString& sql, const QVariantList& params) {
     m_sql = sql;
     m_params = params;
+    m_tableQuery.reset();
+}
+
+void Query::setTable(const TableQuery& table) {
+    m_sql = table.sql();
+    m_params = table.params;
+    m_tableQuery = table;
 }
 
 int Query::columnIndex(const QString& name) const {
@@ -102,22 +103,11 @@ int Query::columnIndex(const QString& name) const {
 }
 
 bool Query::open(QString* error) {
-    static const QRegularExpression plainSelect(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|[^\\s\"\\[;()]+)"
-                       "(\\s+(?:where|order)\\b.*)?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QRegularExpressionMatch m = plainSelect.match(m_sql);
-    if (m.hasMatch()) {
-        QString table = m.captured(1);
-        if (table.startsWith(QLatin1Char('"')) || table.startsWith(QLatin1Char('[')))
-            table = table.mid(1, table.size() - 2);
-        // Anything without rowids (a view, say) is read whole below.
-        if (std::optional<bool> opened = openLazy(table, m.captured(2), error))
-            return *opened;
-    }
+    if (m_tableQuery)
+        return openLazy(*m_tableQuery, error);
     if (isEditable()) {
         if (error)
-            *error = QStringLiteral("an editable result must select every column of one table");
+            *error = QStringLiteral("an editable result must read a table query");
         resetTo(false);
         return false;
     }
@@ -127,6 +117,12 @@ bool Query::open(QString* error) {
 bool Query::open(const QString& sql, const QVariantList& params, QString* error) {
     close();
     setSql(sql, params);
+    return open(error);
+}
+
+bool Query::openTable(const TableQuery& table, QString* error) {
+    close();
+    setTable(table);
     return open(error);
 }
 
@@ -157,7 +153,7 @@ bool Query::openEager(QString* error) {
     m_whole = false;
     m_sums.clear();
     m_table.clear();
-    m_rest.clear();
+    m_source.clear();
     m_idSql.clear();
     m_ids.clear();
     m_cache.clear();
@@ -173,13 +169,12 @@ bool Query::openEager(QString* error) {
     return true;
 }
 
-std::optional<bool> Query::openLazy(const QString& table, const QString& rest, QString* error) {
+bool Query::openLazy(const TableQuery& table, QString* error) {
     // Without an order of its own the result keeps the table's order, as "select *" shows it.
-    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QString ordered =
-        rest + (orderBy.match(rest).hasMatch() ? QString() : QStringLiteral(" order by rowid"));
-    const QString idSql = QStringLiteral("select rowid from ") + quoted(table) + ordered;
+    const QString source = table.source();
+    const QString ordered = source + QStringLiteral(" order by ") +
+                            (table.orderBy.isEmpty() ? QStringLiteral("rowid") : table.orderBy);
+    const QString idSql = QStringLiteral("select rowid from ") + ordered;
 
     // First the rows themselves, as far as a small result goes: most results end there, read in a
     // single pass. A larger one goes on with its rowids alone, keeping the rows read so far.
@@ -188,9 +183,13 @@ std::optional<bool> Query::openLazy(const QString& table, const QString& rest, Q
     QStringList columns;
     bool whole = false;
     {
-        Statement all(m_db, QStringLiteral("select rowid, * from ") + quoted(table) + ordered);
-        if (!all.isValid())
-            return std::nullopt;
+        Statement all(m_db, QStringLiteral("select rowid, * from ") + ordered);
+        if (!all.isValid()) {
+            if (error)
+                *error = all.error();
+            resetTo(false);
+            return false;
+        }
         all.bindAll(m_params);
         for (int i = 1; i < all.columnCount(); ++i)
             columns << all.columnName(i);
@@ -211,7 +210,7 @@ std::optional<bool> Query::openLazy(const QString& table, const QString& rest, Q
         std::vector<qint64> allIds;
         while (ids.next())
             allIds.push_back(ids.value(0).toLongLong());
-        Statement shape(m_db, QStringLiteral("select * from ") + quoted(table));
+        Statement shape(m_db, QStringLiteral("select * from ") + quotedName(table.table));
         if (!ids.isValid() || ids.hasError() || !shape.isValid()) {
             if (error)
                 *error = !ids.error().isEmpty() ? ids.error() : shape.error();
@@ -227,8 +226,8 @@ std::optional<bool> Query::openLazy(const QString& table, const QString& rest, Q
     m_lazy = true;
     m_whole = whole;
     m_sums.clear();
-    m_table = table;
-    m_rest = rest;
+    m_table = table.table;
+    m_source = source;
     m_idSql = idSql;
     m_ids = std::move(order);
     m_cache.clear();
@@ -307,7 +306,7 @@ void Query::fetchPage(int row) const {
     QString marks = QStringLiteral("?");
     for (int i = 1; i < wanted.size(); ++i)
         marks += QStringLiteral(",?");
-    Statement st(m_db, QStringLiteral("select rowid, * from ") + quoted(m_table) +
+    Statement st(m_db, QStringLiteral("select rowid, * from ") + quotedName(m_table) +
                            QStringLiteral(" where rowid in (") + marks + QLatin1Char(')'));
     st.bindAll(wanted);
     QSet<qint64> found;
@@ -488,11 +487,11 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
     auto sumOf = [&](const QList<int>& columns) {
         QStringList terms;
         for (int c : columns)
-            terms << QStringLiteral("coalesce(sum(") + quoted(m_columns[c]) + QStringLiteral("), 0)");
+            terms << QStringLiteral("coalesce(sum(") + quotedName(m_columns[c]) + QStringLiteral("), 0)");
         // Without the result's order: a sum visits its rows in whatever order is quickest.
         const QString select =
             QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from ");
-        auto st = std::make_unique<Statement>(m_db, select + unorderedSource());
+        auto st = std::make_unique<Statement>(m_db, select + m_source);
         if (!st->isValid())
             st = std::make_unique<Statement>(m_db, select + QLatin1Char('(') + m_sql + QLatin1Char(')'));
         st->bindAll(m_params);
@@ -517,13 +516,6 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
     return m_sums.value(column);
 }
 
-QString Query::unorderedSource() const {
-    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const qsizetype at = m_rest.lastIndexOf(orderBy);
-    return quoted(m_table) + (at >= 0 ? m_rest.left(at) : m_rest);
-}
-
 bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const {
     // The key values of every row: from the rows at hand when the result was read whole,
     // otherwise from one pass over the result that reads only the key columns.
@@ -546,15 +538,15 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
         std::sort(positions.begin(), positions.end());
         QStringList names;
         for (const auto& key : keys)
-            names << quoted(m_columns[key.first]);
+            names << quotedName(m_columns[key.first]);
         const QString select =
             QStringLiteral("select rowid, ") + names.join(QLatin1Char(',')) + QStringLiteral(" from ");
         // The order is what is being replaced; following it could mean one lookup per row.
-        auto st = std::make_unique<Statement>(m_db, select + unorderedSource());
+        auto st = std::make_unique<Statement>(m_db, select + m_source);
         if (st->isValid())
             st->bindAll(m_params);
         else // every row of the table; those not in the result are skipped
-            st = std::make_unique<Statement>(m_db, select + quoted(m_table));
+            st = std::make_unique<Statement>(m_db, select + quotedName(m_table));
         while (st->next()) {
             const qint64 id = st->value(0).toLongLong();
             auto it = std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, size_t(0)));
@@ -685,13 +677,13 @@ bool Query::post(QString* error) {
     const QVariantList row = m_pending.value(id);
     QStringList names;
     for (const QString& c : m_columns)
-        names << quoted(c);
+        names << quotedName(c);
     QString err;
     bool ok;
     qint64 newId = id;
     if (m_state == State::Insert) {
         QStringList marks(m_columns.size(), QStringLiteral("?"));
-        ok = m_db.exec(QStringLiteral("INSERT INTO ") + quoted(m_updateTable) + QStringLiteral(" (") +
+        ok = m_db.exec(QStringLiteral("INSERT INTO ") + quotedName(m_table) + QStringLiteral(" (") +
                            names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
                            marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                        row, &err);
@@ -703,7 +695,7 @@ bool Query::post(QString* error) {
             sets << n + QStringLiteral("=?");
         QVariantList params = row;
         params << id;
-        ok = m_db.exec(QStringLiteral("UPDATE ") + quoted(m_updateTable) + QStringLiteral(" SET ") +
+        ok = m_db.exec(QStringLiteral("UPDATE ") + quotedName(m_table) + QStringLiteral(" SET ") +
                            sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=?"),
                        params, &err);
     }
@@ -766,7 +758,7 @@ bool Query::deleteCurrent(QString* error) {
             *error = err;
         return false;
     }
-    if (!m_db.exec(QStringLiteral("DELETE FROM ") + quoted(m_updateTable) + QStringLiteral(" WHERE rowid=?"),
+    if (!m_db.exec(QStringLiteral("DELETE FROM ") + quotedName(m_table) + QStringLiteral(" WHERE rowid=?"),
                    {id}, &err)) {
         if (error)
             *error = err;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TableQuery.h"
+
 #include <QHash>
 #include <QObject>
 #include <QStringList>
@@ -28,8 +30,8 @@ inline const QString kRecordChanged = QStringLiteral("该记录已被修改或�
 bool checkShownRow(Database& db, const ShownRow& shown, QString* error = nullptr);
 
 // A snapshot result set on the one connection: a client-side copy of the rows that can be
-// scrolled both ways, counted, sorted in memory, and — when it names its update table —
-// edited or deleted row by row. Statements take positional `?` parameters only.
+// scrolled both ways, counted, sorted in memory, and — when it is editable and reads a table
+// query — edited or deleted row by row. Statements take positional `?` parameters only.
 class Query : public QObject {
     Q_OBJECT
 public:
@@ -39,18 +41,22 @@ public:
 
     Database& database() const { return m_db; }
 
-    // Statement and parameters.
     void close();
+    // What open() runs: a statement, whose rows are all read at open, or a table query, whose
+    // rows a large result fetches by rowid a page at a time.
     void setSql(const QString& sql, const QVariantList& params = {});
+    void setTable(const TableQuery& table);
+    // The statement run (for a table query the select it stands for) and its parameters.
     const QString& sql() const { return m_sql; }
     const QVariantList& params() const { return m_params; }
-    // Rows of this table can be edited and deleted; the statement must be "select * from <table> ...".
-    void setUpdateTable(const QString& table) { m_updateTable = table; }
-    const QString& updateTable() const { return m_updateTable; }
+    // The rows of the table it reads can be edited, inserted and deleted; such a query opens
+    // table queries only.
+    void setEditable(bool editable) { m_editable = editable; }
 
-    // Runs the select and holds its rows. On error the query stays closed.
+    // Runs what was set last and holds its rows. On error the query stays closed.
     bool open(QString* error = nullptr);
     bool open(const QString& sql, const QVariantList& params, QString* error = nullptr);
+    bool openTable(const TableQuery& table, QString* error = nullptr);
     // Runs an insert, update or delete; no rows come back.
     bool execSql(QString* error = nullptr);
     bool execSql(const QString& sql, const QVariantList& params, QString* error = nullptr);
@@ -85,12 +91,12 @@ public:
     // Exact sum of a whole-number (or money) column over every row of the result; nothing on error,
     // and nothing with `overflow` set when the sum leaves the 64-bit range (never a wrapped figure).
     std::optional<qint64> columnSum(int column, bool* overflow = nullptr) const;
-    // True when rows are fetched from the database as they are needed rather than all at open.
+    // True for a table query: rows are fetched by rowid as they are needed rather than all at open.
     bool isLazy() const { return m_lazy; }
 
     // Editing through the update table.
     State state() const { return m_state; }
-    bool isEditable() const { return !m_updateTable.isEmpty(); }
+    bool isEditable() const { return m_editable; }
     void append();
     void edit();
     void setFieldValue(int column, const QVariant& value);
@@ -98,7 +104,7 @@ public:
     void cancel();
     // Deletes the current row only while the table still stores it as shown (checkShownRow).
     bool deleteCurrent(QString* error = nullptr);
-    // The current row as shown; invalid unless the result reads its table by rowid.
+    // The current row as shown; invalid unless the result reads a table query.
     ShownRow shownRow() const;
     // Reads the current row again from its table, e.g. after it was saved from a dialog.
     void reloadCurrent();
@@ -120,27 +126,25 @@ private:
     void resetTo(bool open);
     void moveTo(int row, bool eof, bool bof);
     bool openEager(QString* error);
-    // Empty when the statement cannot be read by rowid; it is then read whole.
-    std::optional<bool> openLazy(const QString& table, const QString& rest, QString* error);
+    bool openLazy(const TableQuery& table, QString* error);
     const QVariantList& rowAt(int row) const;
     void fetchPage(int row) const;
     void insertIntoCache(qint64 id, QVariantList values) const;
-    // The table and condition of a large result without its order, for passes over all its rows.
-    QString unorderedSource() const;
     bool lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const;
 
     Database& m_db;
     QString m_sql;
     QVariantList m_params;
-    QString m_updateTable;
+    std::optional<TableQuery> m_tableQuery;
+    bool m_editable = false;
     bool m_open = false;
     QStringList m_columns;
 
-    // Results of "select * from <table> [where …] [order by …]" hold only the rowids in result
-    // order and fetch rows by rowid a page at a time; anything else is read whole at open.
+    // Results of a table query hold only the rowids in result order and fetch rows by rowid a
+    // page at a time; a statement is read whole at open.
     bool m_lazy = false;
     QString m_table;
-    QString m_rest;                    // what follows the table name: where and order
+    QString m_source;                  // the table and condition without the order
     QString m_idSql;                   // the statement giving the rowids in result order
     bool m_whole = false;              // every row was read at open
     mutable QHash<int, qint64> m_sums; // column sums of a large result, until its rows change

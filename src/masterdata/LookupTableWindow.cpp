@@ -16,9 +16,9 @@
 namespace sd {
 
 LookupTableWindow::LookupTableWindow(const QString& objectName, const QSize& size, const QString& listCaption,
-                                     Query* query, QueryModel* source, const QString& statement,
+                                     Query* query, QueryModel* source, const TableQuery& table,
                                      const QList<GridColumn>& columns, QWidget* parent)
-    : QWidget(parent), m_query(query), m_statement(statement) {
+    : QWidget(parent), m_query(query), m_table(table) {
     setObjectName(objectName);
     setProperty("mdiPosition", QPoint(350, 0));
     new WorkAreaFrame(this);
@@ -63,7 +63,7 @@ LookupTableWindow::LookupTableWindow(const QString& objectName, const QSize& siz
 
 void LookupTableWindow::FormShow() {
     QString error;
-    if (!m_query->open(m_statement, {}, &error))
+    if (!m_query->openTable(m_table, &error))
         Dialogs::standardError(this, error);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/TableQuery.h"
 #include "ui/DBGrid.h"
 
 #include <QWidget>
@@ -29,7 +30,7 @@ public slots:
 
 protected:
     LookupTableWindow(const QString& objectName, const QSize& size, const QString& listCaption, Query* query,
-                      QueryModel* source, const QString& statement, const QList<GridColumn>& columns,
+                      QueryModel* source, const TableQuery& table, const QList<GridColumn>& columns,
                       QWidget* parent);
 
     // A row still being edited is written; one the database rejects keeps the window open.
@@ -37,7 +38,7 @@ protected:
 
 private:
     Query* m_query;
-    QString m_statement;
+    TableQuery m_table;
 };
 
 } // namespace sd

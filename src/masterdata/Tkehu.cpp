@@ -29,8 +29,6 @@ namespace {
 const QStringList kSearchColumns = {QStringLiteral("客户名称"), QStringLiteral("地址"),
                                     QStringLiteral("电话"), QStringLiteral("手机")};
 
-const QString kAllCustomers = QStringLiteral("select * from 客户信息 ");
-
 } // namespace
 
 Tkehu::Tkehu(QWidget* parent) : QWidget(parent) {
@@ -125,7 +123,7 @@ Tkehu::Tkehu(QWidget* parent) : QWidget(parent) {
 
 void Tkehu::openAll() {
     QString error;
-    if (!DM1->ADOQuery3->open(kAllCustomers, {}, &error))
+    if (!DM1->ADOQuery3->openTable(allCustomers(), &error))
         Dialogs::standardError(this, error);
 }
 

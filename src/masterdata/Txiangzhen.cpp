@@ -1,13 +1,13 @@
 #include "masterdata/Txiangzhen.h"
 
 #include "data/DM1.h"
+#include "masterdata/LookupTables.h"
 
 namespace sd {
 
 Txiangzhen::Txiangzhen(QWidget* parent)
     : LookupTableWindow(QStringLiteral("xiangzhen"), QSize(316, 604), QStringLiteral("乡镇、村庄列表"),
-                        DM1->ADOQuery18, DM1->DataSource18,
-                        QStringLiteral("select * from 乡镇 order by 乡镇"),
+                        DM1->ADOQuery18, DM1->DataSource18, townshipTable(),
                         {{QStringLiteral("乡镇"), QStringLiteral("乡镇"), 120},
                          {QStringLiteral("村庄"), QStringLiteral("村庄"), 120}},
                         parent) {

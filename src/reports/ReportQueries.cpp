@@ -9,9 +9,7 @@ namespace sd {
 namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
-QString selectFrom(RecordTable table) {
-    return QStringLiteral("select * from ") + recordTableName(table);
-}
+const QString kPayments = QStringLiteral("收款记录");
 
 QString invoiceCondition(InvoiceFilter invoice) {
     switch (invoice) {
@@ -72,41 +70,41 @@ bool isRecordSearchColumn(const QString& column) {
     return columns.contains(column);
 }
 
-ReportStatement historyByNumber(RecordTable table, qint64 number, InvoiceFilter invoice) {
-    ReportStatement s{selectFrom(table) + QStringLiteral(" where 客户编号=?") + invoiceCondition(invoice),
-                      {static_cast<qlonglong>(number)}};
+TableQuery historyByNumber(RecordTable table, qint64 number, InvoiceFilter invoice) {
+    TableQuery q{recordTableName(table),
+                 QStringLiteral("客户编号=?") + invoiceCondition(invoice),
+                 {static_cast<qlonglong>(number)},
+                 {}};
     if (table == RecordTable::Accounts)
-        s.sql += QStringLiteral(" order by 付款情况");
-    return s;
+        q.orderBy = QStringLiteral("付款情况");
+    return q;
 }
 
-std::optional<ReportStatement> historyByColumn(RecordTable table, const QString& column,
-                                               const QString& text) {
+std::optional<TableQuery> historyByColumn(RecordTable table, const QString& column, const QString& text) {
     if (!isRecordSearchColumn(column))
         return std::nullopt;
-    ReportStatement s{selectFrom(table) + QStringLiteral(" where ") + column + QStringLiteral("=?"), {text}};
+    TableQuery q{recordTableName(table), column + QStringLiteral("=?"), {text}, {}};
     if (table == RecordTable::Accounts)
-        s.sql += QStringLiteral(" order by 付款情况");
-    return s;
+        q.orderBy = QStringLiteral("付款情况");
+    return q;
 }
 
-ReportStatement paymentsByNumber(qint64 number) {
-    return {QStringLiteral("select * from 收款记录 where 客户编号=?"), {static_cast<qlonglong>(number)}};
+TableQuery paymentsByNumber(qint64 number) {
+    return {kPayments, QStringLiteral("客户编号=?"), {static_cast<qlonglong>(number)}, {}};
 }
 
-std::optional<ReportStatement> paymentsByColumn(const QString& column, const QString& text) {
+std::optional<TableQuery> paymentsByColumn(const QString& column, const QString& text) {
     if (!isRecordSearchColumn(column))
         return std::nullopt;
-    return ReportStatement{QStringLiteral("select * from 收款记录 where ") + column + QStringLiteral("=?"),
-                           {text}};
+    return TableQuery{kPayments, column + QStringLiteral("=?"), {text}, {}};
 }
 
-ReportStatement allPayments() {
-    return {QStringLiteral("select * from 收款记录 order by 日期"), {}};
+TableQuery allPayments() {
+    return {kPayments, {}, {}, QStringLiteral("日期")};
 }
 
-ReportStatement dayRecords(RecordTable table, const QDate& day) {
-    return {selectFrom(table) + QStringLiteral(" where 日期=?"), {day.toString(kDateFormat)}};
+TableQuery dayRecords(RecordTable table, const QDate& day) {
+    return {recordTableName(table), QStringLiteral("日期=?"), {day.toString(kDateFormat)}, {}};
 }
 
 bool orderPeriod(QDate& first, QDate& last) {
@@ -116,38 +114,39 @@ bool orderPeriod(QDate& first, QDate& last) {
     return true;
 }
 
-ReportStatement periodSummary(RecordTable table, QDate first, QDate last, const QString& addressPart,
-                              InvoiceFilter invoice, PaymentFilter payment) {
+TableQuery periodSummary(RecordTable table, QDate first, QDate last, const QString& addressPart,
+                         InvoiceFilter invoice, PaymentFilter payment) {
     orderPeriod(first, last);
-    ReportStatement s{selectFrom(table) +
-                          QStringLiteral(" where 日期 between ? and ? and 地址 like '%' || ? || '%'"),
-                      {first.toString(kDateFormat), last.toString(kDateFormat), addressPart}};
+    TableQuery q{recordTableName(table),
+                 QStringLiteral("日期 between ? and ? and 地址 like '%' || ? || '%'"),
+                 {first.toString(kDateFormat), last.toString(kDateFormat), addressPart},
+                 {}};
     if (table == RecordTable::Accounts) {
         if (auto state = paymentState(payment)) {
-            s.sql += QStringLiteral(" and 付款情况=?");
-            s.params << *state;
+            q.where += QStringLiteral(" and 付款情况=?");
+            q.params << *state;
         }
     }
-    s.sql += invoiceCondition(invoice);
+    q.where += invoiceCondition(invoice);
     if (table == RecordTable::Accounts)
-        s.sql += QStringLiteral(" order by 付款情况,日期");
-    return s;
+        q.orderBy = QStringLiteral("付款情况,日期");
+    return q;
 }
 
-ReportStatement unfilteredSummary(RecordTable table, PaymentFilter payment) {
-    ReportStatement s{selectFrom(table), {}};
+TableQuery unfilteredSummary(RecordTable table, PaymentFilter payment) {
+    TableQuery q{recordTableName(table)};
     if (table == RecordTable::Accounts) {
         if (auto state = paymentState(payment)) {
-            s.sql += QStringLiteral(" where 付款情况=?");
-            s.params << *state;
+            q.where = QStringLiteral("付款情况=?");
+            q.params << *state;
         }
-        s.sql += QStringLiteral(" order by 付款情况,日期");
+        q.orderBy = QStringLiteral("付款情况,日期");
     }
-    return s;
+    return q;
 }
 
-bool openReport(Query* query, const ReportStatement& statement, QString* error) {
-    return query->open(statement.sql, statement.params, error);
+bool openReport(Query* query, const TableQuery& table, QString* error) {
+    return query->openTable(table, error);
 }
 
 } // namespace sd

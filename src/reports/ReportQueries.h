@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TableQuery.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -9,13 +11,8 @@ namespace sd {
 
 class Query;
 
-// The statements behind the report windows. Every value a user typed or picked is a bound
+// The table queries behind the report windows. Every value a user typed or picked is a bound
 // parameter; columns come only from the fixed lists below.
-
-struct ReportStatement {
-    QString sql;
-    QVariantList params;
-};
 
 // The three record tables the history, day and period reports read.
 enum class RecordTable { Sales, Repairs, Accounts };
@@ -32,29 +29,29 @@ PaymentFilter paymentFilterFromIndex(int index);
 bool isRecordSearchColumn(const QString& column);
 
 // One customer's records by number; account entries come grouped by 付款情况.
-ReportStatement historyByNumber(RecordTable table, qint64 number, InvoiceFilter invoice);
+TableQuery historyByNumber(RecordTable table, qint64 number, InvoiceFilter invoice);
 // Records whose copy of `column` equals `text`; nothing for a column outside the fixed list.
-std::optional<ReportStatement> historyByColumn(RecordTable table, const QString& column, const QString& text);
+std::optional<TableQuery> historyByColumn(RecordTable table, const QString& column, const QString& text);
 
 // Payments (收款记录).
-ReportStatement paymentsByNumber(qint64 number);
-std::optional<ReportStatement> paymentsByColumn(const QString& column, const QString& text);
-ReportStatement allPayments();
+TableQuery paymentsByNumber(qint64 number);
+std::optional<TableQuery> paymentsByColumn(const QString& column, const QString& text);
+TableQuery allPayments();
 
 // The records of one day.
-ReportStatement dayRecords(RecordTable table, const QDate& day);
+TableQuery dayRecords(RecordTable table, const QDate& day);
 
 // A period with its days in order; true when the two were given the wrong way round.
 bool orderPeriod(QDate& first, QDate& last);
 // The records of a period (both days included) whose 地址 contains `addressPart` (wildcards
 // typed keep their meaning; a null address never matches), by invoice and, for account
 // entries, payment state. Account entries come ordered by 付款情况, then 日期.
-ReportStatement periodSummary(RecordTable table, QDate first, QDate last, const QString& addressPart,
-                              InvoiceFilter invoice, PaymentFilter payment = PaymentFilter::All);
+TableQuery periodSummary(RecordTable table, QDate first, QDate last, const QString& addressPart,
+                         InvoiceFilter invoice, PaymentFilter payment = PaymentFilter::All);
 // The whole table; account entries only by payment state, ordered as above.
-ReportStatement unfilteredSummary(RecordTable table, PaymentFilter payment = PaymentFilter::All);
+TableQuery unfilteredSummary(RecordTable table, PaymentFilter payment = PaymentFilter::All);
 
-// Closes the query, gives it the statement and opens it.
-bool openReport(Query* query, const ReportStatement& statement, QString* error = nullptr);
+// Closes the query, gives it the table query and opens it.
+bool openReport(Query* query, const TableQuery& statement, QString* error = nullptr);
 
 } // namespace sd

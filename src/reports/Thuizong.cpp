@@ -249,12 +249,12 @@ std::pair<QDate, QDate> Thuizong::period(QDateEdit* from, QDateEdit* to) {
     return {first, last};
 }
 
-void Thuizong::showSummary(RecordTable table, const ReportStatement& statement) {
+void Thuizong::showSummary(RecordTable table, const TableQuery& records) {
     Query* query = table == RecordTable::Sales     ? DM1->ADOQuery15
                    : table == RecordTable::Repairs ? DM1->ADOQuery16
                                                    : DM1->ADOQuery17;
     QString error;
-    if (!openReport(query, statement, &error)) {
+    if (!openReport(query, records, &error)) {
         Dialogs::standardError(this, error);
         return;
     }

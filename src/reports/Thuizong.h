@@ -19,7 +19,7 @@ namespace sd {
 class DBGrid;
 class PrintDBGridEh;
 enum class RecordTable;
-struct ReportStatement;
+struct TableQuery;
 
 // Totals of sales, repairs or account entries over a period, by address, invoice and payment.
 class Thuizong : public ReportWindow {
@@ -85,7 +85,7 @@ private:
     // The panel's period, in order; dates picked the wrong way round are swapped in the pickers.
     std::pair<QDate, QDate> period(QDateEdit* from, QDateEdit* to);
     // Runs the statement on the summary's query and puts its grid on show.
-    void showSummary(RecordTable table, const ReportStatement& statement);
+    void showSummary(RecordTable table, const TableQuery& records);
 };
 
 extern Thuizong* huizong;

@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "data/CustomerSearch.h"
 #include "data/Money.h"
+#include "data/Query.h"
 
 #include <optional>
 
@@ -106,6 +107,15 @@ QString amountError(const QString& text) {
     bool tooLarge = false;
     Money::parse(text, &tooLarge);
     return tooLarge ? Money::tooLargeText(quoted) : quoted + QStringLiteral("不是有效的金额");
+}
+
+bool loadSaleSerial(Query* scratch, qint64 number, QString* serial, QString* error) {
+    serial->clear();
+    if (!scratch->open(QStringLiteral("select 主机序列号 from dinggou where 客户编号=? limit 1"), {number},
+                       error))
+        return false;
+    *serial = scratch->fieldText(QStringLiteral("主机序列号"));
+    return true;
 }
 
 QString repairItemsText(const QStringList& ticked) {

@@ -7,6 +7,7 @@
 namespace sd {
 
 class Database;
+class Query;
 
 // The customer as the entry window holds it at the moment of the save; every row of the save
 // repeats it.
@@ -63,6 +64,9 @@ EntryResult saveSale(Database& db, const SaleEntry& sale);
 // One repair: the 维修记录 row, its account entry 维修<n> and, when paid and the fee text is not
 // exactly "0", the payment of the fee. All rows or none.
 EntryResult saveRepair(Database& db, const RepairEntry& repair);
+
+// The 主机序列号 of a sale of customer `number` (empty when there is none), read on the scratch query.
+bool loadSaleSerial(Query* scratch, qint64 number, QString* serial, QString* error = nullptr);
 
 // The stored form of the ticked repair items: each name preceded by two blanks, nothing else.
 QString repairItemsText(const QStringList& ticked);

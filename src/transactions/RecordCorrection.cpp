@@ -4,7 +4,29 @@
 #include "data/CustomerSearch.h"
 #include "data/Query.h"
 
+#include <QStringList>
+
 namespace sd {
+
+namespace {
+QString recordTable(RecordKind kind) {
+    return kind == RecordKind::Sale ? QStringLiteral("dinggou") : QStringLiteral("维修记录");
+}
+} // namespace
+
+TableQuery allRecords(RecordKind kind) {
+    return {recordTable(kind), {}, {}, QStringLiteral("客户名称")};
+}
+
+std::optional<TableQuery> customerRecords(RecordKind kind, const QString& column, const QString& text) {
+    static const QStringList columns = {QStringLiteral("客户编号"), QStringLiteral("客户名称"),
+                                        QStringLiteral("地址"), QStringLiteral("电话"),
+                                        QStringLiteral("手机")};
+    if (!columns.contains(column))
+        return std::nullopt;
+    const QVariant value = column == columns.first() ? QVariant(text.toLongLong()) : QVariant(text);
+    return TableQuery{recordTable(kind), column + QStringLiteral("=?"), {value}, {}};
+}
 
 QString accountEntryId(RecordKind kind, qint64 id) {
     return (kind == RecordKind::Sale ? QStringLiteral("订购") : QStringLiteral("维修")) + QString::number(id);

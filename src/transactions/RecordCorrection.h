@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/TableQuery.h"
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace sd {
 
@@ -12,6 +14,12 @@ class Query;
 struct ShownRow;
 
 enum class RecordKind { Sale, Repair };
+
+// Every record of the kind (dinggou or 维修记录), by 客户名称.
+TableQuery allRecords(RecordKind kind);
+// The records whose copy of the customer's `column` equals `text` untrimmed: 客户编号 (bound as
+// a whole number), 客户名称, 地址, 电话 or 手机. Nothing for another column.
+std::optional<TableQuery> customerRecords(RecordKind kind, const QString& column, const QString& text);
 
 // The account entry of sale or repair `id`: "订购17", "维修5".
 QString accountEntryId(RecordKind kind, qint64 id);

@@ -182,16 +182,16 @@ void RecordCorrectionWindow::FormShow() {
     BitBtn4Click();
 }
 
-void RecordCorrectionWindow::listRecords(const QString& where, const QVariantList& params) {
+void RecordCorrectionWindow::listRecords(const std::optional<TableQuery>& records) {
+    if (!records)
+        return;
     QString error;
-    QString sql = QStringLiteral("select * from ") + m_setup.table;
-    sql += where.isEmpty() ? QStringLiteral(" order by 客户名称") : QStringLiteral(" where ") + where;
-    if (!m_setup.records->query()->open(sql, params, &error))
+    if (!m_setup.records->query()->openTable(*records, &error))
         Dialogs::standardError(this, error);
 }
 
 void RecordCorrectionWindow::BitBtn4Click() {
-    listRecords({}, {});
+    listRecords(allRecords(m_setup.kind));
 }
 
 void RecordCorrectionWindow::BitBtn10Click() {
@@ -233,9 +233,7 @@ void RecordCorrectionWindow::lookup(const QString& column, QLineEdit* edit) {
             field->setText(found ? scratch->fieldText(name) : QString());
     }
     // The records stored under the typed value, also when no such customer exists any more.
-    const QVariant value =
-        column == QStringLiteral("客户编号") ? QVariant(text.toLongLong()) : QVariant(text);
-    listRecords(column + QStringLiteral("=?"), {value});
+    listRecords(customerRecords(m_setup.kind, column, text));
 }
 
 void RecordCorrectionWindow::search() {
@@ -253,7 +251,7 @@ void RecordCorrectionWindow::DBGridEh4DblClick() {
                             {Edit4, QStringLiteral("客户编号")},
                             {Edit6, QStringLiteral("手机")}});
     GroupBox5->hide();
-    listRecords(QStringLiteral("客户名称=?"), {Edit1->text()});
+    listRecords(customerRecords(m_setup.kind, QStringLiteral("客户名称"), Edit1->text()));
 }
 
 void RecordCorrectionWindow::DBGridEh1DblClick() {

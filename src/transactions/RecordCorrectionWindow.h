@@ -59,7 +59,6 @@ protected:
     struct Setup {
         RecordKind kind;
         QueryModel* records; // the record list's data source
-        QString table;
         // Buttons by role.
         const char* numberButton;
         const char* nameButton;
@@ -89,7 +88,8 @@ protected:
 
 private:
     QPushButton* makeButton(const char* name, const QString& caption);
-    void listRecords(const QString& where, const QVariantList& params);
+    // Nothing is listed for a lookup column the records lack.
+    void listRecords(const std::optional<TableQuery>& records);
     void placePickList();
 
     Setup m_setup;

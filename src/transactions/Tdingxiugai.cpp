@@ -18,7 +18,6 @@ Tdingxiugai::Tdingxiugai(QWidget* parent)
           "dingxiugai",
           Setup{RecordKind::Sale,
                 DM1->DataSource10,
-                QStringLiteral("dinggou"),
                 "BitBtn5",
                 "BitBtn6",
                 "BitBtn7",

@@ -2,6 +2,7 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
+#include "masterdata/LookupTables.h"
 #include "security/CurrentOperator.h"
 #include "transactions/CustomerLookup.h"
 #include "transactions/EntryForm.h"
@@ -195,15 +196,14 @@ void Tweixiu::FormClose() {
 
 void Tweixiu::loadRepairItems() {
     ListView1->clear();
-    Query* q = DM1->ADOall;
+    QStringList items;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("select * from 维修项目"), {}, &error)) {
+    if (!sd::loadRepairItems(DM1->ADOall, &items, &error)) {
         Dialogs::standardError(this, error);
         return;
     }
-    for (q->first(); !q->eof(); q->next()) {
-        auto* item = new QTreeWidgetItem(ListView1, {q->fieldText(QStringLiteral("维修项目"))});
+    for (const QString& name : items) {
+        auto* item = new QTreeWidgetItem(ListView1, {name});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }
@@ -234,15 +234,13 @@ void Tweixiu::Edit4Enter() {
         Dialogs::standardError(this, problem);
         return;
     }
-    Query* q = DM1->ADOall;
+    QString serial;
     QString error;
-    q->close();
-    if (!q->open(QStringLiteral("select 主机序列号 from dinggou where 客户编号=? limit 1"),
-                 {number.toLongLong()}, &error)) {
+    if (!loadSaleSerial(DM1->ADOall, number.toLongLong(), &serial, &error)) {
         Dialogs::standardError(this, error);
         return;
     }
-    Edit4->setText(q->fieldText(QStringLiteral("主机序列号")));
+    Edit4->setText(serial);
 }
 
 void Tweixiu::Edit4Change() {

@@ -18,7 +18,6 @@ Tweixiugai::Tweixiugai(QWidget* parent)
           "weixiugai",
           Setup{RecordKind::Repair,
                 DM1->DataSource11,
-                QStringLiteral("维修记录"),
                 "BitBtn1",
                 "BitBtn3",
                 "BitBtn5",

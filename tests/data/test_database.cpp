@@ -271,7 +271,7 @@ private slots:
         fx.exec(QStringLiteral(
             "insert into 收款记录 (日期, 客户编号, 客户名称, 金额) values ('2026-01-03', 2, '乙', NULL)"));
         Query* q = fx.dm()->ADOall;
-        QVERIFY(q->open(QStringLiteral("select * from 收款记录 order by 日期"), {}));
+        QVERIFY(q->openTable({QStringLiteral("收款记录"), {}, {}, QStringLiteral("日期")}));
         QCOMPARE(q->recordCount(), 2);
         QVERIFY(!q->eof());
         QCOMPARE(q->fieldText(QStringLiteral("金额")), QStringLiteral("3350.5"));
@@ -283,12 +283,12 @@ private slots:
         QVERIFY(q->eof());
         QCOMPARE(q->currentRow(), 1);
         // A select without rows yields empty text for every field.
-        QVERIFY(q->open(QStringLiteral("select * from 收款记录 where 客户编号=?"), {99}));
+        QVERIFY(q->openTable({QStringLiteral("收款记录"), QStringLiteral("客户编号=?"), {99}}));
         QVERIFY(q->eof());
         QCOMPARE(q->fieldText(QStringLiteral("客户名称")), QString());
         // A failed statement leaves the query closed with the database's message.
         QString error;
-        QVERIFY(!q->open(QStringLiteral("select * from 没有这个表"), {}, &error));
+        QVERIFY(!q->openTable({QStringLiteral("没有这个表")}, &error));
         QVERIFY(error.contains(QStringLiteral("no such table")));
         QVERIFY(!q->isOpen());
     }
@@ -310,7 +310,7 @@ private slots:
             QVERIFY(tx.commit());
         }
         Query* q = fx.dm()->ADOQuery14;
-        QVERIFY(q->open(QStringLiteral("select * from 帐款明细 where 客户编号 > ?"), {0}));
+        QVERIFY(q->openTable({QStringLiteral("帐款明细"), QStringLiteral("客户编号 > ?"), {0}}));
         QVERIFY(q->isLazy());
         int expectedRows = n - n / 97;
         QCOMPARE(q->recordCount(), expectedRows);

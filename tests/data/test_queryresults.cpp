@@ -61,8 +61,9 @@ void TestQueryResults::sumsSortsAndEditsAtEverySize() {
         }
         QVERIFY(tx.commit());
     }
-    Query* q = fx.dm()->ADOQuery10; // names its update table
-    QVERIFY(q->open(QStringLiteral("select * from dinggou where 客户编号 = ? order by 客户名称"), {1}));
+    Query* q = fx.dm()->ADOQuery10; // editable
+    QVERIFY(q->openTable(
+        {QStringLiteral("dinggou"), QStringLiteral("客户编号 = ?"), {1}, QStringLiteral("客户名称")}));
     QCOMPARE(q->recordCount(), rows);
     const int price = q->columnIndex(QStringLiteral("价格"));
     const int profit = q->columnIndex(QStringLiteral("利润"));

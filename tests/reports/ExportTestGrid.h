@@ -43,7 +43,8 @@ inline std::unique_ptr<sd::DBGrid> makeSaleGrid(sdtest::ProgramFolderFixture& fx
     grid->resize(700, 300);
     if (open) {
         QString error;
-        if (!fx.dm()->ADOQuery12->open(QStringLiteral("select * from dinggou order by 客户编号"), {}, &error))
+        if (!fx.dm()->ADOQuery12->openTable({QStringLiteral("dinggou"), {}, {}, QStringLiteral("客户编号")},
+                                            &error))
             qFatal("open failed: %s", qPrintable(error));
     }
     return grid;

@@ -230,7 +230,7 @@ private slots:
 
         exportGuarded(); // never opened
         QCOMPARE(dialog.fileName, QStringLiteral("untouched"));
-        QVERIFY(q->open(QStringLiteral("select * from dinggou"), {}));
+        QVERIFY(q->openTable({QStringLiteral("dinggou")}));
         exportGuarded(); // open, no rows
         QCOMPARE(dialog.fileName, QStringLiteral("untouched"));
         QVERIFY(!QFile::exists(path));
@@ -240,7 +240,7 @@ private slots:
         Dialogs::setTestMode(true);
         addTwoSales(fx);
         addSale(fx, 3, QStringLiteral("王五"), QVariant(), 1, 0, QVariant());
-        QVERIFY(q->open(QStringLiteral("select * from dinggou order by 客户编号"), {}));
+        QVERIFY(q->openTable({QStringLiteral("dinggou"), {}, {}, QStringLiteral("客户编号")}));
         q->setCurrentRow(1);
         exportGuarded();
         QCOMPARE(dialog.fileName, path);
@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(readAll(path + QStringLiteral(".txt")), expected);
 
         QFile::remove(path + QStringLiteral(".txt"));
-        QVERIFY(fx.dm()->ADOQuery12->open(QStringLiteral("select * from dinggou"), {}));
+        QVERIFY(fx.dm()->ADOQuery12->openTable({QStringLiteral("dinggou")}));
         Dialogs::pushFileName(path, 1);
         ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::B, nullptr);
         QCOMPARE(readAll(path + QStringLiteral(".txt")), expected);

@@ -281,7 +281,7 @@ private slots:
 
     void everyFilteredReportStatementIsIndexed() {
         sdtest::ProgramFolderFixture fx;
-        QList<ReportStatement> statements;
+        QList<TableQuery> statements;
         const QStringList columns = {QStringLiteral("客户名称"), QStringLiteral("电话"),
                                      QStringLiteral("手机"), QStringLiteral("地址")};
         for (RecordTable t : {RecordTable::Sales, RecordTable::Repairs, RecordTable::Accounts}) {
@@ -299,12 +299,12 @@ private slots:
         for (const QString& c : columns)
             statements << *paymentsByColumn(c, QStringLiteral("x"));
 
-        for (const ReportStatement& s : statements) {
-            const auto plan = fx.rows(QStringLiteral("explain query plan ") + s.sql, s.params);
+        for (const TableQuery& s : statements) {
+            const auto plan = fx.rows(QStringLiteral("explain query plan ") + s.sql(), s.params);
             QStringList details;
             for (const QVariantList& row : plan)
                 details << row.last().toString();
-            const QString shown = s.sql + QStringLiteral(" => ") + details.join(QStringLiteral(" | "));
+            const QString shown = s.sql() + QStringLiteral(" => ") + details.join(QStringLiteral(" | "));
             QVERIFY2(details.join(QLatin1Char('\n')).contains(QStringLiteral("USING INDEX")),
                      qPrintable(shown));
             for (const QString& d : details)

@@ -126,7 +126,7 @@ private slots:
         grid.setColumns(paymentColumns());
         grid.resize(600, 300);
         grid.show();
-        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录"), {}));
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
         QCOMPARE(grid.view()->model()->rowCount(), 3);
         QCOMPARE(grid.view()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("金额"));
         QCOMPARE(column(grid, 3), (QStringList{QStringLiteral("100.50"), QStringLiteral("0.00"), QString()}));
@@ -146,7 +146,8 @@ private slots:
         fx.dm()->ADOQuery9->first();
         QCOMPARE(grid.view()->currentIndex().row(), 0);
         // A new result replaces rows and footers.
-        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录 where 客户编号=?"), {2}));
+        QVERIFY(
+            fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录"), QStringLiteral("客户编号=?"), {2}}));
         QCOMPARE(grid.footerText(1), QStringLiteral("1"));
         QCOMPARE(grid.footerText(3), QStringLiteral("100.50"));
     }
@@ -154,17 +155,20 @@ private slots:
     // A sum is exact, or says it is out of range: amounts stored before the limit on typed
     // amounts (a legacy file) can add up past the 64-bit range, and must not show wrapped.
     void sumFootersNeverWrap_data() {
-        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sql"); // empty: the table query of dinggou
         QTest::addColumn<int>("fillers");
         QTest::newRow("rows read at once") << QStringLiteral("select 日期, 价格, 利润 from dinggou") << 0;
-        QTest::newRow("rows of a table") << QStringLiteral("select * from dinggou") << 0;
-        QTest::newRow("large result summed by the database")
-            << QStringLiteral("select * from dinggou") << 1100;
+        QTest::newRow("rows of a table") << QString() << 0;
+        QTest::newRow("large result summed by the database") << QString() << 1100;
     }
     void sumFootersNeverWrap() {
         QFETCH(QString, sql);
         QFETCH(int, fillers);
         sdtest::ProgramFolderFixture fx;
+        auto open = [&] {
+            Query* q = fx.dm()->ADOQuery9;
+            return sql.isEmpty() ? q->openTable({QStringLiteral("dinggou")}) : q->open(sql, {});
+        };
         {
             Transaction tx(fx.db());
             for (int i = 0; i < fillers; ++i)
@@ -195,7 +199,7 @@ private slots:
                           Qt::AlignRight,
                           GridColumn::Footer::Sum,
                           {}}});
-        QVERIFY(fx.dm()->ADOQuery9->open(sql, {}));
+        QVERIFY(open());
         QCOMPARE(grid.footerText(0), QString::number(fillers + 2));
         QCOMPARE(grid.footerText(1), kSumOutOfRange);
         QCOMPARE(grid.footerNumber(1), std::nullopt);
@@ -204,7 +208,7 @@ private slots:
         // Two amounts at the limit add up exactly.
         fx.exec(QStringLiteral("update dinggou set 价格=? where 价格<>0"),
                 {Money::fromYuan(10'000'000).toVariant()});
-        QVERIFY(fx.dm()->ADOQuery9->open(sql, {}));
+        QVERIFY(open());
         QCOMPARE(grid.footerText(1), QStringLiteral("20000000.00"));
     }
 
@@ -222,7 +226,7 @@ private slots:
         grid.resize(220, 200);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录"), {}));
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
         QCOMPARE(grid.footerText(3), QStringLiteral("12370963.89"));
         QCoreApplication::processEvents();
 
@@ -291,7 +295,8 @@ private slots:
         grid.resize(300, 200);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录 order by 客户编号"), {}));
+        QVERIFY(
+            fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录"), {}, {}, QStringLiteral("客户编号")}));
         const int needed = grid.view()->fontMetrics().horizontalAdvance(QStringLiteral("-987654321.00"));
         QHeaderView* header = grid.view()->horizontalHeader();
         QVERIFY(header->sectionSize(3) < needed);
@@ -309,7 +314,7 @@ private slots:
         grid.setDataSource(fx.dm()->DataSource9);
         grid.setColumns(paymentColumns());
         grid.show();
-        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录"), {}));
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
         QHeaderView* header = grid.view()->horizontalHeader();
         auto clickTitle = [&](int section, Qt::KeyboardModifiers mods = {}) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, mods,
@@ -342,7 +347,7 @@ private slots:
         DBGrid grid;
         grid.setDataSource(fx.dm()->DataSource9);
         grid.setColumns(paymentColumns());
-        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select * from 收款记录"), {}));
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
         QVERIFY(grid.findNext(QStringLiteral("建")));
         QCOMPARE(fx.dm()->ADOQuery9->currentRow(), 1);
         QVERIFY(grid.findNext(QStringLiteral("建")));
