@@ -74,6 +74,10 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     disconnectDatabase();
     if (!ADOConnection1.open(path, key, error))
         return false;
+    // 64 MiB of decrypted pages (SQLite's default is 2 MiB): the customer table and the indexes
+    // the windows use stay in memory, so a contains-search no longer decrypts the whole table
+    // again. Only pages actually read take memory.
+    ADOConnection1.execScript(QStringLiteral("PRAGMA cache_size = -65536"));
     if (!hasShopTables(ADOConnection1)) {
         if (error)
             *error = QStringLiteral("the database file lacks the shop's tables");

@@ -2,13 +2,23 @@
 
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
+#include "common/FailureText.h"
 #include "common/FileUtil.h"
+#include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sd {
 
@@ -20,9 +30,9 @@ bool ensureBackupFolder(QString* error) {
         *error = QStringLiteral("cannot create ") + backupFolder();
     return false;
 }
-} // namespace
 
-bool backupDatabaseFile(Database& db, const QString& target, QString* error) {
+// Runs `work` while a read transaction holds the shared lock, so no writer can change the file.
+bool withReadLock(Database& db, QString* error, const std::function<bool()>& work) {
     if (!db.isOpen()) {
         if (error)
             *error = QStringLiteral("database is not open");
@@ -33,25 +43,189 @@ bool backupDatabaseFile(Database& db, const QString& target, QString* error) {
             *error = QStringLiteral("a transaction is still open");
         return false;
     }
-    // A read transaction holds the shared lock, so no writer can change the file under the copy.
     if (!db.exec(QStringLiteral("BEGIN"), {}, error))
         return false;
+    const bool ok =
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, error).isValid() && work();
+    db.exec(QStringLiteral("COMMIT"));
+    return ok;
+}
+
+bool copyDatabaseFile(Database& db, const QString& target, QString* error) {
     const QString key = databasePassword();
     const FileCheck check = [&key](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, key, why);
     };
-    bool ok = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, error).isValid() &&
-              copyFileAtomically(db.path(), target, error, check, fileMode(db.path()));
-    db.exec(QStringLiteral("COMMIT"));
-    return ok;
+    return copyFileAtomically(db.path(), target, error, check, fileMode(db.path()));
+}
+
+// Whether the database changed since the last automatic backup is told by the file alone: its
+// device and inode (a restore or compaction puts a new file in place), size, modification time to
+// the nanosecond and a hash of its first 4 KiB. SQLCipher encrypts page 1 afresh with a new IV at
+// every commit (it holds the change counter), so that hash moves with every write even where the
+// file system's clock is too coarse for the time to. Counting changes on the connection would
+// miss schema work at open, other programs and a file replaced under it; a counter kept inside
+// the database would itself be a write.
+QString fileStamp(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    QByteArray head(4096, '\0');
+    const ssize_t read =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
+    ::close(fd);
+    if (read < 0)
+        return {};
+    head.truncate(read);
+    return QStringLiteral("%1 %2 %3 %4.%5 ")
+               .arg(st.st_dev)
+               .arg(st.st_ino)
+               .arg(st.st_size)
+               .arg(st.st_mtim.tv_sec)
+               .arg(st.st_mtim.tv_nsec) +
+           QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex());
+}
+
+// The stamp file: the database's stamp, the automatic backup made from it and that backup's stamp.
+struct BackupStamp {
+    QString database;
+    QString backup;
+    QString backupStamp;
+};
+
+BackupStamp readStamp() {
+    QFile file(automaticBackupStampPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (lines.size() < 3)
+        return {};
+    return {lines[0], lines[1], lines[2]};
+}
+
+bool writeStamp(const QString& database, const QString& backupPath) {
+    const QString backupStamp = fileStamp(backupPath);
+    const QByteArray text = (database + QLatin1Char('\n') + QFileInfo(backupPath).fileName() +
+                             QLatin1Char('\n') + backupStamp + QLatin1Char('\n'))
+                                .toUtf8();
+    QString error;
+    if (!backupStamp.isEmpty() && writeFileAtomically(automaticBackupStampPath(), text, &error))
+        return true;
+    // Without the stamp the next close makes a full copy: slower, never wrong.
+    QFile::remove(automaticBackupStampPath());
+    logFailure(QStringLiteral("保存自动备份标记"), error);
+    return false;
+}
+
+// Gives `target` the file `existing` as a second name, replacing what was there.
+bool linkOnto(const QString& existing, const QString& target) {
+    struct stat from {
+    }, to{};
+    const QByteArray source = QFile::encodeName(existing);
+    const QByteArray name = QFile::encodeName(target);
+    if (::stat(source.constData(), &from) != 0)
+        return false;
+    if (::stat(name.constData(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino)
+        return true;
+    // Named like the other unfinished replacements, so a crash leftover is cleared at start.
+    const QByteArray temp = name + ".link.new";
+    ::unlink(temp.constData());
+    if (::link(source.constData(), temp.constData()) != 0)
+        return false;
+    if (::rename(temp.constData(), name.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
+const QRegularExpression& automaticName() {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})\\.bak$"));
+    return pattern;
+}
+} // namespace
+
+bool backupDatabaseFile(Database& db, const QString& target, QString* error) {
+    return withReadLock(db, error, [&] { return copyDatabaseFile(db, target, error); });
 }
 
 QString automaticBackupPath(const QDate& day) {
     return QDir(backupFolder()).filePath(day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".bak"));
 }
 
-bool makeAutomaticBackup(Database& db, QString* error) {
-    return ensureBackupFolder(error) && backupDatabaseFile(db, automaticBackupPath(), error);
+QString automaticBackupStampPath() {
+    return QDir(backupFolder()).filePath(QStringLiteral(".automatic-backup"));
+}
+
+bool makeAutomaticBackup(Database& db, QString* error, const QDate& today) {
+    if (!ensureBackupFolder(error))
+        return false;
+    const QString target = automaticBackupPath(today);
+    const bool made = withReadLock(db, error, [&] {
+        const QString database = fileStamp(db.path());
+        const BackupStamp last = readStamp();
+        const QString lastPath = QDir(backupFolder()).filePath(last.backup);
+        if (!database.isEmpty() && database == last.database &&
+            automaticName().match(last.backup).hasMatch() && fileStamp(lastPath) == last.backupStamp &&
+            linkOnto(lastPath, target)) {
+            writeStamp(database, target);
+            return true;
+        }
+        if (!copyDatabaseFile(db, target, error))
+            return false;
+        writeStamp(database, target);
+        return true;
+    });
+    if (made)
+        thinAutomaticBackups(today, automaticBackupKeepDays());
+    return made;
+}
+
+int automaticBackupKeepDays() {
+    bool ok = false;
+    const int days = settingsFile()
+                         .readString(QStringLiteral("备份"), QStringLiteral("自动备份保留天数"))
+                         .trimmed()
+                         .toInt(&ok);
+    return ok && days >= 0 ? days : 30;
+}
+
+QStringList automaticBackupsToRemove(const QStringList& names, const QDate& today, int keepDays) {
+    if (keepDays <= 0)
+        return {};
+    std::map<QDate, QString> byDay;
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = automaticName().match(name);
+        const QDate day =
+            match.hasMatch() ? QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd")) : QDate();
+        if (day.isValid())
+            byDay.emplace(day, name);
+    }
+    if (byDay.empty())
+        return {};
+    const QDate firstKept = today.addDays(1 - keepDays);
+    const QDate newest = byDay.rbegin()->first;
+    QStringList remove;
+    QDate month;
+    for (const auto& [day, name] : byDay) {
+        const QDate monthOfDay(day.year(), day.month(), 1);
+        const bool firstOfMonth = monthOfDay != month;
+        month = monthOfDay;
+        if (!firstOfMonth && day < firstKept && day != newest)
+            remove << name;
+    }
+    return remove;
+}
+
+void thinAutomaticBackups(const QDate& today, int keepDays) {
+    const QDir folder(backupFolder());
+    for (const QString& name : automaticBackupsToRemove(folder.entryList(QDir::Files), today, keepDays)) {
+        QFile file(folder.filePath(name));
+        if (!file.remove())
+            logFailure(QStringLiteral("删除旧的自动备份"), file.errorString());
+    }
 }
 
 bool keepSafetyCopy(Database& db, const QString& label, QString* path, QString* error) {

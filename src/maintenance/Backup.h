@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace sd {
 
@@ -15,8 +16,23 @@ bool backupDatabaseFile(Database& db, const QString& target, QString* error = nu
 
 // program folder/backup/yyyy-mm-dd.bak
 QString automaticBackupPath(const QDate& day = QDate::currentDate());
-// The backup made at every close; creates the backup folder when it is missing.
-bool makeAutomaticBackup(Database& db, QString* error = nullptr);
+// The backup made at every close; creates the backup folder when it is missing. When the database
+// file is exactly as it was at the last automatic backup, the day's file is made a second name
+// (hard link) of that backup instead of a copy. Then the automatic backups are thinned.
+bool makeAutomaticBackup(Database& db, QString* error = nullptr, const QDate& today = QDate::currentDate());
+
+// The marker beside the backups telling what the last automatic backup was made from.
+QString automaticBackupStampPath();
+
+// How many days of automatic backups are all kept: [备份] 自动备份保留天数 of myini.ini, 30 when
+// missing or not a whole number; 0 keeps every automatic backup.
+int automaticBackupKeepDays();
+// Of the file names in the backup folder, the automatic backups (exactly "yyyy-MM-dd.bak") to
+// delete: everything but those of the last `keepDays` days up to `today`, the earliest of each
+// month and the newest. Other names (manual backups, safety copies) never appear in the result.
+QStringList automaticBackupsToRemove(const QStringList& names, const QDate& today, int keepDays);
+// Deletes those files from the backup folder.
+void thinAutomaticBackups(const QDate& today, int keepDays);
 
 // Before a restore, initialisation or purge: the database as it is now goes to
 // backup/yyyy-mm-dd-hhmmss-<label>.bak (a name never used before, so it never replaces the day's

@@ -1,0 +1,177 @@
+#include "common/Database.h"
+#include "common/DatabasePassword.h"
+#include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+#include "maintenance/Backup.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace sd;
+
+namespace {
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qWarning("no file %s", qPrintable(path));
+    return st;
+}
+
+bool sameFileUntouched(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+int countIn(const QString& file, const QString& table) {
+    Database db;
+    if (!db.open(file, databasePassword()))
+        return -1;
+    return db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt();
+}
+
+void touchFile(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* name : list)
+        out << QString::fromUtf8(name);
+    return out;
+}
+
+const QDate kDay1(2025, 3, 10);
+const QDate kDay2(2025, 3, 11);
+
+} // namespace
+
+class TestAutomaticBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void unchangedDatabaseIsNotCopiedAgain() {
+        sdtest::ProgramFolderFixture fx;
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
+        const QString first = automaticBackupPath(kDay1);
+        const struct stat made = statOf(first);
+
+        // Again the same day: the file is left as it is.
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
+        QVERIFY(sameFileUntouched(statOf(first), made));
+        // The next day: the day's name is given to the same file, no copy.
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay2));
+        QVERIFY(sameFileUntouched(statOf(automaticBackupPath(kDay2)), made));
+
+        // A change: a fresh copy that holds it; the earlier day keeps its file.
+        fx.exec(QStringLiteral("insert into 维修项目(维修项目) values('电源')"));
+        const int items = fx.scalar(QStringLiteral("select count(*) from 维修项目")).toInt();
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay2));
+        QVERIFY(statOf(automaticBackupPath(kDay2)).st_ino != made.st_ino);
+        QCOMPARE(countIn(automaticBackupPath(kDay2), QStringLiteral("维修项目")), items);
+        QVERIFY(sameFileUntouched(statOf(first), made));
+        QCOMPARE(countIn(first, QStringLiteral("维修项目")), items - 1);
+    }
+
+    void aChangeIsSeenWhenSizeAndTimeStayTheSame() {
+        sdtest::ProgramFolderFixture fx;
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
+        const struct stat made = statOf(automaticBackupPath(kDay1));
+        const struct stat before = statOf(databasePath());
+        // An update in place, then the old time put back: a file system with a coarse clock.
+        fx.exec(QStringLiteral(
+            "update 维修项目 set 维修项目='甲' where rowid=(select min(rowid) from 维修项目)"));
+        const struct stat after = statOf(databasePath());
+        QCOMPARE(after.st_size, before.st_size);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(databasePath()).constData(), times, 0), 0);
+
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
+        QVERIFY(statOf(automaticBackupPath(kDay1)).st_ino != made.st_ino);
+        QCOMPARE(countIn(automaticBackupPath(kDay1), QStringLiteral("维修项目")),
+                 fx.scalar(QStringLiteral("select count(*) from 维修项目")).toInt());
+    }
+
+    void aMissingOrReplacedBackupIsCopiedAgain() {
+        sdtest::ProgramFolderFixture fx;
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
+        // Someone put another file in the backup's place: it is no copy of this database.
+        QVERIFY(QFile::remove(automaticBackupPath(kDay1)));
+        touchFile(automaticBackupPath(kDay1));
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay2));
+        QCOMPARE(countIn(automaticBackupPath(kDay2), QStringLiteral("维修项目")),
+                 fx.scalar(QStringLiteral("select count(*) from 维修项目")).toInt());
+    }
+
+    void thinning_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("keepDays");
+        QTest::addColumn<QStringList>("removed");
+        const QDate today(2025, 3, 15);
+        QTest::newRow("the last 30 days are all kept")
+            << names({"2025-02-14.bak", "2025-02-20.bak", "2025-03-01.bak", "2025-03-15.bak"}) << today << 30
+            << QStringList{};
+        QTest::newRow("before them the earliest of each month")
+            << names({"2025-01-03.bak", "2025-01-10.bak", "2025-01-20.bak", "2025-02-02.bak",
+                      "2025-02-13.bak", "2025-02-14.bak", "2025-03-15.bak"})
+            << today << 30 << names({"2025-01-10.bak", "2025-01-20.bak", "2025-02-13.bak"});
+        QTest::newRow("the newest stays however old")
+            << names({"2024-11-02.bak", "2024-11-20.bak"}) << today << 30 << QStringList{};
+        QTest::newRow("a week") << names({"2025-03-01.bak", "2025-03-08.bak", "2025-03-09.bak",
+                                          "2025-03-15.bak"})
+                                << today << 7 << names({"2025-03-08.bak"});
+        QTest::newRow("0 keeps everything")
+            << names({"2024-01-05.bak", "2024-01-06.bak", "2025-03-15.bak"}) << today << 0 << QStringList{};
+        QTest::newRow("only automatic names")
+            << names({"2025-01-03.bak", "2025-01-04-101010-恢复前.bak", "2025-01-04-101010-初始化前-2.bak",
+                      "2025-01-05.BAK", "2025-01-06.bak.bak", "2025-1-7.bak", "2025-02-30.bak",
+                      "x2025-01-08.bak", "2025-01-08.bak.link.new", "2025-01-09.bak", "2025-03-15.bak"})
+            << today << 30 << names({"2025-01-09.bak"});
+    }
+
+    void thinning() {
+        QFETCH(QStringList, names);
+        QFETCH(QDate, today);
+        QFETCH(int, keepDays);
+        QFETCH(QStringList, removed);
+        QCOMPARE(automaticBackupsToRemove(names, today, keepDays), removed);
+    }
+
+    void theCloseBackupThinsByTheSettingAndLeavesOtherFiles() {
+        sdtest::ProgramFolderFixture fx;
+        const QDir folder(backupFolder());
+        const QStringList others =
+            names({"2025-01-04-101010-恢复前.bak", "2025-01-05.bak.bak", "mine.bak", "2025-01-06.BAK"});
+        for (const QString& name :
+             others + names({"2025-01-02.bak", "2025-01-03.bak", "2025-03-05.bak", "2025-03-06.bak"}))
+            touchFile(folder.filePath(name));
+        QVERIFY(settingsFile().writeString(QStringLiteral("备份"), QStringLiteral("自动备份保留天数"),
+                                           QStringLiteral("7")));
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay2));
+        QStringList expected =
+            others + names({"2025-01-02.bak", "2025-03-05.bak", "2025-03-06.bak", "2025-03-11.bak"});
+        expected.sort();
+        QCOMPARE(folder.entryList(QDir::Files, QDir::Name), expected);
+    }
+
+    void keepDaysSetting() {
+        sdtest::ProgramFolderFixture fx(false);
+        QCOMPARE(automaticBackupKeepDays(), 30); // no settings file
+        const QList<QPair<const char*, int>> cases = {{"7", 7},    {" 45 ", 45}, {"0", 0},   {"", 30},
+                                                      {"abc", 30}, {"-3", 30},   {"2.5", 30}};
+        for (const auto& [value, days] : cases) {
+            QVERIFY(settingsFile().writeString(QStringLiteral("备份"), QStringLiteral("自动备份保留天数"),
+                                               QString::fromUtf8(value)));
+            QCOMPARE(automaticBackupKeepDays(), days);
+        }
+    }
+};
+
+QTEST_MAIN(TestAutomaticBackup)
+#include "test_automaticbackup.moc"
