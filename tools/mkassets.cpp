@@ -1,10 +1,12 @@
 // Makes the delivered database (schema and the rows data initialisation leaves, encrypted with
-// the default database password) and the default background picture.
+// the default database password), the default background picture and the program's icon
+// (icons/servicedesk.svg and icons/<size>.png, drawn from one list of shapes).
 
 #include "common/DatabasePassword.h"
 #include "data/Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -47,6 +49,71 @@ QImage makeBackground() {
     return image;
 }
 
+// The icon on a 256 × 256 canvas: a monitor with a wrench across its screen.
+struct IconShape {
+    QRectF rect;
+    double radius; // corner radius; a circle when it is half the width
+    const char* fill;
+    double rotate = 0; // degrees clockwise around kWrenchPivot
+};
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr QPointF kWrenchPivot(128, 104);
+const IconShape kIcon[] = {
+    {{16, 28, 224, 160}, 14, "#37474f"},     // bezel
+    {{30, 42, 196, 124}, 4, "#4fc3f7"},      // screen
+    {{108, 188, 40, 22}, 0, "#546e7a"},      // neck
+    {{64, 206, 128, 22}, 8, "#37474f"},      // foot
+    {{117, 60, 22, 108}, 11, "#eceff1", 45}, // wrench handle
+    {{100, 30, 56, 56}, 28, "#eceff1", 45},  // wrench head
+    {{118, 26, 20, 30}, 0, "#4fc3f7", 45},   // the jaw's opening
+};
+
+QByteArray iconSvg() {
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+                     "viewBox=\"0 0 256 256\">\n";
+    for (const IconShape& s : kIcon) {
+        const QRectF& r = s.rect;
+        svg += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" fill=\"%6\"")
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(r.width())
+                   .arg(r.height())
+                   .arg(s.radius)
+                   .arg(QLatin1String(s.fill))
+                   .toUtf8();
+        if (s.rotate != 0)
+            svg += QStringLiteral(" transform=\"rotate(%1 %2 %3)\"")
+                       .arg(s.rotate)
+                       .arg(kWrenchPivot.x())
+                       .arg(kWrenchPivot.y())
+                       .toUtf8();
+        svg += "/>\n";
+    }
+    return svg + "</svg>\n";
+}
+
+QImage iconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.scale(size / 256.0, size / 256.0);
+    for (const IconShape& s : kIcon) {
+        p.save();
+        if (s.rotate != 0) {
+            p.translate(kWrenchPivot);
+            p.rotate(s.rotate);
+            p.translate(-kWrenchPivot);
+        }
+        p.setBrush(QColor(QLatin1String(s.fill)));
+        p.drawRoundedRect(s.rect, s.radius, s.radius);
+        p.restore();
+    }
+    p.end();
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -68,6 +135,16 @@ int main(int argc, char* argv[]) {
     }
     if (!makeBackground().save(out.filePath(QStringLiteral("image/001.jpg")), "JPG", 85)) {
         std::fprintf(stderr, "cannot write the background picture\n");
+        return 1;
+    }
+    QFile svg(out.filePath(QStringLiteral("icons/servicedesk.svg")));
+    bool iconsWritten = out.mkpath(QStringLiteral("icons")) && svg.open(QIODevice::WriteOnly) &&
+                        svg.write(iconSvg()) >= 0 && svg.flush();
+    for (int size : kIconSizes)
+        iconsWritten =
+            iconsWritten && iconImage(size).save(out.filePath(QStringLiteral("icons/%1.png").arg(size)));
+    if (!iconsWritten) {
+        std::fprintf(stderr, "cannot write the icon\n");
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "app/TMAIN.h"
 
+#include "common/ProgramFolder.h"
 #include "data/DM1.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Initialise.h"
@@ -36,6 +37,7 @@ void TMAIN::N12Click() {
                          Dialogs::Default::Reject) != Dialogs::Result::Ok)
         return;
     Dialogs::FileDialog& dialog = OpenDialog1();
+    dialog.directory = backupFolder();
     if (!dialog.executeOpen(this) || dialog.fileName.isEmpty())
         return;
     QString error;

@@ -43,7 +43,7 @@ void removeCrashLeftovers() {
     const QFileInfo database(databasePath());
     removeStaleTempFiles(database.absolutePath(), database.fileName());
     removeStaleTempFiles(backupFolder(), QStringLiteral("*.bak"));
-    removeStaleTempFiles(programFolder(), QFileInfo(settingsFilePath()).fileName());
+    removeStaleTempFiles(dataFolder(), QFileInfo(settingsFilePath()).fileName());
     removeDeadCompactionFiles();
 }
 

@@ -8,12 +8,12 @@
 #include "data/LegacyImport.h"
 #include "maintenance/Backup.h"
 #include "security/Tloginform.h"
+#include "ui/Desktop.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -182,8 +182,9 @@ TMAIN::TMAIN(QWidget* parent) : QMainWindow(parent) {
     auto tick = [this] {
         QDateTime now = QDateTime::currentDateTime();
         QLocale locale;
+        // The long time format ends in the time-zone abbreviation, which means nothing to the shop.
         RzClockStatus1->setText(locale.toString(now.date(), QLocale::LongFormat) + QLatin1Char(' ') +
-                                locale.toString(now.time(), QLocale::LongFormat));
+                                locale.toString(now.time(), QStringLiteral("HH:mm:ss")));
     };
     connect(m_clock, &QTimer::timeout, this, tick);
     m_clock->start(1000);
@@ -224,6 +225,7 @@ QToolButton* TMAIN::addToolButton(const char* name, const QString& caption, cons
 
 bool TMAIN::FormCreate() {
     SaveDialog1.fileName = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    SaveDialog1.directory = backupFolder();
     QString error;
     const bool connected = DM1->connectDatabase(&error);
     const LegacyConversionNotice legacy = takeLegacyConversionNotice();
@@ -471,9 +473,14 @@ void TMAIN::N36Click() {
 }
 
 void TMAIN::RzToolButton7Click() {
-    const QString help = helpFilePath();
-    if (QFileInfo(help).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // A shop's own help.chm first, else the program's user guide, each in its default viewer.
+    for (const QString& help : {helpFilePath(), userGuidePath()})
+        if (QFileInfo(help).isFile() && Desktop::openUrl(QUrl::fromLocalFile(help)))
+            return;
+    Dialogs::message(this, QStringLiteral("提示"),
+                     QStringLiteral("无法打开系统帮助！\n程序目录中没有帮助文件，或者系统中没有能打开它的程序"
+                                    "（如网页浏览器）。"),
+                     Dialogs::Icon::Warning);
 }
 
 void TMAIN::N37Click() {

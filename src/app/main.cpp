@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 #include "app/TMAIN.h"
+#include "common/ApplicationIcon.h"
+#include "common/ProgramFolder.h"
 #include "common/QtTranslation.h"
 #include "data/DM1.h"
 #include "ui/Dialogs.h"
@@ -13,6 +15,16 @@ int main(int argc, char* argv[]) {
     // Dates, times and the standard dialogs speak the shop's language whatever the system's is.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     sd::installQtTranslations(&app);
+    QApplication::setWindowIcon(sd::applicationIcon());
+
+    // An installed program keeps the shop's data in the user's data folder; the first start
+    // fills it with the delivered database and picture.
+    QString error;
+    if (!sd::prepareDataFolder(&error)) {
+        sd::Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"),
+                             QStringLiteral("错误"), error);
+        return 0;
+    }
 
     // A second copy ends at once, touching nothing.
     sd::RunLocks locks;

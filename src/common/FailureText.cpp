@@ -51,7 +51,7 @@ QString failureCause(const QString& rawError) {
 }
 
 QString failureLogPath() {
-    return QDir(programFolder()).filePath(QStringLiteral("servicedesk.log"));
+    return QDir(dataFolder()).filePath(QStringLiteral("servicedesk.log"));
 }
 
 void logFailure(const QString& context, const QString& rawError) {

@@ -1,7 +1,12 @@
 #include "common/ProgramFolder.h"
 
+#include "common/FileUtil.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <unistd.h>
 
 namespace sd {
 
@@ -9,6 +14,23 @@ namespace {
 QString& overrideFolder() {
     static QString folder;
     return folder;
+}
+std::optional<bool>& writableOverride() {
+    static std::optional<bool> writable;
+    return writable;
+}
+
+bool programFolderWritable() {
+    if (writableOverride())
+        return *writableOverride();
+    return ::access(QFile::encodeName(programFolder()).constData(), W_OK | X_OK) == 0;
+}
+
+QString inData(const char* relative) {
+    return QDir(dataFolder()).filePath(QString::fromLatin1(relative));
+}
+QString inProgram(const char* relative) {
+    return QDir(programFolder()).filePath(QString::fromLatin1(relative));
 }
 } // namespace
 
@@ -22,20 +44,66 @@ void setProgramFolderOverride(const QString& folder) {
     overrideFolder() = folder;
 }
 
+void setProgramFolderWritableOverride(std::optional<bool> writable) {
+    writableOverride() = writable;
+}
+
+QString dataFolder() {
+    if (programFolderWritable())
+        return programFolder();
+    // Not AppDataLocation: its name follows each program's application name, and both programs
+    // must meet in one folder.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("servicedesk"));
+}
+
 QString databasePath() {
-    return QDir(programFolder()).filePath(QStringLiteral("database/database.mdb"));
+    return inData("database/database.mdb");
 }
 QString settingsFilePath() {
-    return QDir(programFolder()).filePath(QStringLiteral("myini.ini"));
+    return inData("myini.ini");
 }
 QString backupFolder() {
-    return QDir(programFolder()).filePath(QStringLiteral("backup"));
+    return inData("backup");
 }
 QString defaultBackgroundPath() {
-    return QDir(programFolder()).filePath(QStringLiteral("image/001.jpg"));
+    return inData("image/001.jpg");
 }
 QString helpFilePath() {
-    return QDir(programFolder()).filePath(QStringLiteral("help.chm"));
+    return inProgram("help.chm");
+}
+QString userGuidePath() {
+    return inProgram("share/servicedesk/guide/index.html");
+}
+QString deliveredDatabasePath() {
+    return inProgram("share/servicedesk/database/database.mdb");
+}
+QString deliveredPicturePath() {
+    return inProgram("share/servicedesk/image/001.jpg");
+}
+
+bool prepareDataFolder(QString* error) {
+    const QString folder = dataFolder();
+    if (folder == programFolder())
+        return true;
+    for (const QString& sub :
+         {QStringLiteral("database"), QStringLiteral("backup"), QStringLiteral("image")}) {
+        if (!QDir().mkpath(QDir(folder).filePath(sub))) {
+            if (error)
+                *error = QStringLiteral("cannot create ") + QDir(folder).filePath(sub);
+            return false;
+        }
+    }
+    const std::pair<QString, QString> copies[] = {{deliveredDatabasePath(), databasePath()},
+                                                  {deliveredPicturePath(), defaultBackgroundPath()}};
+    for (const auto& [from, to] : copies) {
+        if (QFileInfo::exists(to))
+            continue;
+        // Written read-only in the package; the shop's copy must be writable.
+        if (!copyFileAtomically(from, to, error, {}, 0644))
+            return false;
+    }
+    return true;
 }
 
 } // namespace sd

@@ -1,18 +1,35 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace sd {
 
-// The folder that holds the program file; every path of the shop is built from it.
-// Tests point it elsewhere with setProgramFolderOverride().
+// The folder that holds the program file. Tests point it elsewhere with setProgramFolderOverride().
 QString programFolder();
 void setProgramFolderOverride(const QString& folder);
+
+// The shop's data folder: the program folder when it is writable (a portable copy, scripts/run.sh's
+// dist/), else <user data>/servicedesk with the same layout (an installed package). Both programs
+// resolve it the same way. Every path of the shop below is built from it.
+QString dataFolder();
+// Tests run as root, where no folder is read-only: this replaces the writability probe.
+void setProgramFolderWritableOverride(std::optional<bool> writable);
 
 QString databasePath();          // database/database.mdb
 QString settingsFilePath();      // myini.ini
 QString backupFolder();          // backup
 QString defaultBackgroundPath(); // image/001.jpg
+
+// The program's own files, in the program folder.
 QString helpFilePath();          // help.chm
+QString userGuidePath();         // share/servicedesk/guide/index.html
+QString deliveredDatabasePath(); // share/servicedesk/database/database.mdb
+QString deliveredPicturePath();  // share/servicedesk/image/001.jpg
+
+// On the first start of a user's data folder (outside the program folder) makes its layout and
+// copies the delivered database and picture there; never replaces a file that exists. False with
+// `error` when the folder cannot be made or a copy fails.
+bool prepareDataFolder(QString* error = nullptr);
 
 } // namespace sd

@@ -1,3 +1,4 @@
+#include "common/ApplicationIcon.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::TForm1::kTitle);
     sd::installQtTranslations(&app);
+    QApplication::setWindowIcon(sd::applicationIcon());
     sd::TForm1 Form1;
     Form1.show();
     return app.exec();

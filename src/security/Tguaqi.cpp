@@ -63,6 +63,7 @@ void Tguaqi::showEvent(QShowEvent* event) {
 void Tguaqi::FormShow() {
     Edit1->clear();
     BitBtn3->hide();
+    BitBtn1->setDefault(true);
     Edit1->setFocus();
 }
 
@@ -78,6 +79,7 @@ void Tguaqi::BitBtn1Click() {
     }
     m_locked = true;
     BitBtn3->show();
+    BitBtn3->setDefault(true);
     GroupBox1->setTitle(QStringLiteral("唤醒系统"));
     setWindowTitle(QStringLiteral("唤醒系统"));
     BitBtn2->hide();

@@ -77,6 +77,8 @@ bool runFileDialog(FileDialog& d, QWidget* parent, bool save) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!d.directory.isEmpty())
+        dialog.setDirectory(d.directory);
     if (!d.fileName.isEmpty())
         dialog.selectFile(d.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -59,6 +59,8 @@ struct FileDialog {
     int filterIndex = 1;
     QString fileName;
     bool confirmOverwrite = true;
+    // Where the dialog starts while fileName names no folder.
+    QString directory = {};
 
     // False when the user cancels.
     bool executeSave(QWidget* parent);

@@ -149,9 +149,12 @@ private slots:
         }
         const QByteArray before = readAll(databasePath());
         const QString folder = QFileInfo(databasePath()).absolutePath();
+        // Resolved here: to the ordinary user below the program folder is not writable, so the
+        // data folder would be that user's own.
+        const QString database = databasePath();
         auto opensAndReads = [&]() -> int {
             TDM1 dm;
-            if (!dm.connectTo(databasePath(), kDefaultDatabasePassword))
+            if (!dm.connectTo(database, kDefaultDatabasePassword))
                 return 1;
             return dm.ADOConnection1.scalar(QStringLiteral("select 客户名称 from 客户信息")).toString() ==
                            QStringLiteral("张三")

@@ -1,0 +1,154 @@
+#include "app/TMAIN.h"
+#include "common/ProgramFolder.h"
+#include "security/CurrentOperator.h"
+#include "security/Tloginform.h"
+#include "support/TestSupport.h"
+#include "ui/Desktop.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+using namespace sd;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The programs and their own files as the package installs them (no shop data beside them),
+// read-only, and a fresh HOME.
+struct InstalledProgram {
+    QTemporaryDir work;
+    QString program;
+    QString home;
+
+    InstalledProgram() {
+        program = work.filePath(QStringLiteral("opt"));
+        home = work.filePath(QStringLiteral("home"));
+        QProcess install;
+        install.start(QStringLiteral("cmake"),
+                      {QStringLiteral("--install"), QStringLiteral(SD_BINARY_DIR), QStringLiteral("--prefix"),
+                       program, QStringLiteral("--component"), QStringLiteral("program")});
+        if (!install.waitForFinished(120000) || install.exitCode() != 0)
+            qFatal("cmake --install failed: %s", install.readAllStandardError().constData());
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a-w"), program});
+        QDir().mkpath(home);
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_DATA_HOME");
+        setProgramFolderOverride(program);
+        // Permission bits do not bind root.
+        if (::geteuid() == 0)
+            setProgramFolderWritableOverride(false);
+        Dialogs::setTestMode(true);
+    }
+    ~InstalledProgram() {
+        setProgramFolderWritableOverride(std::nullopt);
+        setProgramFolderOverride(QString());
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), program});
+    }
+    QString dataFile(const QString& relative) const {
+        return QDir(home).filePath(QStringLiteral(".local/share/servicedesk/") + relative);
+    }
+};
+
+} // namespace
+
+class TestInstalledLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void readOnlyProgramFolderKeepsTheShopInTheUsersDataFolder() {
+        InstalledProgram installed;
+        QVERIFY(!QFileInfo::exists(QDir(installed.program).filePath(QStringLiteral("database"))));
+        QCOMPARE(dataFolder(), installed.dataFile(QString()).chopped(1));
+        QCOMPARE(databasePath(), installed.dataFile(QStringLiteral("database/database.mdb")));
+        QCOMPARE(settingsFilePath(), installed.dataFile(QStringLiteral("myini.ini")));
+
+        QString error;
+        QVERIFY2(prepareDataFolder(&error), qPrintable(error));
+        QCOMPARE(readAll(databasePath()), readAll(deliveredDatabasePath()));
+        QVERIFY(!readAll(defaultBackgroundPath()).isEmpty());
+        QVERIFY(QFileInfo(backupFolder()).isDir());
+        QVERIFY(QFileInfo(databasePath()).isWritable());
+
+        {
+            TDM1 dm;
+            DM1 = &dm;
+            QVERIFY2(dm.connectDatabase(&error), qPrintable(error));
+            TMAIN main;
+            Tloginform form;
+            CurrentOperator() = {};
+            main.connectLogin(&form);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(form.cbusername->currentText(), QStringLiteral("0001"));
+            sdtest::click(form.button1);
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(CurrentOperator().Number, QStringLiteral("0001"));
+            dm.ADOConnection1.exec(
+                QStringLiteral("insert into 客户信息(客户编号, 客户名称) values(1, '张三')"));
+            DM1 = nullptr;
+        }
+
+        // A later start keeps the shop's database.
+        const QByteArray shop = readAll(databasePath());
+        QVERIFY(shop != readAll(deliveredDatabasePath()));
+        QVERIFY(prepareDataFolder(&error));
+        QCOMPARE(readAll(databasePath()), shop);
+    }
+
+    void helpOpensTheShopsChmElseTheGuideElseSaysSo_data() {
+        QTest::addColumn<bool>("chm");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("tried");
+        const QString chm = QStringLiteral("help.chm");
+        const QString guide = QStringLiteral("share/servicedesk/guide/index.html");
+        QTest::newRow("guide") << false << true << QStringList{guide};
+        QTest::newRow("help.chm") << true << true << QStringList{chm};
+        QTest::newRow("nothing opens") << true << false << QStringList{chm, guide};
+    }
+    void helpOpensTheShopsChmElseTheGuideElseSaysSo() {
+        QFETCH(bool, chm);
+        QFETCH(bool, opens);
+        QFETCH(QStringList, tried);
+        InstalledProgram installed;
+        if (chm) {
+            QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("u+w"), installed.program});
+            QFile f(QDir(installed.program).filePath(QStringLiteral("help.chm")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(prepareDataFolder());
+        TDM1 dm;
+        DM1 = &dm;
+        QVERIFY(dm.connectDatabase());
+        Desktop::setTestMode(true, opens);
+        {
+            TMAIN main;
+            main.N36->trigger();
+            QList<QUrl> expected;
+            for (const QString& file : tried)
+                expected << QUrl::fromLocalFile(QDir(installed.program).filePath(file));
+            QCOMPARE(Desktop::opened(), expected);
+            if (opens)
+                QVERIFY(sdtest::messages().isEmpty());
+            else
+                QCOMPARE(sdtest::messages(),
+                         QStringList{
+                             QStringLiteral("无法打开系统帮助！\n程序目录中没有帮助文件，或者系统中没有能打开"
+                                            "它的程序（如网页浏览器）。")});
+        }
+        Desktop::setTestMode(false);
+        DM1 = nullptr;
+    }
+};
+
+QTEST_MAIN(TestInstalledLayout)
+#include "test_installedlayout.moc"
