@@ -94,7 +94,7 @@ public:
     // True for a table query: rows are fetched by rowid as they are needed rather than all at open.
     bool isLazy() const { return m_lazy; }
 
-    // Editing through the update table.
+    // Editing the table of an editable query's table query.
     State state() const { return m_state; }
     bool isEditable() const { return m_editable; }
     void append();

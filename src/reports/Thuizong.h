@@ -84,7 +84,7 @@ public slots:
 private:
     // The panel's period, in order; dates picked the wrong way round are swapped in the pickers.
     std::pair<QDate, QDate> period(QDateEdit* from, QDateEdit* to);
-    // Runs the statement on the summary's query and puts its grid on show.
+    // Opens the table query on the summary's query and puts its grid on show.
     void showSummary(RecordTable table, const TableQuery& records);
 };
 

@@ -71,9 +71,9 @@ bool parseRecordFields(const RecordTexts& texts, RecordFields* out, QString* err
 bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownRow* shown,
                           const RecordFields& fields, QString* error = nullptr);
 
-// Deletes the current row of `records` (a list of dinggou or 维修记录 rows that names its update
-// table) and its account entry in one transaction; payments stay. On a failed commit the list is
-// read again so that it shows what the table holds.
+// Deletes the current row of `records` (an editable query opened on allRecords or
+// customerRecords) and its account entry in one transaction; payments stay. On a failed commit
+// the list is read again so that it shows what the table holds.
 bool deleteCurrentRecord(Query* records, RecordKind kind, QString* error = nullptr);
 
 } // namespace sd

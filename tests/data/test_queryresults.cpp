@@ -15,6 +15,9 @@ class TestQueryResults : public QObject {
 private slots:
     void sumsSortsAndEditsAtEverySize_data();
     void sumsSortsAndEditsAtEverySize();
+    void pagingIsChosenByTheKindOfQuery_data();
+    void pagingIsChosenByTheKindOfQuery();
+    void editableQueryReadsTableQueriesOnly();
 };
 
 namespace {
@@ -31,6 +34,18 @@ QList<Shown> shownRows(Query* q) {
     for (int r = 0; r < q->recordCount(); ++r)
         rows << Shown{q->value(r, name).toString(), q->value(r, price).toLongLong()};
     return rows;
+}
+
+void addSales(sdtest::ProgramFolderFixture& fx, int rows) {
+    sd::Transaction tx(fx.db());
+    sd::Statement st(
+        fx.db(), QStringLiteral("insert into dinggou (id, 客户编号, 客户名称, 价格) values (?, ?, ?, ?)"));
+    for (int i = 1; i <= rows; ++i) {
+        st.reset();
+        st.bindAll({i, i % 2, QStringLiteral("客户%1").arg(i), qlonglong(i) * 10000});
+        QVERIFY(st.exec());
+    }
+    QVERIFY(tx.commit());
 }
 
 } // namespace
@@ -105,6 +120,91 @@ void TestQueryResults::sumsSortsAndEditsAtEverySize() {
     QCOMPARE(q->recordCount(), rows - 1);
     QCOMPARE(q->columnSum(price), std::optional<qint64>(tableSum(QStringLiteral("价格"))));
     QCOMPARE(q->columnSum(profit), std::optional<qint64>(tableSum(QStringLiteral("利润"))));
+}
+
+// A table query is read by rowid (and can be edited); a statement is read whole, however plainly
+// it selects from one table and however many rows it has. Both open again as they were given.
+void TestQueryResults::pagingIsChosenByTheKindOfQuery_data() {
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("table query, small") << true << 40;
+    QTest::newRow("table query, large") << true << 3000;
+    QTest::newRow("statement, small") << false << 40;
+    QTest::newRow("statement, large") << false << 3000;
+}
+
+void TestQueryResults::pagingIsChosenByTheKindOfQuery() {
+    QFETCH(bool, table);
+    QFETCH(int, rows);
+    sdtest::ProgramFolderFixture fx;
+    addSales(fx, rows);
+    Query* q = fx.dm()->ADOall;
+    const sd::TableQuery odd{
+        QStringLiteral("dinggou"), QStringLiteral("客户编号=?"), {1}, QStringLiteral("价格 desc")};
+    QCOMPARE(odd.sql(), QStringLiteral("select * from \"dinggou\" where 客户编号=? order by 价格 desc"));
+    QVERIFY(table ? q->openTable(odd) : q->open(odd.sql(), odd.params));
+    QCOMPARE(q->sql(), odd.sql());
+    QCOMPARE(q->params(), odd.params);
+    for (int pass = 0; pass < 2; ++pass) {
+        QCOMPARE(q->isLazy(), table);
+        QCOMPARE(q->shownRow().isValid(), table);
+        QCOMPARE(q->recordCount(), (rows + 1) / 2);
+        const int price = q->columnIndex(QStringLiteral("价格"));
+        const int last = rows % 2 ? rows : rows - 1;
+        QCOMPARE(q->value(0, price).toLongLong(), qlonglong(last) * 10000);
+        QCOMPARE(q->value(q->recordCount() - 1, price).toLongLong(), 10000LL);
+        if (table) {
+            const sd::ShownRow shown = q->shownRow();
+            QCOMPARE(shown.table, QStringLiteral("dinggou"));
+            QCOMPARE(shown.rowid, qint64(last));
+        }
+        // What was given last is what opens again, e.g. after the database file was replaced.
+        q->close();
+        QVERIFY(!q->isOpen());
+        QVERIFY(q->open());
+    }
+    // Neither kind is editable on a query that is not.
+    q->setCurrentRow(0);
+    q->setFieldValue(q->columnIndex(QStringLiteral("客户名称")), QStringLiteral("改"));
+    QCOMPARE(q->state(), Query::State::Browse);
+    QVERIFY(!q->deleteCurrent());
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from dinggou")).toInt(), rows);
+}
+
+// An editable query writes to the table its table query reads, and refuses a statement rather
+// than show rows it could not write back.
+void TestQueryResults::editableQueryReadsTableQueriesOnly() {
+    sdtest::ProgramFolderFixture fx;
+    addSales(fx, 10);
+    Query* q = fx.dm()->ADOQuery10;
+    QVERIFY(q->isEditable());
+    QVERIFY(q->openTable({QStringLiteral("dinggou"), QStringLiteral("客户编号=?"), {0}}));
+    QCOMPARE(q->recordCount(), 5);
+    q->setCurrentRow(1); // id 4
+    q->setFieldValue(q->columnIndex(QStringLiteral("客户名称")), QStringLiteral("改过"));
+    QCOMPARE(q->state(), Query::State::Edit);
+    QVERIFY(q->post());
+    QCOMPARE(fx.scalar(QStringLiteral("select 客户名称 from dinggou where id=4")).toString(),
+             QStringLiteral("改过"));
+    QVERIFY(q->deleteCurrent());
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from dinggou where id=4")).toInt(), 0);
+    q->append();
+    q->setFieldValue(q->columnIndex(QStringLiteral("id")), 99);
+    q->setFieldValue(q->columnIndex(QStringLiteral("客户名称")), QStringLiteral("新"));
+    QVERIFY(q->post());
+    QCOMPARE(fx.scalar(QStringLiteral("select 客户名称 from dinggou where id=99")).toString(),
+             QStringLiteral("新"));
+
+    // The same rows as a statement: refused, the query closed with nothing to write back.
+    QString error;
+    QVERIFY(!q->open(QStringLiteral("select * from dinggou where 客户编号=?"), {0}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!q->isOpen());
+    QCOMPARE(q->recordCount(), 0);
+    // A table query on a missing table fails with the database's message; nothing is read whole.
+    QVERIFY(!fx.dm()->ADOall->openTable({QStringLiteral("没有这个表")}, &error));
+    QVERIFY(error.contains(QStringLiteral("no such table")));
+    QVERIFY(!fx.dm()->ADOall->isOpen());
 }
 
 QTEST_MAIN(TestQueryResults)
