@@ -8,6 +8,7 @@
 #include "data/LegacyImport.h"
 #include "maintenance/Backup.h"
 #include "security/Tloginform.h"
+#include "ui/BusyDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -27,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <memory>
 
 namespace sd {
 
@@ -225,7 +228,14 @@ QToolButton* TMAIN::addToolButton(const char* name, const QString& caption, cons
 bool TMAIN::FormCreate() {
     SaveDialog1.fileName = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QString error;
-    const bool connected = DM1->connectDatabase(&error);
+    bool connected = false;
+    {
+        // Converting a shop's old file takes a while; a file in our format opens at once.
+        std::unique_ptr<BusyDialog> busy;
+        if (isJet4File(databasePath()))
+            busy = std::make_unique<BusyDialog>(nullptr, QStringLiteral("正在转换旧的数据库，请稍候……"));
+        connected = DM1->connectDatabase(&error);
+    }
     const LegacyConversionNotice legacy = takeLegacyConversionNotice();
     if (!connected) {
         if (!legacy.message.isEmpty())
