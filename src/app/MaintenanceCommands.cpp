@@ -6,6 +6,7 @@
 #include "maintenance/Initialise.h"
 #include "maintenance/Restore.h"
 #include "security/Tguaqi.h"
+#include "ui/BusyDialog.h"
 
 namespace sd {
 
@@ -42,7 +43,12 @@ void TMAIN::N12Click() {
         return;
     QString error;
     QString kept;
-    if (restoreDatabaseFile(*DM1, dialog.fileName, &error, &kept))
+    bool restored = false;
+    {
+        BusyDialog busy(this, QStringLiteral("正在恢复数据，请稍候……"));
+        restored = restoreDatabaseFile(*DM1, dialog.fileName, &error, &kept);
+    }
+    if (restored)
         Dialogs::information(this,
                              QStringLiteral("恢复数据成功！\n") + safetyCopyNotice(kBeforeRestore, kept),
                              QStringLiteral("提示！"));

@@ -8,6 +8,7 @@
 #include "data/LegacyImport.h"
 #include "maintenance/Backup.h"
 #include "security/Tloginform.h"
+#include "ui/BusyDialog.h"
 #include "ui/Desktop.h"
 
 #include <QAction>
@@ -27,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <memory>
 
 namespace sd {
 
@@ -227,7 +230,14 @@ bool TMAIN::FormCreate() {
     SaveDialog1.fileName = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     SaveDialog1.directory = backupFolder();
     QString error;
-    const bool connected = DM1->connectDatabase(&error);
+    bool connected = false;
+    {
+        // Converting a shop's old file takes a while; a file in our format opens at once.
+        std::unique_ptr<BusyDialog> busy;
+        if (isJet4File(databasePath()))
+            busy = std::make_unique<BusyDialog>(nullptr, QStringLiteral("正在转换旧的数据库，请稍候……"));
+        connected = DM1->connectDatabase(&error);
+    }
     const LegacyConversionNotice legacy = takeLegacyConversionNotice();
     if (!connected) {
         if (!legacy.message.isEmpty())

@@ -4,6 +4,7 @@
 #include "common/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
+#include "ui/BusyDialog.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -67,7 +68,11 @@ TForm1::TForm1(QWidget* parent)
 void TForm1::BitBtn1Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool done = CompactDatabaseFile(databasePath(), databasePassword(), &error);
+    bool done = false;
+    {
+        BusyDialog busy(this, QStringLiteral("正在压缩数据库，请稍候……"));
+        done = CompactDatabaseFile(databasePath(), databasePassword(), &error);
+    }
     QApplication::restoreOverrideCursor();
     if (done) {
         showMessage(this, QStringLiteral("提示"), QStringLiteral("数据库压缩成功！"),

@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
+#include "common/Progress.h"
 #include "common/ShopSchema.h"
 #include "data/Money.h"
 #include "data/Schema.h"
@@ -533,6 +534,7 @@ bool runReader(const QString& jetPath, const QStringList& tables, QByteArray* st
         if (n <= 0)
             break;
         stream->append(buffer, n);
+        ProgressPump::tick();
     }
     ::close(fds[0]);
     int status = 0;

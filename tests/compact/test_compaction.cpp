@@ -3,6 +3,7 @@
 #include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
 #include "common/FileUtil.h"
+#include "common/Progress.h"
 #include "data/Schema.h"
 
 #include <QDir>
@@ -89,6 +90,43 @@ class TestCompaction : public QObject {
     }
 
 private slots:
+    void progressIsPumpedDuringTheExport() {
+        {
+            Database db;
+            QVERIFY(db.open(m_db, kDefaultDatabasePassword));
+            Transaction t(db);
+            for (int i = 1; i <= 5000; ++i)
+                QVERIFY(db.exec(QStringLiteral("INSERT INTO 客户信息(客户编号, 客户名称) VALUES(?, ?)"),
+                                {i, QStringLiteral("客户%1").arg(i)}));
+            QVERIFY(t.commit());
+        }
+        int calls = 0;
+        int whileWriting = 0;
+        Database kept;
+        {
+            ProgressPump pump(
+                [&] {
+                    ++calls;
+                    for (const QString& name : leftovers(m_temp))
+                        if (QFileInfo(QDir(m_temp).filePath(name)).size() > 0)
+                            ++whileWriting;
+                },
+                0);
+            QString error;
+            QVERIFY2(CompactDatabaseFile(m_db, kDefaultDatabasePassword, &error), qPrintable(error));
+            QVERIFY(kept.open(m_db, kDefaultDatabasePassword));
+        }
+        QVERIFY2(calls >= 20, qPrintable(QString::number(calls)));
+        // Some while the compacted copy was being written.
+        QVERIFY(whileWriting > 0);
+        // Gone with the pump, also from a connection opened while it lived.
+        const int before = calls;
+        QCOMPARE(
+            kept.scalar(QStringLiteral("SELECT count(*) FROM 客户信息 WHERE 客户名称 LIKE '%9%'")).toInt(),
+            1355);
+        QCOMPARE(calls, before);
+    }
+
     void init() {
         m_dir = new QTemporaryDir;
         m_temp = m_dir->filePath(QStringLiteral("tmp"));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTimer>
 
 using namespace sd;
@@ -102,9 +103,16 @@ private slots:
         const qint64 sizeBefore = QFileInfo(databasePath()).size();
         TForm1 Form1;
         Form1.show();
+        // What is on the screen while the compaction runs.
+        QString busy;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                busy = dialog->windowTitle() + QLatin1Char('|') + dialog->labelText();
+        });
 
         ShownBox box = clickAndConfirm(Form1.BitBtn1);
 
+        QCOMPARE(busy, QStringLiteral("ACCESS数据库压缩工具|正在压缩数据库，请稍候……"));
         QCOMPARE(box.caption, QStringLiteral("提示"));
         QCOMPARE(box.text, QStringLiteral("数据库压缩成功！"));
         QCOMPARE(box.icon, QMessageBox::Information);

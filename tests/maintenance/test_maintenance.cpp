@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -223,7 +225,13 @@ private slots:
 
         Dialogs::clearShown();
         Dialogs::pushFileName(backup);
+        QString busy;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                busy = dialog->labelText();
+        });
         main.N12Click();
+        QCOMPARE(busy, QStringLiteral("正在恢复数据，请稍候……"));
         QCOMPARE(sdtest::messages(),
                  (QStringList{QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
                               withSafetyCopy(QStringLiteral("恢复数据成功！"), QStringLiteral("恢复前"))}));

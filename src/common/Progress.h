@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+namespace sd {
+
+// Long work on the UI thread (compaction, restore, conversion) keeps a window alive through this:
+// while a ProgressPump lives, `pump` is called about every 50 ms from inside the SQLite statements of
+// every connection opened meanwhile (sqlcipher_export is one statement that runs for many seconds)
+// and from tick(). Only on the thread that made it; one at a time (a second one does nothing).
+// `pump` must not touch those connections.
+class ProgressPump {
+public:
+    explicit ProgressPump(std::function<void()> pump, int intervalMs = 50);
+    ~ProgressPump();
+    ProgressPump(const ProgressPump&) = delete;
+    ProgressPump& operator=(const ProgressPump&) = delete;
+
+    // For long loops outside SQLite.
+    static void tick();
+
+private:
+    bool m_active = false;
+};
+
+} // namespace sd

@@ -1,0 +1,30 @@
+#include "ui/BusyDialog.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace sd {
+
+BusyDialog::BusyDialog(QWidget* parent, const QString& text)
+    : m_dialog(std::make_unique<QProgressDialog>(
+          text, QString(), 0, 0, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)) {
+    m_dialog->setObjectName(QStringLiteral("BusyDialog"));
+    m_dialog->setWindowTitle(parent ? parent->window()->windowTitle() : QApplication::applicationName());
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setCancelButton(nullptr);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_pump = std::make_unique<ProgressPump>([] {
+        // Painting, the busy bar and the window system's pings; no clicks or keys, so nothing
+        // can start other work on the connection the statement belongs to.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+}
+
+BusyDialog::~BusyDialog() {
+    m_pump.reset();
+    m_dialog->hide();
+}
+
+} // namespace sd
