@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -93,6 +95,11 @@ private slots:
             sdtest::click(form.button1);
             QCOMPARE(form.result(), int(QDialog::Accepted));
             QCOMPARE(CurrentOperator().Number, QStringLiteral("0001"));
+            // The status-bar clock: date and time, no time-zone abbreviation.
+            QVERIFY2(QRegularExpression(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d$"))
+                         .match(main.RzClockStatus1->text())
+                         .hasMatch(),
+                     qPrintable(main.RzClockStatus1->text()));
             dm.ADOConnection1.exec(
                 QStringLiteral("insert into 客户信息(客户编号, 客户名称) values(1, '张三')"));
             DM1 = nullptr;

@@ -75,6 +75,20 @@ private slots:
         QCOMPARE(lock.result(), int(QDialog::Accepted));
     }
 
+    void enterPressesTheVisibleButton() {
+        sdtest::ProgramFolderFixture fx;
+        CurrentOperator() = {QStringLiteral("0001"), QStringLiteral("AbC")};
+        Tguaqi lock;
+        lock.show();
+        sdtest::typeInto(lock.Edit1, QStringLiteral("AbC"));
+        QTest::keyClick(lock.Edit1, Qt::Key_Return);
+        QVERIFY(lock.isLocked());
+        sdtest::typeInto(lock.Edit1, QStringLiteral("AbC"));
+        QTest::keyClick(lock.Edit1, Qt::Key_Return);
+        QCOMPARE(lastShown().text, QStringLiteral("系统已被成功唤醒！"));
+        QCOMPARE(lock.result(), int(QDialog::Accepted));
+    }
+
     void cancelLeavesOnlyBeforeLocking() {
         sdtest::ProgramFolderFixture fx;
         CurrentOperator() = {QStringLiteral("0001"), QString()};
