@@ -3,6 +3,7 @@
 #include "data/DM1.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Purge.h"
+#include "ui/ChildWindow.h"
 #include "ui/Dialogs.h"
 
 #include <QDate>
@@ -90,11 +91,7 @@ void Tzhengli::BitBtn1Click() {
 }
 
 void Tzhengli::BitBtn2Click() {
-    // The frame in the work area goes with the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    closeChildWindow(this);
 }
 
 } // namespace sd

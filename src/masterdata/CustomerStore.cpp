@@ -1,6 +1,7 @@
 #include "masterdata/CustomerStore.h"
 
 #include "common/Database.h"
+#include "data/Columns.h"
 #include "data/CustomerSearch.h"
 #include "data/Query.h"
 
@@ -48,9 +49,9 @@ bool addCustomer(Database& db, const CustomerRecord& c, QString* error) {
     Transaction transaction(db);
     if (!transaction.isActive())
         return fail(error, transaction.error());
-    if (!db.exec(QStringLiteral("insert into 客户信息 (身份证号, 出生年, 手机, 客户编号, 客户名称, 地址, "
-                                "电话, 起用日期, 备注) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    if (!db.exec(insertSql(table::customers, {column::contact, column::taxNumber, column::mobile,
+                                              column::customerNumber, column::customerName, column::address,
+                                              column::phone, column::startDate, column::remark}),
                  {c.contact, c.taxNumber, c.mobile, numberValue(c.number), c.name, c.address, c.phone,
                   dateValue(c.startDate), c.remark},
                  error))
@@ -64,13 +65,13 @@ bool updateCustomer(Database& db, const CustomerRecord& c, const ShownRow* shown
         return fail(error, transaction.error());
     if (shown && !checkShownRow(db, *shown, error))
         return false;
-    if (!db.exec(
-            QStringLiteral(
-                "update 客户信息 set 身份证号=?, 出生年=?, 手机=?, 客户名称=?, 地址=?, 电话=?, 起用日期=?, "
-                "备注=? where 客户编号=?"),
-            {c.contact, c.taxNumber, c.mobile, c.name, c.address, c.phone, dateValue(c.startDate), c.remark,
-             numberValue(c.number)},
-            error))
+    if (!db.exec(QStringLiteral("update ") + table::customers + QStringLiteral(" set ") +
+                     assignments({column::contact, column::taxNumber, column::mobile, column::customerName,
+                                  column::address, column::phone, column::startDate, column::remark}) +
+                     QStringLiteral(" where ") + column::customerNumber + QStringLiteral("=?"),
+                 {c.contact, c.taxNumber, c.mobile, c.name, c.address, c.phone, dateValue(c.startDate),
+                  c.remark, numberValue(c.number)},
+                 error))
         return false;
     // The list the row came from may be stale (deleted or re-initialised meanwhile).
     if (db.changes() == 0)

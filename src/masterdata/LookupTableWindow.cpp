@@ -1,7 +1,7 @@
 #include "masterdata/LookupTableWindow.h"
 
 #include "data/Query.h"
-#include "masterdata/ChildWindow.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBNavigator.h"
 #include "ui/Dialogs.h"
 #include "ui/FirstShow.h"

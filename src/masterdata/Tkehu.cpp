@@ -2,11 +2,11 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
-#include "masterdata/ChildWindow.h"
 #include "masterdata/CustomerStore.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
 #include "reports/ExportGridToFile.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 #include "ui/FirstShow.h"
 

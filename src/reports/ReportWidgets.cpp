@@ -52,13 +52,6 @@ ReportWindow::ReportWindow(const QString& name, const QString& caption, QSize si
     resize(size);
 }
 
-void ReportWindow::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
 void ReportWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_framed) {

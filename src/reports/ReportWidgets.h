@@ -47,8 +47,6 @@ public:
 
 public slots:
     virtual void FormShow() = 0;
-    // Closes the window, and its frame in the work area with it.
-    void closeWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -4,6 +4,7 @@
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
 #include "reports/ReportQueries.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 
 #include <QComboBox>
@@ -146,6 +147,7 @@ Tchaxun::Tchaxun(QWidget* parent)
     DBGridEh4 = pick.grid;
     BitBtn8 = pick.hide;
     placePickList();
+    keepPickListPlaced(this, [this] { placePickList(); });
 
     connect(Edit4, &QLineEdit::returnPressed, this, &Tchaxun::Edit4KeyPress);
     connect(Edit1, &QLineEdit::returnPressed, this, &Tchaxun::Edit1KeyPress);
@@ -184,11 +186,6 @@ void Tchaxun::closeHistories() {
     DM1->ADOQuery6->close();
     DM1->ADOQuery7->close();
     DM1->ADOQuery8->close();
-}
-
-void Tchaxun::resizeEvent(QResizeEvent* event) {
-    ReportWindow::resizeEvent(event);
-    placePickList();
 }
 
 void Tchaxun::placePickList() {
@@ -333,7 +330,7 @@ void Tchaxun::DBGridEh3DblClick() {
 }
 
 void Tchaxun::BitBtn2Click() {
-    closeWindow();
+    closeChildWindow(this);
 }
 
 } // namespace sd

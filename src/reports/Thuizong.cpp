@@ -4,6 +4,7 @@
 #include "reports/ExportGridToFile.h"
 #include "reports/PrintDBGridEh.h"
 #include "reports/ReportQueries.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 
 #include <QDateEdit>
@@ -319,7 +320,7 @@ void Thuizong::N3Click() {
 }
 
 void Thuizong::BitBtn7Click() {
-    closeWindow();
+    closeChildWindow(this);
 }
 
 } // namespace sd

@@ -3,6 +3,7 @@
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
 #include "reports/ReportQueries.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 
 #include <QComboBox>
@@ -94,6 +95,7 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     DBGridEh4 = pick.grid;
     BitBtn8 = pick.hide;
     placePickList();
+    keepPickListPlaced(this, [this] { placePickList(); });
 
     connect(Edit4, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit4KeyPress);
     connect(Edit1, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit1KeyPress);
@@ -124,11 +126,6 @@ void Tjiaokuanjilu::FormShow() {
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         e->clear();
     resetContainsColumns(ComboBox1);
-}
-
-void Tjiaokuanjilu::resizeEvent(QResizeEvent* event) {
-    ReportWindow::resizeEvent(event);
-    placePickList();
 }
 
 void Tjiaokuanjilu::placePickList() {
@@ -261,7 +258,7 @@ void Tjiaokuanjilu::DBGridEh1DblClick() {
 }
 
 void Tjiaokuanjilu::BitBtn2Click() {
-    closeWindow();
+    closeChildWindow(this);
 }
 
 } // namespace sd

@@ -65,8 +65,6 @@ public slots:
     void BitBtn2Click();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
                      const QList<QLineEdit*>& empties);

@@ -4,6 +4,7 @@
 #include "reports/ExportGridToFile.h"
 #include "reports/PrintDBGridEh.h"
 #include "reports/ReportQueries.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 
 #include <QDateEdit>
@@ -188,7 +189,7 @@ void Tyiri::N3Click() {
 }
 
 void Tyiri::BitBtn2Click() {
-    closeWindow();
+    closeChildWindow(this);
 }
 
 } // namespace sd

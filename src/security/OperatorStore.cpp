@@ -1,6 +1,7 @@
 #include "security/OperatorStore.h"
 
 #include "common/Database.h"
+#include "data/Columns.h"
 #include "security/PasswordHash.h"
 
 #include <QStringList>
@@ -10,7 +11,8 @@ namespace sd::OperatorStore {
 namespace {
 
 const QString kColumns = [] {
-    QString columns = QStringLiteral("操作员,姓名,密码");
+    QString columns =
+        QStringList{column::operatorNumber, column::operatorName, column::password}.join(QLatin1Char(','));
     for (Permission p : kAllPermissions)
         columns += QStringLiteral(",\"%1\"").arg(static_cast<int>(p));
     return columns;
@@ -104,7 +106,7 @@ OperatorResult add(Database& db, const Operator& op, const QString& password) {
 
 OperatorResult update(Database& db, const QString& number, const Operator& op,
                       const std::optional<QString>& newPassword) {
-    QString sets = QStringLiteral("操作员=?,姓名=?");
+    QString sets = assignments({column::operatorNumber, column::operatorName});
     QVariantList params{op.number, op.name};
     const QVariantList flags = flagValues(op.permissions);
     int i = 0;
@@ -113,7 +115,7 @@ OperatorResult update(Database& db, const QString& number, const Operator& op,
         params << flags[i++];
     }
     if (newPassword) {
-        sets += QStringLiteral(",密码=?");
+        sets += QLatin1Char(',') + column::password + QStringLiteral("=?");
         params << HashOperatorPassword(*newPassword);
     }
     params << number;

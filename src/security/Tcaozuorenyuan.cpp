@@ -4,6 +4,7 @@
 #include "security/OperatorStore.h"
 #include "security/Txinzengcaozuorenyuan.h"
 #include "security/Txiugaicaozuoyuan.h"
+#include "ui/ChildWindow.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -192,11 +193,7 @@ void Tcaozuorenyuan::BitBtn3Click() {
 }
 
 void Tcaozuorenyuan::BitBtn4Click() {
-    // The frame in the work area goes with the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    closeChildWindow(this);
 }
 
 } // namespace sd

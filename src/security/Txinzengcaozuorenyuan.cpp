@@ -2,6 +2,7 @@
 
 #include "data/DM1.h"
 #include "security/OperatorStore.h"
+#include "ui/ChildWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/FirstShow.h"
 
@@ -78,11 +79,7 @@ void Txinzengcaozuorenyuan::BitBtn1Click() {
 }
 
 void Txinzengcaozuorenyuan::BitBtn3Click() {
-    // The frame in the work area goes with the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    closeChildWindow(this);
 }
 
 } // namespace sd

@@ -4,6 +4,7 @@
 #include "security/CurrentOperator.h"
 #include "security/OperatorStore.h"
 #include "security/PasswordHash.h"
+#include "ui/ChildWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/FirstShow.h"
 
@@ -107,11 +108,7 @@ void Txiugaimima::BitBtn1Click() {
 }
 
 void Txiugaimima::BitBtn2Click() {
-    // The frame in the work area goes with the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    closeChildWindow(this);
 }
 
 } // namespace sd

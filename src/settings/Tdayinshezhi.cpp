@@ -1,6 +1,7 @@
 #include "settings/Tdayinshezhi.h"
 
 #include "common/IniFile.h"
+#include "ui/ChildWindow.h"
 #include "ui/FirstShow.h"
 
 #include <QComboBox>
@@ -146,11 +147,7 @@ void Tdayinshezhi::BitBtn1Click() {
 }
 
 void Tdayinshezhi::BitBtn2Click() {
-    // The frame in the work area goes with the window.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    closeChildWindow(this);
 }
 
 } // namespace sd

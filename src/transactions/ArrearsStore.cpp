@@ -1,6 +1,7 @@
 #include "transactions/ArrearsStore.h"
 
 #include "common/Database.h"
+#include "data/Columns.h"
 #include "data/CustomerSearch.h"
 
 #include <QStringList>
@@ -9,8 +10,14 @@ namespace sd {
 
 namespace {
 
-const QString kColumns = QStringLiteral(
-    "select id,客户编号,客户名称,地址,电话,手机,主机序列号,应付金额,日期,备注,经手人 from 帐款明细 ");
+// readEntries() reads them by position.
+const QString kColumns =
+    QStringLiteral("select ") +
+    QStringList{column::id,    column::customerNumber, column::customerName, column::address,
+                column::phone, column::mobile,         column::serial,       column::amountDue,
+                column::date,  column::remark,         column::handler}
+        .join(QLatin1Char(',')) +
+    QStringLiteral(" from ") + table::accountEntries + QLatin1Char(' ');
 const QString kUnpaid = QStringLiteral("where 付款情况='未付款' and 应付金额<>0");
 const QString kSelectEntries = kColumns + kUnpaid;
 
@@ -45,22 +52,21 @@ bool readEntries(Database& db, const QString& sql, const QVariantList& params, s
 
 } // namespace
 
-bool isArrearsSearchColumn(const QString& column) {
-    static const QStringList columns = {QStringLiteral("客户编号"), QStringLiteral("客户名称"),
-                                        QStringLiteral("电话"), QStringLiteral("手机"),
-                                        QStringLiteral("地址")};
-    return columns.contains(column);
+bool isArrearsSearchColumn(const QString& name) {
+    static const QStringList columns = {column::customerNumber, column::customerName, column::phone,
+                                        column::mobile, column::address};
+    return columns.contains(name);
 }
 
-bool findArrears(Database& db, const QString& column, const QString& value, std::vector<ArrearsEntry>* out,
+bool findArrears(Database& db, const QString& name, const QString& value, std::vector<ArrearsEntry>* out,
                  QString* error) {
-    if (!isArrearsSearchColumn(column)) {
+    if (!isArrearsSearchColumn(name)) {
         if (error)
-            *error = QStringLiteral("无效的查找列：") + column;
+            *error = QStringLiteral("无效的查找列：") + name;
         return false;
     }
     QVariant bound = value;
-    if (column == QStringLiteral("客户编号")) {
+    if (name == column::customerNumber) {
         const QString problem = customerNumberError(value);
         if (!problem.isEmpty()) {
             if (error)
@@ -69,7 +75,7 @@ bool findArrears(Database& db, const QString& column, const QString& value, std:
         }
         bound = value.toLongLong();
     }
-    return readEntries(db, kSelectEntries + QStringLiteral(" and ") + column + QStringLiteral("=?"), {bound},
+    return readEntries(db, kSelectEntries + QStringLiteral(" and ") + name + QStringLiteral("=?"), {bound},
                        out, error);
 }
 
@@ -113,9 +119,9 @@ bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, cons
             return false;
         }
         if (!db.exec(
-                QStringLiteral(
-                    "insert into 收款记录 (客户编号,客户名称,地址,电话,手机,主机序列号,金额,日期,经手人) "
-                    "values (?,?,?,?,?,?,?,?,?)"),
+                insertSql(table::payments,
+                          {column::customerNumber, column::customerName, column::address, column::phone,
+                           column::mobile, column::serial, column::amount, column::date, column::handler}),
                 {e.customerNumber, e.customerName, e.address, e.phone, e.mobile, e.serial,
                  e.amount.toVariant(), date, operatorNumber},
                 error))

@@ -52,6 +52,8 @@ public:
 
     CustomerLookup(QWidget* window, const Setup& setup);
 
+    const Edits& edits() const { return m_setup.edits; }
+
     // The whole text of the source edit, untrimmed, against its column. True when a customer was
     // found. A customer number that is not a whole number, or a failing statement, shows the
     // standard error box and changes nothing.

@@ -150,13 +150,6 @@ void setTabChain(const QList<QWidget*>& widgets) {
         QWidget::setTabOrder(widgets[i], widgets[i + 1]);
 }
 
-void closeEntryWindow(QWidget* window) {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
-}
-
 void showAddCustomerDialog() {
     if (xinzengkehu)
         xinzengkehu->exec();

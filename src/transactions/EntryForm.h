@@ -65,8 +65,6 @@ void setEntryFormFont(QWidget* window);
 void limitFrameButtons(QWidget* window);
 // Tab order along the list.
 void setTabChain(const QList<QWidget*>& widgets);
-// Closes the window, through its work-area frame when it has one.
-void closeEntryWindow(QWidget* window);
 // The add-customer dialog, modally; nothing is refreshed afterwards.
 void showAddCustomerDialog();
 

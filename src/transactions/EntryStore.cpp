@@ -1,10 +1,13 @@
 #include "transactions/EntryStore.h"
 
 #include "common/Database.h"
+#include "data/Columns.h"
 #include "data/CustomerSearch.h"
 #include "data/Money.h"
 #include "data/Query.h"
 
+#include <QPair>
+#include <QVariantList>
 #include <optional>
 
 namespace sd {
@@ -69,35 +72,92 @@ EntryResult failed(const QString& error) {
     return r;
 }
 
-// The account entry of a sale or repair and, when money was taken, its payment.
-struct Receivable {
-    QString id; // 订购n or 维修n
+// A sale or repair as the save writes it: the columns its table adds to the shared ones, the typed
+// amounts, and what its account entry repeats.
+struct Record {
+    const RecordColumns& kind;
+    const EntryCustomer& customer;
+    QString amount; // typed text
+    QString profit; // typed text
+    QList<QPair<QString, QVariant>> ownColumns;
     QString invoiceNumber;
     QString serial;
     QString remark;
-    QString date;
+    QDate date;
     QString operatorNumber;
     bool paid = false;
-    bool payment = false;
+    bool payment = false; // a payment row goes with a paid entry
 };
 
-bool insertReceivable(Database& db, const EntryCustomer& c, const Converted& v, const Receivable& r,
-                      QString* error) {
-    if (!db.exec(
-            QStringLiteral("insert into 帐款明细 (发票, id, 发票号码, 手机, 客户编号, 客户名称, 地址, 电话, "
-                           "主机序列号, 应付金额, 付款情况, 备注, 日期, 经手人) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {r.invoiceNumber.isEmpty() ? 0 : 1, r.id, r.invoiceNumber, c.mobile, v.customerNumber, c.name,
-             c.address, c.phone, r.serial, v.amount.toVariant(), r.paid ? kPaid : kUnpaid, r.remark, r.date,
-             r.operatorNumber},
-            error))
-        return false;
-    return !r.payment ||
-           db.exec(QStringLiteral("insert into 收款记录 (手机, 客户编号, 客户名称, 地址, 电话, "
-                                  "主机序列号, 金额, 日期, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {c.mobile, v.customerNumber, c.name, c.address, c.phone, r.serial, v.amount.toVariant(),
-                    r.date, r.operatorNumber},
-                   error);
+// The record row numbered next, its account entry <prefix><n> and, when money was taken, its
+// payment, all in one transaction.
+EntryResult saveRecord(Database& db, const Record& record) {
+    QString error;
+    const EntryCustomer& c = record.customer;
+    std::optional<Converted> v = convert(c.number, record.amount, record.profit, &error);
+    if (!v)
+        return failed(error);
+    const QString date = record.date.toString(kDateFormat);
+    const int invoiced = record.invoiceNumber.isEmpty() ? 0 : 1;
+
+    Transaction tx(db);
+    if (!tx.isActive())
+        return failed(tx.error());
+    std::optional<qint64> n = nextNumber(db, record.kind.table, &error);
+    if (!n)
+        return failed(error);
+    QStringList columns = {column::profit,       column::invoiced,  column::id,     column::invoiceNumber,
+                           column::contact,      column::taxNumber, column::mobile, column::customerNumber,
+                           column::customerName, column::address,   column::phone,  column::serial,
+                           record.kind.amount,   column::remark,    column::date,   column::handler};
+    QVariantList values = {v->profit.toVariant(),
+                           invoiced,
+                           *n,
+                           record.invoiceNumber,
+                           c.contact,
+                           c.taxNumber,
+                           c.mobile,
+                           v->customerNumber,
+                           c.name,
+                           c.address,
+                           c.phone,
+                           record.serial,
+                           v->amount.toVariant(),
+                           record.remark,
+                           date,
+                           record.operatorNumber};
+    for (const auto& [name, value] : record.ownColumns) {
+        columns << name;
+        values << value;
+    }
+    if (!db.exec(insertSql(record.kind.table, columns), values, &error))
+        return failed(error);
+
+    const QString entryId = record.kind.entryPrefix + QString::number(*n);
+    if (!db.exec(insertSql(table::accountEntries,
+                           {column::invoiced, column::id, column::invoiceNumber, column::mobile,
+                            column::customerNumber, column::customerName, column::address, column::phone,
+                            column::serial, column::amountDue, column::paymentState, column::remark,
+                            column::date, column::handler}),
+                 {invoiced, entryId, record.invoiceNumber, c.mobile, v->customerNumber, c.name, c.address,
+                  c.phone, record.serial, v->amount.toVariant(), record.paid ? kPaid : kUnpaid, record.remark,
+                  date, record.operatorNumber},
+                 &error))
+        return failed(error);
+    if (record.payment &&
+        !db.exec(insertSql(table::payments,
+                           {column::mobile, column::customerNumber, column::customerName, column::address,
+                            column::phone, column::serial, column::amount, column::date, column::handler}),
+                 {c.mobile, v->customerNumber, c.name, c.address, c.phone, record.serial,
+                  v->amount.toVariant(), date, record.operatorNumber},
+                 &error))
+        return failed(error);
+    if (!tx.commit(&error))
+        return failed(error);
+    EntryResult r;
+    r.ok = true;
+    r.number = *n;
+    return r;
 }
 
 } // namespace
@@ -126,88 +186,34 @@ QString repairItemsText(const QStringList& ticked) {
 }
 
 EntryResult saveSale(Database& db, const SaleEntry& sale) {
-    QString error;
-    const EntryCustomer& c = sale.customer;
-    std::optional<Converted> v = convert(c.number, sale.price, sale.profit, &error);
-    if (!v)
-        return failed(error);
-    const bool invoiced = !sale.invoiceNumber.isEmpty();
-    const QString date = sale.date.toString(kDateFormat);
-
-    Transaction tx(db);
-    if (!tx.isActive())
-        return failed(tx.error());
-    std::optional<qint64> n = nextNumber(db, QStringLiteral("dinggou"), &error);
-    if (!n)
-        return failed(error);
-    if (!db.exec(
-            QStringLiteral("insert into dinggou (利润, 发票, id, 发票号码, 客服人员, 身份证号, 出生年, 手机, "
-                           "客户编号, 客户名称, 地址, 电话, 订购型号, 主机序列号, 价格, 备注, 日期, 经手人) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {v->profit.toVariant(), invoiced ? 1 : 0, *n, sale.invoiceNumber, sale.serviceStaff, c.contact,
-             c.taxNumber, c.mobile, v->customerNumber, c.name, c.address, c.phone, sale.model, sale.serial,
-             v->amount.toVariant(), sale.remark, date, sale.operatorNumber},
-            &error))
-        return failed(error);
-    const Receivable receivable{QStringLiteral("订购") + QString::number(*n),
-                                sale.invoiceNumber,
-                                sale.serial,
-                                sale.remark,
-                                date,
-                                sale.operatorNumber,
-                                sale.paid,
-                                sale.paid};
-    if (!insertReceivable(db, c, *v, receivable, &error))
-        return failed(error);
-    if (!tx.commit(&error))
-        return failed(error);
-    EntryResult r;
-    r.ok = true;
-    r.number = *n;
-    return r;
+    return saveRecord(db, {kSaleColumns,
+                           sale.customer,
+                           sale.price,
+                           sale.profit,
+                           {{column::serviceStaff, sale.serviceStaff}, {column::model, sale.model}},
+                           sale.invoiceNumber,
+                           sale.serial,
+                           sale.remark,
+                           sale.date,
+                           sale.operatorNumber,
+                           sale.paid,
+                           sale.paid});
 }
 
 EntryResult saveRepair(Database& db, const RepairEntry& repair) {
-    QString error;
-    const EntryCustomer& c = repair.customer;
-    std::optional<Converted> v = convert(c.number, repair.fee, repair.profit, &error);
-    if (!v)
-        return failed(error);
-    const bool invoiced = !repair.invoiceNumber.isEmpty();
-    const QString date = repair.date.toString(kDateFormat);
-
-    Transaction tx(db);
-    if (!tx.isActive())
-        return failed(tx.error());
-    std::optional<qint64> n = nextNumber(db, QStringLiteral("维修记录"), &error);
-    if (!n)
-        return failed(error);
-    if (!db.exec(QStringLiteral(
-                     "insert into 维修记录 (利润, id, 发票, 发票号码, 身份证号, 出生年, 手机, 客户编号, "
-                     "客户名称, 地址, 电话, 维修项目, 维修费, 主机序列号, 备注, 日期, 经手人) "
-                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {v->profit.toVariant(), *n, invoiced ? 1 : 0, repair.invoiceNumber, c.contact, c.taxNumber,
-                  c.mobile, v->customerNumber, c.name, c.address, c.phone, repair.items,
-                  v->amount.toVariant(), repair.serial, repair.remark, date, repair.operatorNumber},
-                 &error))
-        return failed(error);
     // A paid repair whose fee was typed as just "0" took no money; "0.0" still records a payment.
-    const Receivable receivable{QStringLiteral("维修") + QString::number(*n),
-                                repair.invoiceNumber,
-                                repair.serial,
-                                repair.remark,
-                                date,
-                                repair.operatorNumber,
-                                repair.paid,
-                                repair.paid && repair.fee != QStringLiteral("0")};
-    if (!insertReceivable(db, c, *v, receivable, &error))
-        return failed(error);
-    if (!tx.commit(&error))
-        return failed(error);
-    EntryResult r;
-    r.ok = true;
-    r.number = *n;
-    return r;
+    return saveRecord(db, {kRepairColumns,
+                           repair.customer,
+                           repair.fee,
+                           repair.profit,
+                           {{column::repairItems, repair.items}},
+                           repair.invoiceNumber,
+                           repair.serial,
+                           repair.remark,
+                           repair.date,
+                           repair.operatorNumber,
+                           repair.paid,
+                           repair.paid && repair.fee != QStringLiteral("0")});
 }
 
 } // namespace sd

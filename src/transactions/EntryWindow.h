@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transactions/CustomerLookup.h"
+
 #include <QWidget>
 
 namespace sd {
@@ -11,12 +13,17 @@ class EntryWindow : public QWidget {
 public:
     explicit EntryWindow(QWidget* parent = nullptr);
 
+    // The customer edits by what they hold: the designer names differ between the windows.
+    const CustomerLookup::Edits& customerEdits() const { return m_lookup->edits(); }
+
 public slots:
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+    CustomerLookup* m_lookup = nullptr;
 };
 
 } // namespace sd

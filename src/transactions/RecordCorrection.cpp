@@ -1,6 +1,7 @@
 #include "transactions/RecordCorrection.h"
 
 #include "common/Database.h"
+#include "data/Columns.h"
 #include "data/CustomerSearch.h"
 #include "data/Query.h"
 
@@ -9,27 +10,26 @@
 namespace sd {
 
 namespace {
-QString recordTable(RecordKind kind) {
-    return kind == RecordKind::Sale ? QStringLiteral("dinggou") : QStringLiteral("维修记录");
+const RecordColumns& columnsOf(RecordKind kind) {
+    return kind == RecordKind::Sale ? kSaleColumns : kRepairColumns;
 }
 } // namespace
 
 TableQuery allRecords(RecordKind kind) {
-    return {recordTable(kind), {}, {}, QStringLiteral("客户名称")};
+    return {columnsOf(kind).table, {}, {}, column::customerName};
 }
 
-std::optional<TableQuery> customerRecords(RecordKind kind, const QString& column, const QString& text) {
-    static const QStringList columns = {QStringLiteral("客户编号"), QStringLiteral("客户名称"),
-                                        QStringLiteral("地址"), QStringLiteral("电话"),
-                                        QStringLiteral("手机")};
-    if (!columns.contains(column))
+std::optional<TableQuery> customerRecords(RecordKind kind, const QString& searched, const QString& text) {
+    static const QStringList columns = {column::customerNumber, column::customerName, column::address,
+                                        column::phone, column::mobile};
+    if (!columns.contains(searched))
         return std::nullopt;
-    const QVariant value = column == columns.first() ? QVariant(text.toLongLong()) : QVariant(text);
-    return TableQuery{recordTable(kind), column + QStringLiteral("=?"), {value}, {}};
+    const QVariant value = searched == columns.first() ? QVariant(text.toLongLong()) : QVariant(text);
+    return TableQuery{columnsOf(kind).table, searched + QStringLiteral("=?"), {value}, {}};
 }
 
 QString accountEntryId(RecordKind kind, qint64 id) {
-    return (kind == RecordKind::Sale ? QStringLiteral("订购") : QStringLiteral("维修")) + QString::number(id);
+    return columnsOf(kind).entryPrefix + QString::number(id);
 }
 
 bool parseRecordFields(const RecordTexts& texts, RecordFields* out, QString* error) {
@@ -86,14 +86,14 @@ bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownR
         return false;
     const QString date = f.date.toString(QStringLiteral("yyyy-MM-dd"));
     const bool invoice = !f.invoiceNumber.isEmpty();
+    const RecordColumns& record = columnsOf(kind);
     const QString recordSql =
-        kind == RecordKind::Sale
-            ? QStringLiteral(
-                  "update dinggou set 客户编号=?,客户名称=?,身份证号=?,电话=?,手机=?,地址=?,出生年=?,"
-                  "订购型号=?,主机序列号=?,价格=?,日期=?,备注=?,发票号码=?,发票=?,利润=? where id=?")
-            : QStringLiteral(
-                  "update 维修记录 set 客户编号=?,客户名称=?,身份证号=?,电话=?,手机=?,地址=?,出生年=?,"
-                  "维修项目=?,主机序列号=?,维修费=?,日期=?,备注=?,发票号码=?,发票=?,利润=? where id=?");
+        QStringLiteral("update ") + record.table + QStringLiteral(" set ") +
+        assignments({column::customerNumber, column::customerName, column::contact, column::phone,
+                     column::mobile, column::address, column::taxNumber, record.detail, column::serial,
+                     record.amount, column::date, column::remark, column::invoiceNumber, column::invoiced,
+                     column::profit}) +
+        QStringLiteral(" where id=?");
     if (!db.exec(recordSql,
                  {f.customerNumber, f.customerName, f.contact, f.phone, f.mobile, f.address, f.taxNumber,
                   f.model, f.serial, f.amount.toVariant(), date, f.remark, f.invoiceNumber, invoice,
@@ -105,8 +105,11 @@ bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownR
             *error = QStringLiteral("该记录已不存在！");
         return false;
     }
-    if (!db.exec(QStringLiteral("update 帐款明细 set 客户编号=?,客户名称=?,电话=?,手机=?,地址=?,主机序列号=?,"
-                                "应付金额=?,日期=?,备注=?,发票号码=?,发票=? where id=?"),
+    if (!db.exec(QStringLiteral("update ") + table::accountEntries + QStringLiteral(" set ") +
+                     assignments({column::customerNumber, column::customerName, column::phone, column::mobile,
+                                  column::address, column::serial, column::amountDue, column::date,
+                                  column::remark, column::invoiceNumber, column::invoiced}) +
+                     QStringLiteral(" where id=?"),
                  {f.customerNumber, f.customerName, f.phone, f.mobile, f.address, f.serial,
                   f.amount.toVariant(), date, f.remark, f.invoiceNumber, invoice, accountEntryId(kind, id)},
                  error))
@@ -127,7 +130,7 @@ bool deleteCurrentRecord(Query* records, RecordKind kind, QString* error) {
             *error = transaction.error();
         return false;
     }
-    const QVariant id = records->fieldValue(QStringLiteral("id"));
+    const QVariant id = records->fieldValue(column::id);
     if (id.isValid() && !id.isNull() &&
         !db.exec(QStringLiteral("delete from 帐款明细 where id=?"), {accountEntryId(kind, id.toLongLong())},
                  error))

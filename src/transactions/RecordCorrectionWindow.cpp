@@ -2,8 +2,8 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
-#include "masterdata/ChildWindow.h"
 #include "transactions/RecordEditDialog.h"
+#include "ui/ChildWindow.h"
 #include "ui/CustomerPickList.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
@@ -137,6 +137,7 @@ RecordCorrectionWindow::RecordCorrectionWindow(const char* objectName, const Set
     GroupBox5 = pick.box;
     DBGridEh4 = pick.grid;
     BitBtn8 = pick.hide;
+    keepPickListPlaced(this, [this] { placePickList(); });
 
     connect(BitBtn4, &QPushButton::clicked, this, &RecordCorrectionWindow::BitBtn4Click);
     connect(BitBtn10, &QPushButton::clicked, this, &RecordCorrectionWindow::BitBtn10Click);
@@ -156,16 +157,6 @@ QPushButton* RecordCorrectionWindow::makeButton(const char* name, const QString&
 
 QPushButton* RecordCorrectionWindow::button(const char* name) const {
     return findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-void RecordCorrectionWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    placePickList();
-}
-
-void RecordCorrectionWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placePickList();
 }
 
 void RecordCorrectionWindow::placePickList() {

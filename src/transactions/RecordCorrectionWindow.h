@@ -83,9 +83,6 @@ protected:
     // Deletes the current record and its account entry after the question.
     void deleteRecord();
 
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QPushButton* makeButton(const char* name, const QString& caption);
     // Nothing is listed for a lookup column the records lack.

@@ -2,8 +2,8 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
-#include "masterdata/ChildWindow.h"
 #include "security/CurrentOperator.h"
+#include "ui/ChildWindow.h"
 #include "ui/CustomerPickList.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
@@ -297,6 +297,7 @@ Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
     GroupBox3 = pick.box;
     DBGridEh2 = pick.grid;
     BitBtn8 = pick.hide;
+    keepPickListPlaced(this, [this] { placePickList(); });
 
     const QList<QWidget*> tabOrder = {Edit5,    BitBtn1, Edit1,    BitBtn9,   Edit3,   BitBtn10,  Edit7,
                                       BitBtn13, Edit2,   BitBtn11, ComboBox1, Edit6,   BitBtn12,  BitBtn2,
@@ -337,11 +338,6 @@ QPushButton* Tbushou::makeButton(const char* name, const QString& caption) {
     return b;
 }
 
-void Tbushou::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    placePickList();
-}
-
 // Space ticks the current row whichever of its cells is current.
 bool Tbushou::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListView1 && event->type() == QEvent::KeyPress &&
@@ -352,11 +348,6 @@ bool Tbushou::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void Tbushou::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placePickList();
 }
 
 void Tbushou::placePickList() {

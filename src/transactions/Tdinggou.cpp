@@ -7,6 +7,7 @@
 #include "transactions/EntryStore.h"
 #include "transactions/PaymentRadioGroup.h"
 #include "ui/AmountFilter.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
@@ -202,7 +203,7 @@ void Tdinggou::BitBtn2Click() {
 }
 
 void Tdinggou::BitBtn3Click() {
-    closeEntryWindow(this);
+    closeChildWindow(this);
 }
 
 void Tdinggou::Edit7KeyPress() {

@@ -11,7 +11,6 @@ class QPushButton;
 
 namespace sd {
 
-class CustomerLookup;
 class DBGrid;
 class EnterChain;
 class PaymentRadioGroup;
@@ -77,7 +76,6 @@ public slots:
 private:
     void clearEntry();
 
-    CustomerLookup* m_lookup;
     EnterChain* m_enter;
 };
 

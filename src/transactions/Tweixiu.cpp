@@ -9,6 +9,7 @@
 #include "transactions/EntryStore.h"
 #include "transactions/PaymentRadioGroup.h"
 #include "ui/AmountFilter.h"
+#include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/EnterChain.h"
@@ -290,7 +291,7 @@ void Tweixiu::BitBtn2Click() {
 }
 
 void Tweixiu::BitBtn3Click() {
-    closeEntryWindow(this);
+    closeChildWindow(this);
 }
 
 void Tweixiu::Edit6KeyPress() {

@@ -13,7 +13,6 @@ class QTreeWidget;
 
 namespace sd {
 
-class CustomerLookup;
 class DBGrid;
 class EnterChain;
 class PaymentRadioGroup;
@@ -85,7 +84,6 @@ private:
     QStringList tickedItems() const;
     void focusChanged(QWidget* now);
 
-    CustomerLookup* m_lookup;
     EnterChain* m_enter;
     QMetaObject::Connection m_focusConnection;
     QPointer<QWidget> m_lastFocus; // the last field of this window that had the focus

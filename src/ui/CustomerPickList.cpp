@@ -5,6 +5,7 @@
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,30 @@ void placePickListOver(QWidget* box, const QWidget* criteria, const QWidget* par
     const QRect right = part->geometry();
     box->setGeometry(top.left() + right.left(), top.top(), right.width(), std::max(top.height(), 180));
     box->raise();
+}
+
+namespace {
+class PickListPlacer : public QObject {
+public:
+    PickListPlacer(QWidget* window, std::function<void()> place)
+        : QObject(window), m_place(std::move(place)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+            m_place();
+        return false;
+    }
+
+private:
+    std::function<void()> m_place;
+};
+} // namespace
+
+void keepPickListPlaced(QWidget* window, std::function<void()> place) {
+    new PickListPlacer(window, std::move(place));
 }
 
 bool showCustomerPickList(QWidget* window, const QString& column, const QString& pattern, bool orderByName,

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QGroupBox;
 class QLineEdit;
@@ -26,6 +27,10 @@ FloatingPickList buildFloatingPickList(QWidget* window, const QString& boxName, 
 
 // Lays the box over `part`, a child of `criteria`, and at least 180 high.
 void placePickListOver(QWidget* box, const QWidget* criteria, const QWidget* part);
+
+// Runs `place` each time `window` is shown or resized, so that a floating list stays where it
+// belongs.
+void keepPickListPlaced(QWidget* window, std::function<void()> place);
 
 // Runs the contains-search into the shared list and shows `box` with the focus in `grid`; shows
 // the error instead when the search could not run.

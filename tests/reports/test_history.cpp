@@ -18,13 +18,6 @@ QStringList sorted(QStringList list) {
     return list;
 }
 
-void doubleClickRow(DBGrid* grid, int row) {
-    QTableView* view = grid->view();
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 } // namespace
 
 class TestHistory : public QObject {
@@ -269,7 +262,7 @@ private slots:
                  (QStringList{QStringLiteral("张三丰"), QStringLiteral("李四")}));
 
         QTest::mouseClick(w.RadioGroup1->button(0), Qt::LeftButton);
-        doubleClickRow(w.DBGridEh4, 1);
+        sdtest::doubleClickRow(w.DBGridEh4->view(), 1);
         QVERIFY(w.GroupBox5->isHidden());
         QCOMPARE(w.Edit4->text(), QStringLiteral("2"));
         QCOMPARE(w.Edit1->text(), QStringLiteral("李四"));
@@ -312,7 +305,7 @@ private slots:
 
         sdtest::typeInto(w.Edit5, QStringLiteral("无编号"));
         sdtest::click(w.BitBtn7);
-        doubleClickRow(w.DBGridEh4, 0);
+        sdtest::doubleClickRow(w.DBGridEh4->view(), 0);
         QCOMPARE(w.Edit1->text(), QStringLiteral("无编号客户"));
         QVERIFY(w.Edit4->text().isEmpty());
         // Not the previous customer's rows under the new customer's name.
@@ -335,7 +328,7 @@ private slots:
 
         sdtest::typeInto(w.Edit4, QStringLiteral("1"));
         sdtest::pressEnter(w.Edit4);
-        doubleClickRow(w.DBGridEh1, 0);
+        sdtest::doubleClickRow(w.DBGridEh1->view(), 0);
         const auto shown = Dialogs::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("导出数据成功！"));

@@ -17,13 +17,6 @@ QStringList sorted(QStringList list) {
     return list;
 }
 
-void doubleClickRow(DBGrid* grid, int row) {
-    QTableView* view = grid->view();
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 } // namespace
 
 class TestPayments : public QObject {
@@ -114,7 +107,7 @@ private slots:
         sdtest::click(w.BitBtn7);
         QCOMPARE(shop::column(w.DBGridEh4, QStringLiteral("客户名称")),
                  QStringList{QStringLiteral("张三丰")});
-        doubleClickRow(w.DBGridEh4, 0);
+        sdtest::doubleClickRow(w.DBGridEh4->view(), 0);
         QCOMPARE(w.Edit4->text(), QStringLiteral("1"));
         QVERIFY(w.GroupBox5->isHidden());
         // By number: the payment made under the old name counts too.
@@ -124,7 +117,7 @@ private slots:
         w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(QStringLiteral("客户名称")));
         sdtest::typeInto(w.Edit5, QStringLiteral("无编号"));
         sdtest::click(w.BitBtn7);
-        doubleClickRow(w.DBGridEh4, 0);
+        sdtest::doubleClickRow(w.DBGridEh4->view(), 0);
         QCOMPARE(w.Edit1->text(), QStringLiteral("无编号客户"));
         QVERIFY(w.Edit4->text().isEmpty());
         QVERIFY(w.GroupBox5->isHidden());
@@ -160,7 +153,7 @@ private slots:
         QVERIFY(sdtest::messages().isEmpty());
 
         sdtest::click(w.BitBtn3);
-        doubleClickRow(w.DBGridEh1, 1);
+        sdtest::doubleClickRow(w.DBGridEh1->view(), 1);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
         QFile file(target + QStringLiteral(".txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 #include "ui/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ template <class T> T* find(QObject* root, const QString& name) {
 void typeInto(QWidget* widget, const QString& text, bool clearFirst = true);
 void pressEnter(QWidget* widget);
 void click(QAbstractButton* button);
+// Double-clicks a row of a grid as a user does: the first click makes it current.
+void doubleClickRow(QAbstractItemView* view, int row);
 // Minimises and restores the frame of `window` in the work area, then the whole program.
 void minimiseAndRestore(QWidget* window);
 

@@ -25,13 +25,6 @@ inline void typeText(QWidget* widget, const QString& text, bool clearFirst = tru
     }
 }
 
-// Double-clicks a row of a grid as a user does: the first click makes it current.
-inline void doubleClickRow(QAbstractItemView* view, int row) {
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 inline void addCustomer(ProgramFolderFixture& fx, qint64 number, const QString& name,
                         const QString& phone = {}) {
     fx.exec(

@@ -21,30 +21,43 @@ namespace {
 
 using Values = QMap<QString, QString>;
 
-std::unique_ptr<QWidget> makeWindow(const QString& kind) {
+std::unique_ptr<EntryWindow> makeWindow(const QString& kind) {
     if (kind == QStringLiteral("sales"))
         return std::make_unique<Tdinggou>();
     return std::make_unique<Tweixiu>();
 }
 
-// The seven customer edits of each window, with the value each shows for a customer.
-Values customerEdits(const QString& kind, const Customer& c, const QString& number) {
-    const bool sales = kind == QStringLiteral("sales");
-    return {{sales ? QStringLiteral("Edit7") : QStringLiteral("Edit6"), number},
-            {QStringLiteral("Edit1"), c.name},
-            {QStringLiteral("Edit9"), c.contact},
-            {QStringLiteral("Edit3"), c.phone},
-            {sales ? QStringLiteral("Edit8") : QStringLiteral("Edit7"), c.mobile},
-            {QStringLiteral("Edit2"), c.address},
-            {QStringLiteral("Edit10"), c.taxNumber}};
+// The seven customer edits by what they hold.
+QMap<QString, QLineEdit*> customerFields(const EntryWindow* window) {
+    const CustomerLookup::Edits& e = window->customerEdits();
+    return {{u"number"_s, e.number},      {u"name"_s, e.name},     {u"contact"_s, e.contact},
+            {u"phone"_s, e.phone},        {u"mobile"_s, e.mobile}, {u"address"_s, e.address},
+            {u"taxNumber"_s, e.taxNumber}};
 }
 
-// Every single-line edit of the entry window.
-QStringList allEdits(const QString& kind) {
-    QStringList names;
-    for (int i = 1; i <= (kind == QStringLiteral("sales") ? 13 : 12); ++i)
-        names << QStringLiteral("Edit%1").arg(i);
-    return names;
+// A customer edit by what it holds ("mobile"), any other by its name ("Edit4").
+QLineEdit* field(const EntryWindow* window, const QString& key) {
+    if (QLineEdit* e = customerFields(window).value(key))
+        return e;
+    return sdtest::find<QLineEdit>(const_cast<EntryWindow*>(window), key);
+}
+
+// The customer edits with the value each shows for a customer.
+Values customerValues(const Customer& c, const QString& number) {
+    return {{u"number"_s, number},        {u"name"_s, c.name},     {u"contact"_s, c.contact},
+            {u"phone"_s, c.phone},        {u"mobile"_s, c.mobile}, {u"address"_s, c.address},
+            {u"taxNumber"_s, c.taxNumber}};
+}
+
+// Every single-line edit of the entry window, as field() finds it.
+QStringList allEdits(const EntryWindow* window, const QString& kind) {
+    const QMap<QString, QLineEdit*> customer = customerFields(window);
+    QStringList keys;
+    for (int i = 1; i <= (kind == QStringLiteral("sales") ? 13 : 12); ++i) {
+        const QString name = QStringLiteral("Edit%1").arg(i);
+        keys << customer.key(sdtest::find<QLineEdit>(const_cast<EntryWindow*>(window), name), name);
+    }
+    return keys;
 }
 
 QStringList gridNames(DBGrid* grid) {
@@ -52,14 +65,6 @@ QStringList gridNames(DBGrid* grid) {
     for (int row = 0; row < grid->view()->model()->rowCount(); ++row)
         names << grid->cellText(row, 0);
     return names;
-}
-
-// As a user does it: the first click makes the row current.
-void doubleClickRow(DBGrid* grid, int row) {
-    QTableView* view = grid->view();
-    const QPoint cell = view->visualRect(view->model()->index(row, 0)).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell);
 }
 
 } // namespace
@@ -76,24 +81,24 @@ private slots:
         QTest::addColumn<Values>("expected");
         // The sales window rewrites the number from the row; the repair window keeps what was typed.
         QTest::newRow("sales by number")
-            << u"sales"_s << u"Edit7"_s << u"007"_s << customerEdits(u"sales"_s, kZhang, u"7"_s);
+            << u"sales"_s << u"number"_s << u"007"_s << customerValues(kZhang, u"7"_s);
         QTest::newRow("sales by name")
-            << u"sales"_s << u"Edit1"_s << u"张三"_s << customerEdits(u"sales"_s, kZhang, u"7"_s);
+            << u"sales"_s << u"name"_s << u"张三"_s << customerValues(kZhang, u"7"_s);
         QTest::newRow("sales by phone")
-            << u"sales"_s << u"Edit3"_s << u"0551-6601"_s << customerEdits(u"sales"_s, kZhang, u"7"_s);
+            << u"sales"_s << u"phone"_s << u"0551-6601"_s << customerValues(kZhang, u"7"_s);
         QTest::newRow("sales by mobile")
-            << u"sales"_s << u"Edit8"_s << u"13900000007"_s << customerEdits(u"sales"_s, kZhang, u"7"_s);
+            << u"sales"_s << u"mobile"_s << u"13900000007"_s << customerValues(kZhang, u"7"_s);
         // An empty mobile edit finds the customer stored without one.
         QTest::newRow("sales by empty mobile")
-            << u"sales"_s << u"Edit8"_s << u""_s << customerEdits(u"sales"_s, kZhao, u"9"_s);
+            << u"sales"_s << u"mobile"_s << u""_s << customerValues(kZhao, u"9"_s);
         QTest::newRow("repairs by number")
-            << u"repairs"_s << u"Edit6"_s << u"007"_s << customerEdits(u"repairs"_s, kZhang, u"007"_s);
+            << u"repairs"_s << u"number"_s << u"007"_s << customerValues(kZhang, u"007"_s);
         QTest::newRow("repairs by name")
-            << u"repairs"_s << u"Edit1"_s << u"张三"_s << customerEdits(u"repairs"_s, kZhang, u"7"_s);
+            << u"repairs"_s << u"name"_s << u"张三"_s << customerValues(kZhang, u"7"_s);
         QTest::newRow("repairs by phone")
-            << u"repairs"_s << u"Edit3"_s << u"0551-6601"_s << customerEdits(u"repairs"_s, kZhang, u"7"_s);
+            << u"repairs"_s << u"phone"_s << u"0551-6601"_s << customerValues(kZhang, u"7"_s);
         QTest::newRow("repairs by mobile")
-            << u"repairs"_s << u"Edit7"_s << u"13900000007"_s << customerEdits(u"repairs"_s, kZhang, u"7"_s);
+            << u"repairs"_s << u"mobile"_s << u"13900000007"_s << customerValues(kZhang, u"7"_s);
     }
 
     void foundCustomerFillsTheWindow() {
@@ -106,15 +111,15 @@ private slots:
         addCustomer(fx, kZhao);
         auto window = makeWindow(kind);
         QVERIFY(showActive(window.get()));
-        for (const QString& name : expected.keys())
-            edit(window.get(), name.toLatin1())->setText(QStringLiteral("旧"));
-        QLineEdit* from = edit(window.get(), source.toLatin1());
+        for (const QString& key : expected.keys())
+            field(window.get(), key)->setText(QStringLiteral("旧"));
+        QLineEdit* from = field(window.get(), source);
         typeText(from, typed);
         sdtest::pressEnter(from);
 
         QVERIFY2(sdtest::messages().isEmpty(), qPrintable(sdtest::lastMessage()));
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            QCOMPARE(edit(window.get(), it.key().toLatin1())->text(), it.value());
+            QCOMPARE(field(window.get(), it.key())->text(), it.value());
         QVERIFY(sdtest::find<QPushButton>(window.get(), QStringLiteral("BitBtn2"))->isEnabled());
         QCOMPARE(QApplication::focusWidget(), edit(window.get(), "Edit4"));
     }
@@ -124,21 +129,21 @@ private slots:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("cleared");
-        const QStringList salesByName = {u"Edit1"_s, u"Edit3"_s, u"Edit2"_s,  u"Edit4"_s,  u"Edit7"_s,
-                                         u"Edit8"_s, u"Edit9"_s, u"Edit10"_s, u"Edit11"_s, u"Edit12"_s};
-        const QStringList salesOthers = {u"Edit1"_s, u"Edit3"_s, u"Edit2"_s,  u"Edit4"_s, u"Edit7"_s,
-                                         u"Edit8"_s, u"Edit9"_s, u"Edit10"_s, u"Edit11"_s};
-        const QStringList repairs = {u"Edit1"_s, u"Edit3"_s, u"Edit2"_s, u"Edit4"_s, u"Edit6"_s,
-                                     u"Edit7"_s, u"Edit8"_s, u"Edit9"_s, u"Edit10"_s};
+        const QStringList customer = {u"number"_s, u"name"_s,    u"contact"_s,  u"phone"_s,
+                                      u"mobile"_s, u"address"_s, u"taxNumber"_s};
+        // Sales: 订购型号, 客服人员 and, by name, 发票号码; repairs: both serial numbers.
+        const QStringList salesByName = customer + QStringList{u"Edit4"_s, u"Edit11"_s, u"Edit12"_s};
+        const QStringList salesOthers = customer + QStringList{u"Edit4"_s, u"Edit11"_s};
+        const QStringList repairs = customer + QStringList{u"Edit4"_s, u"Edit8"_s};
         // A trailing blank is part of the name: no trimming.
-        QTest::newRow("sales by name") << u"sales"_s << u"Edit1"_s << u"张三 "_s << salesByName;
-        QTest::newRow("sales by phone") << u"sales"_s << u"Edit3"_s << u"0551"_s << salesOthers;
-        QTest::newRow("sales by number") << u"sales"_s << u"Edit7"_s << u"99"_s << salesOthers;
-        QTest::newRow("sales by mobile") << u"sales"_s << u"Edit8"_s << u"139"_s << salesOthers;
-        QTest::newRow("repairs by name") << u"repairs"_s << u"Edit1"_s << u"张"_s << repairs;
-        QTest::newRow("repairs by phone") << u"repairs"_s << u"Edit3"_s << u"0551"_s << repairs;
-        QTest::newRow("repairs by number") << u"repairs"_s << u"Edit6"_s << u"99"_s << repairs;
-        QTest::newRow("repairs by mobile") << u"repairs"_s << u"Edit7"_s << u"139"_s << repairs;
+        QTest::newRow("sales by name") << u"sales"_s << u"name"_s << u"张三 "_s << salesByName;
+        QTest::newRow("sales by phone") << u"sales"_s << u"phone"_s << u"0551"_s << salesOthers;
+        QTest::newRow("sales by number") << u"sales"_s << u"number"_s << u"99"_s << salesOthers;
+        QTest::newRow("sales by mobile") << u"sales"_s << u"mobile"_s << u"139"_s << salesOthers;
+        QTest::newRow("repairs by name") << u"repairs"_s << u"name"_s << u"张"_s << repairs;
+        QTest::newRow("repairs by phone") << u"repairs"_s << u"phone"_s << u"0551"_s << repairs;
+        QTest::newRow("repairs by number") << u"repairs"_s << u"number"_s << u"99"_s << repairs;
+        QTest::newRow("repairs by mobile") << u"repairs"_s << u"mobile"_s << u"139"_s << repairs;
     }
 
     void missingCustomerClearsItsTable() {
@@ -152,9 +157,9 @@ private slots:
         QVERIFY(showActive(window.get()));
         auto* save = sdtest::find<QPushButton>(window.get(), QStringLiteral("BitBtn2"));
         save->setEnabled(true);
-        for (const QString& name : allEdits(kind))
-            edit(window.get(), name.toLatin1())->setText(QStringLiteral("旧"));
-        QLineEdit* from = edit(window.get(), source.toLatin1());
+        for (const QString& key : allEdits(window.get(), kind))
+            field(window.get(), key)->setText(QStringLiteral("旧"));
+        QLineEdit* from = field(window.get(), source);
         typeText(from, typed);
         sdtest::pressEnter(from);
 
@@ -167,11 +172,11 @@ private slots:
         QCOMPARE(shown.icon, Dialogs::Icon::Error);
         QCOMPARE(shown.buttons, Dialogs::Buttons::Ok);
         QVERIFY(!save->isEnabled());
-        for (const QString& name : allEdits(kind)) {
-            const QString expected = cleared.contains(name) ? QString()
-                                     : name == source       ? typed
-                                                            : QStringLiteral("旧");
-            QCOMPARE(edit(window.get(), name.toLatin1())->text(), expected);
+        for (const QString& key : allEdits(window.get(), kind)) {
+            const QString expected = cleared.contains(key) ? QString()
+                                     : key == source       ? typed
+                                                           : QStringLiteral("旧");
+            QCOMPARE(field(window.get(), key)->text(), expected);
         }
         QCOMPARE(QApplication::focusWidget(), from);
     }
@@ -182,10 +187,10 @@ private slots:
             addCustomer(fx, kZhang);
             auto window = makeWindow(kind);
             QVERIFY(showActive(window.get()));
-            QLineEdit* number = edit(window.get(), kind == QStringLiteral("sales") ? "Edit7" : "Edit6");
+            QLineEdit* number = window->customerEdits().number;
             auto* save = sdtest::find<QPushButton>(window.get(), QStringLiteral("BitBtn2"));
             save->setEnabled(true);
-            edit(window.get(), "Edit1")->setText(QStringLiteral("旧"));
+            window->customerEdits().name->setText(QStringLiteral("旧"));
 
             // Empty: nothing happens at all.
             sdtest::pressEnter(number);
@@ -198,7 +203,7 @@ private slots:
             QCOMPARE(shown.caption, Dialogs::kApplicationTitle);
             QCOMPARE(shown.icon, Dialogs::Icon::Error);
             QCOMPARE(number->text(), QStringLiteral("7 or 1=1"));
-            QCOMPARE(edit(window.get(), "Edit1")->text(), QStringLiteral("旧"));
+            QCOMPARE(window->customerEdits().name->text(), QStringLiteral("旧"));
             QVERIFY(!save->isEnabled()); // the number was typed by hand
             Dialogs::clearShown();
         }
@@ -208,23 +213,24 @@ private slots:
         sdtest::ProgramFolderFixture fx;
         addCustomer(fx, kZhang);
         Tdinggou w;
+        const CustomerLookup::Edits& customer = w.customerEdits();
         QVERIFY(showActive(&w));
-        typeText(w.Edit1, QStringLiteral("无此人"));
-        sdtest::pressEnter(w.Edit1);
+        typeText(customer.name, QStringLiteral("无此人"));
+        sdtest::pressEnter(customer.name);
         QVERIFY(!w.BitBtn2->isEnabled());
         // Typing a real customer by hand does not make the save usable.
-        typeText(w.Edit7, QStringLiteral("7"));
-        typeText(w.Edit1, QStringLiteral("张三"));
+        typeText(customer.number, QStringLiteral("7"));
+        typeText(customer.name, QStringLiteral("张三"));
         QVERIFY(!w.BitBtn2->isEnabled());
 
-        typeText(w.Edit1, QStringLiteral("张"));
+        typeText(customer.name, QStringLiteral("张"));
         sdtest::click(w.BitBtn1);
         QVERIFY(w.GroupBox2->isVisible());
-        doubleClickRow(w.DBGridEh2, 0);
+        sdtest::doubleClickRow(w.DBGridEh2->view(), 0);
         QVERIFY(w.BitBtn2->isEnabled());
         QVERIFY(!w.GroupBox2->isVisible());
-        QCOMPARE(w.Edit7->text(), QStringLiteral("7"));
-        QCOMPARE(w.Edit10->text(), kZhang.taxNumber);
+        QCOMPARE(customer.number->text(), QStringLiteral("7"));
+        QCOMPARE(customer.taxNumber->text(), kZhang.taxNumber);
         QCOMPARE(QApplication::focusWidget(), w.Edit4);
 
         // "关闭" only hides the list.
@@ -232,7 +238,7 @@ private slots:
         sdtest::click(w.BitBtn4);
         QVERIFY(!w.GroupBox2->isVisible());
         QVERIFY(w.BitBtn2->isEnabled());
-        QCOMPARE(w.Edit1->text(), QStringLiteral("张三"));
+        QCOMPARE(customer.name->text(), QStringLiteral("张三"));
     }
 
     // A customer box changed by hand after a lookup would store one customer's number with
@@ -240,10 +246,10 @@ private slots:
     void aHandEditedCustomerBoxDisablesTheSave_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("box");
-        QTest::newRow("sales number") << QStringLiteral("sales") << QStringLiteral("Edit7");
-        QTest::newRow("sales name") << QStringLiteral("sales") << QStringLiteral("Edit1");
-        QTest::newRow("repairs number") << QStringLiteral("repairs") << QStringLiteral("Edit6");
-        QTest::newRow("repairs phone") << QStringLiteral("repairs") << QStringLiteral("Edit3");
+        QTest::newRow("sales number") << QStringLiteral("sales") << QStringLiteral("number");
+        QTest::newRow("sales name") << QStringLiteral("sales") << QStringLiteral("name");
+        QTest::newRow("repairs number") << QStringLiteral("repairs") << QStringLiteral("number");
+        QTest::newRow("repairs phone") << QStringLiteral("repairs") << QStringLiteral("phone");
     }
     void aHandEditedCustomerBoxDisablesTheSave() {
         QFETCH(QString, kind);
@@ -252,7 +258,7 @@ private slots:
         addCustomer(fx, kZhang);
         auto window = makeWindow(kind);
         QVERIFY(showActive(window.get()));
-        QLineEdit* number = edit(window.get(), kind == QStringLiteral("sales") ? "Edit7" : "Edit6");
+        QLineEdit* number = window->customerEdits().number;
         auto* save = sdtest::find<QPushButton>(window.get(), QStringLiteral("BitBtn2"));
         typeText(number, QStringLiteral("7"));
         sdtest::pressEnter(number);
@@ -260,7 +266,7 @@ private slots:
         edit(window.get(), kind == QStringLiteral("sales") ? "Edit6" : "Edit5")
             ->setText(QStringLiteral("100"));
 
-        typeText(edit(window.get(), box.toLatin1().constData()), QStringLiteral("2"));
+        typeText(field(window.get(), box), QStringLiteral("2"));
         QVERIFY(!save->isEnabled());
         sdtest::click(save);
         QCOMPARE(count(fx, QStringLiteral("dinggou")) + count(fx, QStringLiteral("维修记录")), 0);
@@ -304,7 +310,7 @@ private slots:
         QVERIFY(!sales->GroupBox2->isVisible());
 
         // Contains, ordered by name; the other window's list shows the same rows.
-        typeText(sales->Edit1, QStringLiteral("张"));
+        typeText(sales->customerEdits().name, QStringLiteral("张"));
         sdtest::click(sales->BitBtn1);
         QVERIFY(sales->GroupBox2->isVisible());
         const QStringList zhang = {QStringLiteral("张一"), QStringLiteral("张三"), QStringLiteral("张三丰")};
@@ -313,36 +319,36 @@ private slots:
         QVERIFY(!repairs->GroupBox2->isVisible());
 
         // A typed wildcard keeps its meaning.
-        typeText(repairs->Edit1, QStringLiteral("张%丰"));
+        typeText(repairs->customerEdits().name, QStringLiteral("张%丰"));
         sdtest::click(repairs->BitBtn1);
         QCOMPARE(gridNames(repairs->DBGridEh2), QStringList{QStringLiteral("张三丰")});
         QCOMPARE(gridNames(sales->DBGridEh2), QStringList{QStringLiteral("张三丰")});
 
         // A search in the sales window, the pick in the repair window: it takes that search's row.
-        typeText(sales->Edit3, QStringLiteral("6611"));
+        typeText(sales->customerEdits().phone, QStringLiteral("6611"));
         sdtest::click(sales->BitBtn7);
-        doubleClickRow(repairs->DBGridEh2, 0);
-        QCOMPARE(repairs->Edit1->text(), QStringLiteral("张一"));
-        QCOMPARE(repairs->Edit6->text(), QStringLiteral("11"));
-        QCOMPARE(repairs->Edit2->text(), QStringLiteral("南街"));
+        sdtest::doubleClickRow(repairs->DBGridEh2->view(), 0);
+        const CustomerLookup::Edits& repairCustomer = repairs->customerEdits();
+        QCOMPARE(repairCustomer.name->text(), QStringLiteral("张一"));
+        QCOMPARE(repairCustomer.number->text(), QStringLiteral("11"));
+        QCOMPARE(repairCustomer.address->text(), QStringLiteral("南街"));
         QVERIFY(repairs->BitBtn2->isEnabled());
         QVERIFY(!repairs->GroupBox2->isVisible());
 
         // An empty edit lists everybody by name.
-        sales->Edit8->clear();
+        sales->customerEdits().mobile->clear();
         sdtest::click(sales->BitBtn8);
         QCOMPARE(gridNames(sales->DBGridEh2),
                  QStringList({QStringLiteral("张一"), QStringLiteral("张三"), QStringLiteral("张三丰"),
                               QStringLiteral("赵六")}));
 
         // Nothing found: no message, and double-clicking the empty list empties the customer.
-        typeText(repairs->Edit7, QStringLiteral("无此号"));
+        typeText(repairCustomer.mobile, QStringLiteral("无此号"));
         sdtest::click(repairs->BitBtn8);
         QCOMPARE(repairs->DBGridEh2->view()->model()->rowCount(), 0);
         QVERIFY(sdtest::messages().isEmpty());
         QTest::mouseDClick(repairs->DBGridEh2->view()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-        for (QLineEdit* e : {repairs->Edit1, repairs->Edit2, repairs->Edit3, repairs->Edit6, repairs->Edit7,
-                             repairs->Edit9, repairs->Edit10})
+        for (QLineEdit* e : customerFields(repairs))
             QCOMPARE(e->text(), QString());
         QVERIFY(!repairs->BitBtn2->isEnabled());
         QVERIFY(!repairs->GroupBox2->isVisible());

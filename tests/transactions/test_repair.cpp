@@ -141,7 +141,7 @@ private slots:
         QVERIFY(ticked(w.ListView1).isEmpty());
         QVERIFY(!w.BitBtn2->isEnabled());
 
-        typeText(w.Edit1, u"张三"_s);
+        typeText(w.customerEdits().name, u"张三"_s);
         enterAtFocus();
         QCOMPARE(QApplication::focusWidget(), w.Edit4);
         QCOMPARE(w.Edit4->text(), u"SN-A"_s); // suggested from the customer's sale
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w.Edit5);
         w.DateTimePicker1->setDate(QDate(2024, 3, 5));
         w.RzRadioGroup2->item(0)->click();
-        w.Edit2->setText(u"新地址"_s); // the address is editable here, for this record only
+        w.customerEdits().address->setText(u"新地址"_s); // the address is editable here, for this record only
 
         // Without a fee, then without a ticked item, nothing is written.
         sdtest::click(w.BitBtn2);
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(ticked(w.ListView1).isEmpty());
         QCOMPARE(w.RzRadioGroup2->itemIndex(), 0);
         QVERIFY(!w.BitBtn2->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w.Edit6);
+        QCOMPARE(QApplication::focusWidget(), w.customerEdits().number);
         for (QLineEdit* e : {w.Edit1, w.Edit2, w.Edit3, w.Edit4, w.Edit5, w.Edit6, w.Edit7, w.Edit8, w.Edit9,
                              w.Edit10, w.Edit11, w.Edit12})
             QCOMPARE(e->text(), QString());
@@ -218,7 +218,7 @@ private slots:
         typeText(w.Edit4, u"ABC"_s);
         QCOMPARE(w.Edit8->text(), u"ABC"_s);
 
-        typeText(w.Edit6, u"7"_s);
+        typeText(w.customerEdits().number, u"7"_s);
         enterAtFocus();
         QCOMPARE(w.Edit4->text(), u"SN-A"_s); // the first sale
         QCOMPARE(w.Edit8->text(), u"SN-A"_s);
@@ -239,15 +239,15 @@ private slots:
         QCOMPARE(w.Edit8->text(), u"SN-A"_s);
 
         // A customer without a sale: both empty.
-        typeText(w.Edit3, kZhao.phone);
+        typeText(w.customerEdits().phone, kZhao.phone);
         enterAtFocus();
-        QCOMPARE(w.Edit6->text(), u"9"_s);
+        QCOMPARE(w.customerEdits().number->text(), u"9"_s);
         QCOMPARE(w.Edit4->text(), QString());
         QCOMPARE(w.Edit8->text(), QString());
 
         // A customer number that is no whole number: the error box, nothing changed.
         typeText(w.Edit4, u"KEEP"_s);
-        w.Edit6->setText(u"9x"_s);
+        w.customerEdits().number->setText(u"9x"_s);
         w.Edit5->setFocus();
         w.Edit4->setFocus();
         QCOMPARE(lastShown().text, u"'9x'不是有效的整数值"_s);

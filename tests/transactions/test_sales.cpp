@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(w.DateTimePicker1->date(), QDate::currentDate());
         QCOMPARE(w.RzRadioGroup2->itemIndex(), 0);
 
-        typeText(w.Edit7, u"7"_s);
+        typeText(w.customerEdits().number, u"7"_s);
         enterAtFocus();
         QCOMPARE(QApplication::focusWidget(), w.Edit4);
         typeText(QApplication::focusWidget(), u"联想 T4900"_s);
@@ -226,7 +226,7 @@ private slots:
             QCOMPARE(e->text(), QString());
         QVERIFY(w.Memo1->toPlainText().isEmpty());
         QVERIFY(!w.BitBtn2->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w.Edit7);
+        QCOMPARE(QApplication::focusWidget(), w.customerEdits().number);
         QCOMPARE(w.DateTimePicker1->date(), QDate(2024, 3, 5));
         QCOMPARE(w.RzRadioGroup2->itemIndex(), 0);
     }
@@ -241,7 +241,7 @@ private slots:
         enterAtFocus();
         QCOMPARE(QApplication::focusWidget(), w.Edit13);
 
-        typeText(w.Edit1, u"张三"_s);
+        typeText(w.customerEdits().name, u"张三"_s);
         enterAtFocus();
         QVERIFY(w.BitBtn2->isEnabled());
         w.RzRadioGroup2->item(1)->click();
@@ -280,8 +280,8 @@ private slots:
         QVERIFY(noRows());
         QVERIFY(!fx.db().inTransaction());
         QCOMPARE(w.Edit6->text(), u"88"_s);
-        QCOMPARE(w.Edit1->text(), u"张三"_s);
-        QCOMPARE(w.Edit7->text(), u"7"_s);
+        QCOMPARE(w.customerEdits().name->text(), u"张三"_s);
+        QCOMPARE(w.customerEdits().number->text(), u"7"_s);
         QVERIFY(w.BitBtn2->isEnabled());
 
         // Corrected, the same entry saves; unpaid: no payment.
