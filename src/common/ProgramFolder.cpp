@@ -83,9 +83,8 @@ QString deliveredPicturePath() {
 }
 
 bool prepareDataFolder(QString* error) {
+    // Also a writable program folder of the package (run by root) gets the delivered files.
     const QString folder = dataFolder();
-    if (folder == programFolder())
-        return true;
     for (const QString& sub :
          {QStringLiteral("database"), QStringLiteral("backup"), QStringLiteral("image")}) {
         if (!QDir().mkpath(QDir(folder).filePath(sub))) {
@@ -97,7 +96,7 @@ bool prepareDataFolder(QString* error) {
     const std::pair<QString, QString> copies[] = {{deliveredDatabasePath(), databasePath()},
                                                   {deliveredPicturePath(), defaultBackgroundPath()}};
     for (const auto& [from, to] : copies) {
-        if (QFileInfo::exists(to))
+        if (QFileInfo::exists(to) || !QFileInfo::exists(from))
             continue;
         // Written read-only in the package; the shop's copy must be writable.
         if (!copyFileAtomically(from, to, error, {}, 0644))

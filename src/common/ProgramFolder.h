@@ -27,9 +27,9 @@ QString userGuidePath();         // share/servicedesk/guide/index.html
 QString deliveredDatabasePath(); // share/servicedesk/database/database.mdb
 QString deliveredPicturePath();  // share/servicedesk/image/001.jpg
 
-// On the first start of a user's data folder (outside the program folder) makes its layout and
-// copies the delivered database and picture there; never replaces a file that exists. False with
-// `error` when the folder cannot be made or a copy fails.
+// Makes the data folder's layout and copies the delivered database and picture into it where they
+// are missing (first start of a user's data folder, or a package's folder run by root); never
+// replaces a file that exists. False with `error` when a folder cannot be made or a copy fails.
 bool prepareDataFolder(QString* error = nullptr);
 
 } // namespace sd

@@ -112,6 +112,22 @@ private slots:
         QCOMPARE(readAll(databasePath()), shop);
     }
 
+    // The package's folder run by a user who may write it (root): the shop lives beside the
+    // programs, and gets the delivered database there rather than none at all.
+    void writableInstalledFolderGetsTheDeliveredDatabaseBesideThePrograms() {
+        InstalledProgram installed;
+        QProcess::execute(QStringLiteral("chmod"),
+                          {QStringLiteral("-R"), QStringLiteral("u+w"), installed.program});
+        setProgramFolderWritableOverride(true);
+        QCOMPARE(dataFolder(), installed.program);
+        QVERIFY(!QFileInfo::exists(databasePath()));
+        QString error;
+        QVERIFY2(prepareDataFolder(&error), qPrintable(error));
+        QCOMPARE(readAll(databasePath()), readAll(deliveredDatabasePath()));
+        QVERIFY(QFileInfo(backupFolder()).isDir());
+        QVERIFY(!QFileInfo::exists(installed.dataFile(QString())));
+    }
+
     void helpOpensTheShopsChmElseTheGuideElseSaysSo_data() {
         QTest::addColumn<bool>("chm");
         QTest::addColumn<bool>("opens");
