@@ -12,6 +12,7 @@
 #include "transactions/Txiugaiweixiujilu.h"
 #include "ui/Dialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace sd {
@@ -30,6 +31,8 @@ void createStartupDialogs() {
 bool takeRunLocks(RunLocks& locks) {
     if (!locks.instance.acquire())
         return false;
+    // The lock file lives beside the database; a user's data folder may not exist yet.
+    QDir().mkpath(QFileInfo(databasePath()).absolutePath());
     QString error;
     if (locks.database.acquire(&error) == DatabaseLock::Result::InUse) {
         Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"),

@@ -17,19 +17,20 @@ int main(int argc, char* argv[]) {
     sd::installQtTranslations(&app);
     QApplication::setWindowIcon(sd::applicationIcon());
 
+    // A second copy ends at once, touching nothing.
+    sd::RunLocks locks;
+    if (!sd::takeRunLocks(locks))
+        return 0;
+
     // An installed program keeps the shop's data in the user's data folder; the first start
-    // fills it with the delivered database and picture.
+    // fills it with the delivered database and picture. Only under the locks, so two first starts
+    // never both copy.
     QString error;
     if (!sd::prepareDataFolder(&error)) {
         sd::Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"),
                              QStringLiteral("错误"), error);
         return 0;
     }
-
-    // A second copy ends at once, touching nothing.
-    sd::RunLocks locks;
-    if (!sd::takeRunLocks(locks))
-        return 0;
     sd::removeCrashLeftovers();
 
     sd::TDM1 dataModule;
