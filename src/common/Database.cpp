@@ -97,6 +97,11 @@ bool Database::tableExists(const QString& name) {
                .toLongLong() > 0;
 }
 
+bool Database::indexExists(const QString& name) {
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {name})
+               .toLongLong() > 0;
+}
+
 QString Database::lastErrorText() const {
     return errorText(m_db);
 }

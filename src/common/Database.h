@@ -34,6 +34,7 @@ public:
 
     bool inTransaction() const;
     bool tableExists(const QString& name);
+    bool indexExists(const QString& name);
     QString lastErrorText() const;
     qint64 changes() const;
 

@@ -81,11 +81,12 @@ bool findArrears(Database& db, const QString& name, const QString& value, std::v
 
 bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error) {
     // The index of unpaid entries holds every column listed, in name order: the million paid
-    // entries are never read. Left to itself the planner would look up each unpaid row.
-    return readEntries(db,
-                       kColumns + QStringLiteral("indexed by \"ix_帐款明细_欠款\" ") + kUnpaid +
-                           QStringLiteral(" order by 客户名称"),
-                       {}, out, error);
+    // entries are never read. Left to itself the planner would look up each unpaid row. An old
+    // database opened read-only may lack it, and must still list its arrears.
+    const QString index = QStringLiteral("ix_帐款明细_欠款");
+    const QString from =
+        db.indexExists(index) ? QStringLiteral("indexed by \"") + index + QStringLiteral("\" ") : QString();
+    return readEntries(db, kColumns + from + kUnpaid + QStringLiteral(" order by 客户名称"), {}, out, error);
 }
 
 QString arrearsAmountText(Money amount) {

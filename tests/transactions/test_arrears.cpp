@@ -226,7 +226,8 @@ private slots:
         QCOMPARE(w.Edit4->text(), kSumOutOfRange);
     }
 
-    // A database made before the index of unpaid entries existed gets it when opened.
+    // A database made before the index of unpaid entries existed gets it when opened, and lists
+    // its arrears without it too.
     void allArrearsOnADatabaseWithoutTheUnpaidIndex() {
         sdtest::ProgramFolderFixture fx;
         addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("乙"), QStringLiteral("1.5"));
@@ -241,6 +242,12 @@ private slots:
         w.show();
         sdtest::click(w.BitBtn2);
         QVERIFY(Dialogs::shown().isEmpty());
+        QCOMPARE(listedIds(w), (QStringList{QStringLiteral("维修4"), QStringLiteral("订购1")}));
+
+        // One that could not get it (opened read-only) still lists its arrears.
+        fx.exec(QStringLiteral("drop index \"ix_帐款明细_欠款\""));
+        sdtest::click(w.BitBtn2);
+        QVERIFY2(Dialogs::shown().isEmpty(), qPrintable(sdtest::lastMessage()));
         QCOMPARE(listedIds(w), (QStringList{QStringLiteral("维修4"), QStringLiteral("订购1")}));
     }
 
