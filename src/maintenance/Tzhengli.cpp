@@ -5,6 +5,7 @@
 #include "maintenance/Purge.h"
 #include "ui/ChildWindow.h"
 #include "ui/Dialogs.h"
+#include "ui/FirstShow.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -57,12 +58,7 @@ Tzhengli::Tzhengli(QWidget* parent) : QWidget(parent) {
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tzhengli::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tzhengli::BitBtn2Click);
-}
-
-void Tzhengli::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    onFirstShow(this, [this] { FormShow(); });
 }
 
 void Tzhengli::FormShow() {

@@ -26,9 +26,6 @@ public slots:
     void FormShow();
     void BitBtn1Click();
     void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace sd

@@ -3,6 +3,7 @@
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
 #include "ui/Dialogs.h"
+#include "ui/FirstShow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -50,6 +51,7 @@ ReportWindow::ReportWindow(const QString& name, const QString& caption, QSize si
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty("mdiPosition", position);
     resize(size);
+    onFirstShow(this, [this] { FormShow(); });
 }
 
 void ReportWindow::showEvent(QShowEvent* event) {
@@ -61,19 +63,6 @@ void ReportWindow::showEvent(QShowEvent* event) {
                                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         }
     }
-    if (event->spontaneous())
-        return;
-    if (m_hiddenByMinimize) {
-        m_hiddenByMinimize = false;
-        return;
-    }
-    FormShow();
-}
-
-void ReportWindow::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    m_hiddenByMinimize = sub && sub->isMinimized();
 }
 
 QLineEdit* makeReportEdit(const QString& name, QWidget* parent, const QString& hint) {

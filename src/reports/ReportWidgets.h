@@ -38,8 +38,8 @@ private:
 };
 
 // The frame every query window shares: its place in the main window's work area, a fixed size,
-// only the system menu and minimise button, freeing itself when closed, and FormShow() each time
-// it is shown — but not when it comes back from being minimised, so results survive that.
+// only the system menu and minimise button, freeing itself when closed, and FormShow() when it is
+// first shown — never again, so results survive a minimise.
 class ReportWindow : public QWidget {
     Q_OBJECT
 public:
@@ -50,11 +50,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     bool m_framed = false;
-    bool m_hiddenByMinimize = false;
 };
 
 // A line edit and a button with their designer names.

@@ -538,6 +538,11 @@ private slots:
         QCOMPARE(main.findChildren<Tzhengli*>().size(), 1);
         auto* w = main.findChild<Tzhengli*>();
         QCOMPARE(w->parentWidget()->windowTitle(), QStringLiteral("数据整理"));
+        // A date being chosen survives a minimise.
+        const QDate chosen = QDate::currentDate().addYears(-2);
+        w->DateTimePicker1->setDate(chosen);
+        sdtest::minimiseAndRestore(w);
+        QCOMPARE(w->DateTimePicker1->date(), chosen);
         sdtest::click(w->BitBtn2);
         QTest::qWait(0);
         QVERIFY(!main.findChild<Tzhengli*>());
