@@ -1,6 +1,7 @@
 #include "ShopGenerator.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Money.h"
 #include "data/Schema.h"
 
@@ -562,6 +563,7 @@ QString cachedShopFile(const QString& dataDir, const ShopScale& scale, quint64 s
     QCryptographicHash fingerprint(QCryptographicHash::Sha1);
     fingerprint.addData(QByteArray::number(kGeneratorVersion));
     fingerprint.addData(schemaSql().toUtf8());
+    fingerprint.addData(auditLogSchemaSql().toUtf8());
     const QString name = QStringLiteral("shop-c%1-s%2-r%3-seed%4-%5.mdb")
                              .arg(scale.customers)
                              .arg(scale.sales)

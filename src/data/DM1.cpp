@@ -3,6 +3,7 @@
 #include "common/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
+#include "data/AuditLog.h"
 #include "data/LegacyImport.h"
 #include "data/Schema.h"
 
@@ -91,6 +92,10 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     QString indexError;
     if (!readOnly && !ensureIndexes(ADOConnection1, &indexError))
         logFailure(QStringLiteral("添加索引"), indexError);
+    // The same for the audit log: without it a read-only database still serves reads.
+    QString logError;
+    if (!readOnly && !ensureAuditLog(ADOConnection1, &logError))
+        logFailure(QStringLiteral("添加操作日志"), logError);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "data/Query.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Money.h"
 #include "data/Schema.h"
 
@@ -690,14 +691,34 @@ bool Query::post(QString* error) {
         if (ok)
             newId = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     } else {
-        QStringList sets;
-        for (const QString& n : names)
-            sets << n + QStringLiteral("=?");
-        QVariantList params = row;
-        params << id;
-        ok = m_db.exec(QStringLiteral("UPDATE ") + quotedName(m_table) + QStringLiteral(" SET ") +
-                           sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=?"),
-                       params, &err);
+        // A correction goes into the log with the row as the table held it, in one transaction.
+        std::optional<Transaction> own;
+        if (!m_db.inTransaction())
+            own.emplace(m_db);
+        if (own && !own->isActive()) {
+            ok = false;
+            err = own->error();
+        } else {
+            const std::optional<QVariantList> before =
+                readAuditRow(m_db, m_table, m_columns, QStringLiteral("rowid=?"), {id}, &err);
+            QStringList sets;
+            for (const QString& n : names)
+                sets << n + QStringLiteral("=?");
+            QVariantList params = row;
+            params << id;
+            QString was;
+            QString now;
+            if (before)
+                auditChanges(m_columns, *before, row, &was, &now);
+            ok =
+                before &&
+                m_db.exec(QStringLiteral("UPDATE ") + quotedName(m_table) + QStringLiteral(" SET ") +
+                              sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE rowid=?"),
+                          params, &err) &&
+                (before->isEmpty() || writeAuditLog(m_db, audit::kCorrect, m_table,
+                                                    auditKey(m_table, m_columns, *before), was, now, &err)) &&
+                (!own || own->commit(&err));
+        }
     }
     if (!ok) {
         if (error)
@@ -752,14 +773,22 @@ bool Query::deleteCurrent(QString* error) {
     }
     const qint64 id = m_ids[static_cast<size_t>(m_current)];
     QString err;
+    // The deletion and its log row go together: inside the caller's transaction, or in their own.
+    std::optional<Transaction> own;
+    if (!m_db.inTransaction())
+        own.emplace(m_db);
+    const ShownRow shown = shownRow();
     // The list may be older than the table: never delete a row the user did not see.
-    if (!checkShownRow(m_db, shownRow(), &err)) {
-        if (error)
-            *error = err;
-        return false;
-    }
-    if (!m_db.exec(QStringLiteral("DELETE FROM ") + quotedName(m_table) + QStringLiteral(" WHERE rowid=?"),
-                   {id}, &err)) {
+    if (own && !own->isActive())
+        err = own->error();
+    const bool deleted =
+        (!own || own->isActive()) && checkShownRow(m_db, shown, &err) &&
+        m_db.exec(QStringLiteral("DELETE FROM ") + quotedName(m_table) + QStringLiteral(" WHERE rowid=?"),
+                  {id}, &err) &&
+        writeAuditLog(m_db, audit::kDelete, m_table, auditKey(m_table, shown.columns, shown.values),
+                      auditPairs(shown.columns, shown.values), QString(), &err) &&
+        (!own || own->commit(&err));
+    if (!deleted) {
         if (error)
             *error = err;
         return false;

@@ -2,6 +2,7 @@
 
 #include "common/Database.h"
 #include "common/ShopSchema.h"
+#include "data/AuditLog.h"
 
 #include <QFile>
 
@@ -31,7 +32,7 @@ bool isBooleanColumn(const QString& column) {
 }
 
 bool createSchema(Database& db, QString* error) {
-    return db.execScript(schemaSql(), error);
+    return db.execScript(schemaSql(), error) && db.execScript(auditLogSchemaSql(), error);
 }
 
 QStringList missingIndexes(Database& db) {

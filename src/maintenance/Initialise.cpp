@@ -1,6 +1,7 @@
 #include "maintenance/Initialise.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Schema.h"
 
 namespace sd {
@@ -16,11 +17,15 @@ bool initialiseDatabase(Database& db, QString* error) {
                                  QStringLiteral("收款记录"), QStringLiteral("维修记录"),
                                  QStringLiteral("帐款明细"), QStringLiteral("维修项目"),
                                  QStringLiteral("操作员"),   QStringLiteral("乡镇")};
+    // The audit log is not among them: it keeps the history, and records this reset with the rows removed.
+    QStringList removed;
     for (const QString& table : emptied) {
         if (!db.exec(QStringLiteral("delete from \"%1\"").arg(table), {}, error))
             return false;
+        removed << table + QLatin1Char('=') + QString::number(db.changes());
     }
-    if (!insertInitialRows(db, error))
+    if (!insertInitialRows(db, error) || !writeAuditLog(db, audit::kInitialise, QString(), QString(),
+                                                        removed.join(QStringLiteral("，")), QString(), error))
         return false;
     return tx.commit(error);
 }

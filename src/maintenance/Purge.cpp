@@ -1,6 +1,7 @@
 #include "maintenance/Purge.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 
 #include <QStringList>
 
@@ -22,10 +23,16 @@ bool purgeHistoryBefore(Database& db, const QDate& day, QString* error) {
     const QString bound = day.toString(QStringLiteral("yyyy-MM-dd"));
     const QStringList tables = {QStringLiteral("dinggou"), QStringLiteral("收款记录"),
                                 QStringLiteral("维修记录"), QStringLiteral("帐款明细")};
+    QStringList removed;
     for (const QString& table : tables) {
         if (!db.exec(QStringLiteral("delete from \"%1\" where \"日期\" < ?").arg(table), {bound}, error))
             return false;
+        removed << table + QLatin1Char('=') + QString::number(db.changes());
     }
+    // The log itself is history the shop keeps: it is never purged, and records the purge.
+    if (!writeAuditLog(db, audit::kPurge, QString(), bound, removed.join(QStringLiteral("，")), QString(),
+                       error))
+        return false;
     return tx.commit(error);
 }
 

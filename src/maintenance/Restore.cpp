@@ -1,9 +1,11 @@
 #include "maintenance/Restore.h"
 
+#include "common/Database.h"
 #include "common/DatabasePassword.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
+#include "data/AuditLog.h"
 #include "data/DM1.h"
 #include "data/LegacyImport.h"
 #include "maintenance/Backup.h"
@@ -15,6 +17,28 @@
 #include <vector>
 
 namespace sd {
+
+namespace {
+
+// A backup made before the log existed gets it here.
+bool logRestoreInto(const QString& copy, const QString& key, const QString& chosen, const QString& kept,
+                    QString* error) {
+    Database db;
+    if (!db.open(copy, key, error))
+        return false;
+    Transaction tx(db);
+    if (!tx.isActive()) {
+        if (error)
+            *error = tx.error();
+        return false;
+    }
+    return db.execScript(auditLogSchemaSql(), error) &&
+           writeAuditLog(db, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
+                         QDir::toNativeSeparators(chosen), error) &&
+           tx.commit(error);
+}
+
+} // namespace
 
 bool isRestorableDatabase(const QString& source, QString* error) {
     if (!isRegularFile(source)) {
@@ -64,8 +88,10 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
     }
     dm.disconnectDatabase();
     const QString key = databasePassword();
-    const FileCheck check = [&key](const QString& copy, QString* why) {
-        return checkShopDatabaseFile(copy, key, why);
+    // The checked copy records its own restore before it takes the database's place, so the log
+    // row and the restored data arrive together or not at all.
+    const FileCheck check = [&key, &chosen, &kept](const QString& copy, QString* why) {
+        return checkShopDatabaseFile(copy, key, why) && logRestoreInto(copy, key, chosen, kept, why);
     };
     QString copyError;
     const bool copied = copyFileAtomically(source, databasePath(), &copyError, check);

@@ -1,6 +1,7 @@
 #include "masterdata/CustomerStore.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Columns.h"
 #include "data/CustomerSearch.h"
 #include "data/Query.h"
@@ -65,18 +66,28 @@ bool updateCustomer(Database& db, const CustomerRecord& c, const ShownRow* shown
         return fail(error, transaction.error());
     if (shown && !checkShownRow(db, *shown, error))
         return false;
+    const QStringList columns = {column::contact, column::taxNumber, column::mobile,    column::customerName,
+                                 column::address, column::phone,     column::startDate, column::remark};
+    const QVariantList values = {
+        c.contact, c.taxNumber, c.mobile, c.name, c.address, c.phone, dateValue(c.startDate), c.remark};
+    const QString where = column::customerNumber + QStringLiteral("=?");
+    const std::optional<QVariantList> before =
+        readAuditRow(db, table::customers, columns, where, {numberValue(c.number)}, error);
+    if (!before)
+        return false;
     if (!db.exec(QStringLiteral("update ") + table::customers + QStringLiteral(" set ") +
-                     assignments({column::contact, column::taxNumber, column::mobile, column::customerName,
-                                  column::address, column::phone, column::startDate, column::remark}) +
-                     QStringLiteral(" where ") + column::customerNumber + QStringLiteral("=?"),
-                 {c.contact, c.taxNumber, c.mobile, c.name, c.address, c.phone, dateValue(c.startDate),
-                  c.remark, numberValue(c.number)},
-                 error))
+                     assignments(columns) + QStringLiteral(" where ") + where,
+                 QVariantList(values) << numberValue(c.number), error))
         return false;
     // The list the row came from may be stale (deleted or re-initialised meanwhile).
     if (db.changes() == 0)
         return fail(error, QStringLiteral("客户编号为") + c.number +
                                QStringLiteral("的客户档案已不存在，修改未保存！"));
+    QString was;
+    QString now;
+    auditChanges(columns, *before, values, &was, &now);
+    if (!writeAuditLog(db, audit::kCorrect, table::customers, c.number, was, now, error))
+        return false;
     return transaction.commit(error);
 }
 

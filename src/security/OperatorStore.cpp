@@ -1,6 +1,7 @@
 #include "security/OperatorStore.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Columns.h"
 #include "security/PasswordHash.h"
 
@@ -127,7 +128,24 @@ bool isProtectedAdministrator(const QString& number, const QString& name) {
 }
 
 OperatorResult remove(Database& db, const QString& number) {
-    return write(db, QStringLiteral("delete from 操作员 where 操作员=?"), {number});
+    OperatorResult result;
+    Transaction tx(db);
+    if (!tx.isActive()) {
+        result.error = tx.error();
+        return result;
+    }
+    QStringList columns = kColumns.split(QLatin1Char(','));
+    for (QString& c : columns)
+        c = c.trimmed().remove(QLatin1Char('"'));
+    const std::optional<QVariantList> before =
+        readAuditRow(db, table::operators, columns, QStringLiteral("操作员=?"), {number}, &result.error);
+    if (!before || !db.exec(QStringLiteral("delete from 操作员 where 操作员=?"), {number}, &result.error))
+        return result;
+    if (!before->isEmpty() && !writeAuditLog(db, audit::kDelete, table::operators, number,
+                                             auditPairs(columns, *before), QString(), &result.error))
+        return result;
+    result.ok = tx.commit(&result.error);
+    return result;
 }
 
 OperatorResult changePassword(Database& db, const QString& number, const QString& password) {

@@ -1,6 +1,7 @@
 #include "transactions/ArrearsStore.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Columns.h"
 #include "data/CustomerSearch.h"
 
@@ -126,6 +127,9 @@ bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, cons
                 {e.customerNumber, e.customerName, e.address, e.phone, e.mobile, e.serial,
                  e.amount.toVariant(), date, operatorNumber},
                 error))
+            return false;
+        if (!writeAuditLog(db, audit::kCollect, table::accountEntries, e.id,
+                           QStringLiteral("付款情况=未付款"), QStringLiteral("付款情况=已付款"), error))
             return false;
     }
     return transaction.commit(error);

@@ -1,6 +1,7 @@
 #include "transactions/RecordCorrection.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Columns.h"
 #include "data/CustomerSearch.h"
 #include "data/Query.h"
@@ -87,24 +88,44 @@ bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownR
     const QString date = f.date.toString(QStringLiteral("yyyy-MM-dd"));
     const bool invoice = !f.invoiceNumber.isEmpty();
     const RecordColumns& record = columnsOf(kind);
-    const QString recordSql =
-        QStringLiteral("update ") + record.table + QStringLiteral(" set ") +
-        assignments({column::customerNumber, column::customerName, column::contact, column::phone,
-                     column::mobile, column::address, column::taxNumber, record.detail, column::serial,
-                     record.amount, column::date, column::remark, column::invoiceNumber, column::invoiced,
-                     column::profit}) +
-        QStringLiteral(" where id=?");
-    if (!db.exec(recordSql,
-                 {f.customerNumber, f.customerName, f.contact, f.phone, f.mobile, f.address, f.taxNumber,
-                  f.model, f.serial, f.amount.toVariant(), date, f.remark, f.invoiceNumber, invoice,
-                  f.profit.toVariant(), id},
-                 error))
+    const QStringList columns = {column::customerNumber, column::customerName, column::contact,
+                                 column::phone,          column::mobile,       column::address,
+                                 column::taxNumber,      record.detail,        column::serial,
+                                 record.amount,          column::date,         column::remark,
+                                 column::invoiceNumber,  column::invoiced,     column::profit};
+    const QVariantList values = {f.customerNumber,
+                                 f.customerName,
+                                 f.contact,
+                                 f.phone,
+                                 f.mobile,
+                                 f.address,
+                                 f.taxNumber,
+                                 f.model,
+                                 f.serial,
+                                 f.amount.toVariant(),
+                                 date,
+                                 f.remark,
+                                 f.invoiceNumber,
+                                 invoice,
+                                 f.profit.toVariant()};
+    const std::optional<QVariantList> before =
+        readAuditRow(db, record.table, columns, QStringLiteral("id=?"), {id}, error);
+    if (!before)
+        return false;
+    if (!db.exec(QStringLiteral("update ") + record.table + QStringLiteral(" set ") + assignments(columns) +
+                     QStringLiteral(" where id=?"),
+                 QVariantList(values) << id, error))
         return false;
     if (db.changes() == 0) {
         if (error)
             *error = QStringLiteral("该记录已不存在！");
         return false;
     }
+    QString was;
+    QString now;
+    auditChanges(columns, *before, values, &was, &now);
+    if (!writeAuditLog(db, audit::kCorrect, record.table, QString::number(id), was, now, error))
+        return false;
     if (!db.exec(QStringLiteral("update ") + table::accountEntries + QStringLiteral(" set ") +
                      assignments({column::customerNumber, column::customerName, column::phone, column::mobile,
                                   column::address, column::serial, column::amountDue, column::date,

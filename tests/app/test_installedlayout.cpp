@@ -1,4 +1,6 @@
 #include "app/TMAIN.h"
+#include "common/Database.h"
+#include "common/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "security/CurrentOperator.h"
 #include "security/Tloginform.h"
@@ -77,6 +79,11 @@ private slots:
         QString error;
         QVERIFY2(prepareDataFolder(&error), qPrintable(error));
         QCOMPARE(readAll(databasePath()), readAll(deliveredDatabasePath()));
+        {
+            Database delivered;
+            QVERIFY(delivered.open(deliveredDatabasePath(), kDefaultDatabasePassword));
+            QVERIFY(delivered.tableExists(QStringLiteral("操作日志")));
+        }
         QVERIFY(!readAll(defaultBackgroundPath()).isEmpty());
         QVERIFY(QFileInfo(backupFolder()).isDir());
         QVERIFY(QFileInfo(databasePath()).isWritable());

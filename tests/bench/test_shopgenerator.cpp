@@ -4,6 +4,7 @@
 
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
+#include "data/AuditLog.h"
 #include "data/Schema.h"
 
 #include <QCryptographicHash>
@@ -86,7 +87,8 @@ void TestShopGenerator::shopIsConsistent() {
          QStringLiteral("select max(客户编号) - count(distinct 客户编号) from 客户信息"), 0},
         {"the schema's indexes",
          QStringLiteral("select count(*) from sqlite_master where type='index' and sql is not null"),
-         sd::schemaSql().count(QStringLiteral("CREATE INDEX"))},
+         sd::schemaSql().count(QStringLiteral("CREATE INDEX")) +
+             sd::auditLogSchemaSql().count(QStringLiteral("CREATE INDEX"))},
         {"administrator", QStringLiteral("select count(*) from 操作员 where 操作员='0001'"), 1},
         {"repair items", QStringLiteral("select count(*) from 维修项目"), sd::kDefaultRepairItems.size()},
         // Each sale and repair has its entry with the same date, customer and amount.

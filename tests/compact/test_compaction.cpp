@@ -149,10 +149,13 @@ private slots:
         {
             Database db;
             QVERIFY(db.open(m_db, kDefaultDatabasePassword));
-            QVERIFY(db.execScript(QStringLiteral("PRAGMA user_version = 3")));
+            QVERIFY(db.execScript(
+                QStringLiteral("PRAGMA user_version = 3; INSERT INTO 操作日志 VALUES "
+                               "('2024-05-06 09:00:00','0001','删除','乡镇','东乡','乡镇=东乡','')")));
             before = dump(db);
         }
         QCOMPARE(before.filter(QRegularExpression(QStringLiteral("^客户信息\\|"))).size(), 60);
+        QCOMPARE(before.filter(QRegularExpression(QStringLiteral("^操作日志\\|"))).size(), 1);
         const qint64 sizeBefore = QFileInfo(m_db).size();
 
         QString error;

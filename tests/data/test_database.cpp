@@ -130,8 +130,8 @@ private slots:
         QVERIFY2(!watchdog.fired(), "the connection blocked on the FIFO");
     }
 
-    // A database made before the newer indexes, on a disk that is full or in a folder the user
-    // cannot write: it opens, serves reads, and gets its indexes once it can be written.
+    // A database made before the newer indexes and the audit log, on a disk that is full or in a folder the
+    // user cannot write: it opens, serves reads, and gets its indexes once it can be written.
     void databaseWithoutNewerIndexesOpensWhereItCannotBeWritten_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("full disk") << QStringLiteral("full");
@@ -145,6 +145,7 @@ private slots:
             QVERIFY(db.open(databasePath(), kDefaultDatabasePassword));
             QVERIFY(db.execScript(
                 QStringLiteral("drop index \"ix_帐款明细_欠款\"; drop index \"ix_dinggou_金额\"; "
+                               "drop table \"操作日志\"; "
                                "insert into 客户信息(客户编号, 客户名称) values(1, '张三')")));
         }
         const QByteArray before = readAll(databasePath());
@@ -185,9 +186,11 @@ private slots:
         }
         if (kind == QStringLiteral("readonly"))
             QCOMPARE(readAll(databasePath()), before);
-        // Writable again: the indexes are added.
+        // Writable again: the indexes and the audit log are added.
         QVERIFY(fx.dm()->connectDatabase());
         QCOMPARE(missingIndexes(fx.db()), QStringList());
+        QVERIFY(fx.db().tableExists(QStringLiteral("操作日志")));
+        QVERIFY(fx.db().indexExists(QStringLiteral("ix_操作日志_时间")));
     }
 
     void leftoversOfACrashedRunGoAtTheNextStart() {

@@ -238,6 +238,8 @@ private slots:
             {QStringLiteral("帐款明细"), 50}, {QStringLiteral("收款记录"), 30}};
         for (const auto& [table, rows] : counts)
             QCOMPARE(one(db, QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt(), rows);
+        // The old program kept no audit log: the converted shop starts an empty one.
+        QCOMPARE(one(db, QStringLiteral("select count(*) from 操作日志")).toInt(), 0);
 
         // Customers: Chinese text, compressed digits, a date, NULL against empty text.
         QCOMPARE(

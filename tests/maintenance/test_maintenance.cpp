@@ -244,7 +244,11 @@ private slots:
         QCOMPARE(Dialogs::shown()[0].defaultButton, Dialogs::Default::Reject);
         QCOMPARE(lastShown().caption, QStringLiteral("提示！"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
-        QCOMPARE(readAll(databasePath()), readAll(backup));
+        // The restored file is the backup with the row that records this restore in its log.
+        QCOMPARE(fx.rows(QStringLiteral("select 操作,原值,新值 from 操作日志")),
+                 (QList<QVariantList>{{QStringLiteral("恢复"),
+                                       QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("恢复前"))[0]),
+                                       backup}}));
         // The connection works on the restored file, and an open grid query shows it.
         QVERIFY(DM1->ADOConnection1.isOpen());
         QCOMPARE(DM1->ADOQuery3->recordCount(), 1);
