@@ -3,6 +3,7 @@
 #include "masterdata/Tkehu.h"
 #include "masterdata/Txiangmu.h"
 #include "masterdata/Txiangzhen.h"
+#include "reports/Tcaozuorizhi.h"
 #include "reports/Tchaxun.h"
 #include "reports/Thuizong.h"
 #include "reports/Tjiaokuanjilu.h"
@@ -36,6 +37,7 @@ void registerChildWindows(TMAIN* main) {
         return window;
     });
     main->registerChild(QStringLiteral("数据整理"), [] { return new Tzhengli; });
+    main->registerChild(QStringLiteral("操作日志查询"), [] { return new Tcaozuorizhi; });
     main->registerChild(QStringLiteral("客户档案"), [] { return new Tkehu; });
     main->registerChild(QStringLiteral("维修项目设置"), [] { return new Txiangmu; });
     main->registerChild(QStringLiteral("乡镇、村庄设置"), [] { return new Txiangzhen; });

@@ -63,6 +63,7 @@ TMAIN::TMAIN(QWidget* parent) : QMainWindow(parent) {
     N12 = addCommand(N1, "N12", QStringLiteral("数据恢复"), &TMAIN::N12Click);
     N6 = addCommand(N1, "N6", QStringLiteral("历史数据清除"), &TMAIN::N6Click);
     N4 = addCommand(N1, "N4", QStringLiteral("数据初始化"), &TMAIN::N4Click);
+    NLog = addCommand(N1, "NLog", QStringLiteral("操作日志查询"), &TMAIN::NLogClick);
     N8 = addCommand(N1, "N8", QStringLiteral("退出系统"), &TMAIN::N8Click);
     N31 = menu("N31", QStringLiteral("基本设置"));
     N32 = addCommand(N31, "N32", QStringLiteral("客户资料设置"), &TMAIN::N32Click);
@@ -416,6 +417,8 @@ void TMAIN::applyLogin(const QString& number, const Permissions& permissions) {
     RzStatusPane1->setText(QStringLiteral("当前用户为:") + number);
     for (Permission p : kAllPermissions)
         setGuardedEnabled(p, permissions.has(p));
+    // The log shows what every operator did: for those who manage the operators.
+    NLog->setEnabled(permissions.has(Permission::Operators));
 }
 
 void TMAIN::connectLogin(Tloginform* form) {
@@ -424,6 +427,9 @@ void TMAIN::connectLogin(Tloginform* form) {
 
 void TMAIN::N2Click() {
     openRegistered(QStringLiteral("操作人员设置"));
+}
+void TMAIN::NLogClick() {
+    openRegistered(QStringLiteral("操作日志查询"));
 }
 void TMAIN::N11Click() {
     openRegistered(QStringLiteral("修改操作人员密码"));

@@ -66,6 +66,8 @@ public:
     QAction* N12;
     QAction* N6;
     QAction* N4;
+    // The audit log window; open to operators holding the operators right (flag 1).
+    QAction* NLog;
     QAction* N8;
     QMenu* N31;
     QAction* N32;
@@ -121,6 +123,7 @@ public slots:
     void N12Click();
     void N6Click();
     void N4Click();
+    void NLogClick();
     void N8Click();
     void N32Click();
     void N33Click();

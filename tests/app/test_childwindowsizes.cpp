@@ -25,6 +25,7 @@ private slots:
             {main.N39, {934, 605}},  {main.N30, {1020, 605}}, {main.N34, {907, 605}}, {main.N5, {1018, 604}},
             {main.N40, {1020, 605}}, {main.N28, {}},          {main.N10, {}},         {main.N26, {}},
             {main.N7, {}},           {main.N2, {}},           {main.N11, {}},         {main.N6, {}},
+            {main.NLog, {907, 605}},
         };
         for (const Window& w : windows) {
             w.action->setEnabled(true);

@@ -71,6 +71,7 @@ private slots:
         QCOMPARE(s.main.RzStatusPane1->text(), QStringLiteral("当前用户为:0001"));
         for (Permission p : kAllPermissions)
             QVERIFY(s.main.guardedAction(p)->isEnabled());
+        QVERIFY(s.main.NLog->isEnabled());
     }
 
     void fourWrongThenRightLogsIn() {
@@ -154,6 +155,7 @@ private slots:
         }
         QVERIFY(!s.main.N10->isEnabled());
         QVERIFY(!s.main.RzToolButton3->isEnabled());
+        QVERIFY(!s.main.NLog->isEnabled()); // the audit log goes with the operators right
         // Unguarded commands stay enabled for everyone.
         for (QAction* a : {s.main.N11, s.main.N7, s.main.N8, s.main.N36, s.main.N37})
             QVERIFY(a->isEnabled());
