@@ -517,6 +517,63 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
     return m_sums.value(column);
 }
 
+std::optional<qint64> Query::columnSumWhere(int column, int conditionColumn, const QVariant& equals,
+                                            bool* overflow) const {
+    if (overflow)
+        *overflow = false;
+    if (column < 0 || column >= m_columns.size() || conditionColumn < 0 ||
+        conditionColumn >= m_columns.size())
+        return std::nullopt;
+    qint64 sum = 0;
+    bool wrapped = false;
+    auto add = [&](const QVariantList& row) {
+        const QVariant& v = row[column];
+        if (compareValues(row[conditionColumn], equals) != 0 || !v.isValid() || v.isNull())
+            return true;
+        wrapped = __builtin_add_overflow(sum, v.toLongLong(), &sum);
+        return !wrapped;
+    };
+    auto result = [&]() -> std::optional<qint64> {
+        if (overflow)
+            *overflow = wrapped;
+        return wrapped ? std::nullopt : std::optional<qint64>(sum);
+    };
+    if (!m_lazy) {
+        for (const QVariantList& row : m_rows) {
+            if (!add(row))
+                break;
+        }
+        return result();
+    }
+    if (m_whole) {
+        bool complete = true;
+        for (qint64 id : m_ids) {
+            if (id < 0)
+                continue;
+            auto it = m_cache.constFind(id);
+            if (it == m_cache.constEnd()) {
+                complete = false;
+                break;
+            }
+            if (!add(*it))
+                break;
+        }
+        if (complete || wrapped)
+            return result();
+        sum = 0;
+    }
+    Statement st(m_db, QStringLiteral("select coalesce(sum(case when ") +
+                           quotedName(m_columns[conditionColumn]) + QStringLiteral("=? then ") +
+                           quotedName(m_columns[column]) + QStringLiteral(" end), 0) from ") + m_source);
+    st.bindAll(QVariantList{equals} + m_params);
+    if (!st.next()) {
+        if (overflow)
+            *overflow = st.error().contains(QLatin1String("integer overflow"));
+        return std::nullopt;
+    }
+    return st.value(0).toLongLong();
+}
+
 bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const {
     // The key values of every row: from the rows at hand when the result was read whole,
     // otherwise from one pass over the result that reads only the key columns.

@@ -91,6 +91,9 @@ public:
     // Exact sum of a whole-number (or money) column over every row of the result; nothing on error,
     // and nothing with `overflow` set when the sum leaves the 64-bit range (never a wrapped figure).
     std::optional<qint64> columnSum(int column, bool* overflow = nullptr) const;
+    // The same over the rows whose `conditionColumn` equals `equals` only.
+    std::optional<qint64> columnSumWhere(int column, int conditionColumn, const QVariant& equals,
+                                         bool* overflow = nullptr) const;
     // True for a table query: rows are fetched by rowid as they are needed rather than all at open.
     bool isLazy() const { return m_lazy; }
 

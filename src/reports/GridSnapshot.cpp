@@ -109,7 +109,9 @@ ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
             cell.text = texts[i];
             const GridColumn::Footer kind = c < defined.size() ? defined[c].footer : GridColumn::Footer::None;
             const std::optional<Money> number = grid.footerNumber(c);
-            if ((kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum) && number) {
+            if ((kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum ||
+                 kind == GridColumn::Footer::SumWhere) &&
+                number) {
                 cell.kind = ExportTable::Kind::Money;
                 cell.integer = number->units();
             } else if (kind != GridColumn::Footer::None) {

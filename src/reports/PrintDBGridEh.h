@@ -41,6 +41,7 @@ public:
 
     DBGrid* grid() const;
     const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
     Settings& settings() { return m_settings; }
     const Settings& settings() const { return m_settings; }
 

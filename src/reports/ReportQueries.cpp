@@ -89,6 +89,13 @@ std::optional<TableQuery> historyByColumn(RecordTable table, const QString& colu
     return q;
 }
 
+TableQuery historyBySerial(RecordTable table, const QString& serial) {
+    TableQuery q{recordTableName(table), QStringLiteral("主机序列号=?"), {serial}, {}};
+    if (table == RecordTable::Accounts)
+        q.orderBy = QStringLiteral("付款情况");
+    return q;
+}
+
 TableQuery paymentsByNumber(qint64 number) {
     return {kPayments, QStringLiteral("客户编号=?"), {static_cast<qlonglong>(number)}, {}};
 }
@@ -101,6 +108,13 @@ std::optional<TableQuery> paymentsByColumn(const QString& column, const QString&
 
 TableQuery allPayments() {
     return {kPayments, {}, {}, QStringLiteral("日期")};
+}
+
+TableQuery paymentsInPeriod(const QDate& first, const QDate& last) {
+    return {kPayments,
+            QStringLiteral("日期 between ? and ?"),
+            {first.toString(kDateFormat), last.toString(kDateFormat)},
+            QStringLiteral("日期")};
 }
 
 TableQuery dayRecords(RecordTable table, const QDate& day) {

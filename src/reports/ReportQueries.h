@@ -32,11 +32,16 @@ bool isRecordSearchColumn(const QString& column);
 TableQuery historyByNumber(RecordTable table, qint64 number, InvoiceFilter invoice);
 // Records whose copy of `column` equals `text`; nothing for a column outside the fixed list.
 std::optional<TableQuery> historyByColumn(RecordTable table, const QString& column, const QString& text);
+// Every record of one machine, whoever the customer: its 主机序列号 equals `serial` (a repair keeps
+// the replacement machine's serial there). Account entries grouped as above.
+TableQuery historyBySerial(RecordTable table, const QString& serial);
 
 // Payments (收款记录).
 TableQuery paymentsByNumber(qint64 number);
 std::optional<TableQuery> paymentsByColumn(const QString& column, const QString& text);
 TableQuery allPayments();
+// Every payment of a period, both days included, by date.
+TableQuery paymentsInPeriod(const QDate& first, const QDate& last);
 
 // The records of one day.
 TableQuery dayRecords(RecordTable table, const QDate& day);

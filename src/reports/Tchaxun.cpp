@@ -32,6 +32,14 @@ DBGrid* historyGrid(const QString& name, QueryModel* source, const QList<GridCol
     grid->setAutoFitColWidths(false);
     return grid;
 }
+
+// 应付金额 with the sum of the unpaid entries shown as its footer.
+GridColumn unpaidSumColumn() {
+    GridColumn c = reportColumn(QStringLiteral("应付金额"), 90, GridColumn::Footer::SumWhere);
+    c.whereField = QStringLiteral("付款情况");
+    c.whereValue = QStringLiteral("未付款");
+    return c;
+}
 } // namespace
 
 Tchaxun::Tchaxun(QWidget* parent)
@@ -53,11 +61,18 @@ Tchaxun::Tchaxun(QWidget* parent)
     BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("确定"), GroupBox1);
     BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
     BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
+    EditSerial =
+        makeReportEdit(QStringLiteral("EditSerial"), GroupBox1, QStringLiteral("输入主机序列号后请回车"));
+    BtnSerial = makeReportButton(QStringLiteral("BtnSerial"), QStringLiteral("确定"), GroupBox1);
     layOutCriteria(GroupBox1, {{0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1},
                                {0, 1, QStringLiteral("客户名称"), Edit1, BitBtn3},
                                {0, 2, QStringLiteral("电话"), Edit3, BitBtn4},
                                {1, 0, QStringLiteral("手机"), Edit6, BitBtn6},
-                               {1, 1, QStringLiteral("地址"), Edit2, BitBtn5}});
+                               {1, 1, QStringLiteral("地址"), Edit2, BitBtn5},
+                               {1, 2, QStringLiteral("主机序列号"), EditSerial, BtnSerial}});
+    // The long label of the third column would widen the window past its designed width.
+    Edit3->setMinimumWidth(80);
+    EditSerial->setMinimumWidth(80);
 
     const ContainsSearch search = makeContainsSearch(QStringLiteral("GroupBox6"), this);
     GroupBox6 = search.group;
@@ -105,8 +120,9 @@ Tchaxun::Tchaxun(QWidget* parent)
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
          reportColumn(QStringLiteral("地址"), 150, F::Count), reportColumn(QStringLiteral("电话"), 90),
-         reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("主机序列号"), 110),
-         reportColumn(QStringLiteral("应付金额"), 90), reportColumn(QStringLiteral("付款情况"), 70),
+         reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("欠款合计")),
+         unpaidSumColumn(), reportColumn(QStringLiteral("付款情况"), 70),
          reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100)},
         this);
@@ -159,6 +175,8 @@ Tchaxun::Tchaxun(QWidget* parent)
     connect(BitBtn4, &QPushButton::clicked, this, &Tchaxun::BitBtn4Click);
     connect(BitBtn6, &QPushButton::clicked, this, &Tchaxun::BitBtn6Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tchaxun::BitBtn5Click);
+    connect(EditSerial, &QLineEdit::returnPressed, BtnSerial, &QPushButton::click);
+    connect(BtnSerial, &QPushButton::clicked, this, &Tchaxun::BtnSerialClick);
     connect(BitBtn7, &QPushButton::clicked, this, &Tchaxun::BitBtn7Click);
     connect(BitBtn8, &QPushButton::clicked, this, &Tchaxun::BitBtn8Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
@@ -174,7 +192,7 @@ Tchaxun::~Tchaxun() {
 }
 
 void Tchaxun::FormShow() {
-    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, EditSerial})
         e->clear();
     closeHistories();
     GroupBox5->hide();
@@ -216,12 +234,17 @@ void Tchaxun::LoadHistoryByNumber() {
     }
     const qint64 number = Edit4->text().toLongLong();
     const InvoiceFilter invoice = invoiceFilterFromIndex(RadioGroup1->itemIndex());
+    loadHistories([&](RecordTable table) { return historyByNumber(table, number, invoice); });
+}
+
+void Tchaxun::loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement) {
     const std::pair<Query*, RecordTable> loads[] = {{DM1->ADOQuery6, RecordTable::Repairs},
                                                     {DM1->ADOQuery7, RecordTable::Sales},
                                                     {DM1->ADOQuery8, RecordTable::Accounts}};
     for (const auto& [query, table] : loads) {
         QString error;
-        if (!openReport(query, historyByNumber(table, number, invoice), &error)) {
+        const std::optional<TableQuery> records = statement(table);
+        if (!records || !openReport(query, *records, &error)) {
             Dialogs::standardError(this, error);
             return;
         }
@@ -246,18 +269,8 @@ void Tchaxun::exactSearch(QLineEdit* searched, const QString& column, const QLis
     const QString text = searched->text();
     if (!showCustomerExact(this, column, text, fills, empties))
         return;
-    QString error;
     // The records keep their own copy of the customer's data: match that, not the number.
-    const std::pair<Query*, RecordTable> loads[] = {{DM1->ADOQuery6, RecordTable::Repairs},
-                                                    {DM1->ADOQuery7, RecordTable::Sales},
-                                                    {DM1->ADOQuery8, RecordTable::Accounts}};
-    for (const auto& [query, table] : loads) {
-        auto statement = historyByColumn(table, column, text);
-        if (!statement || !openReport(query, *statement, &error)) {
-            Dialogs::standardError(this, error);
-            return;
-        }
-    }
+    loadHistories([&](RecordTable table) { return historyByColumn(table, column, text); });
 }
 
 void Tchaxun::BitBtn3Click() {
@@ -294,6 +307,17 @@ void Tchaxun::BitBtn5Click() {
                  {Edit1, QStringLiteral("客户名称")},
                  {Edit4, QStringLiteral("客户编号")}},
                 {Edit1, Edit4, Edit3, Edit5, Edit6});
+}
+
+void Tchaxun::BtnSerialClick() {
+    const QString serial = EditSerial->text().trimmed();
+    if (serial.isEmpty())
+        return;
+    // The machine's records may belong to several customers: the boxes show none of them.
+    GroupBox5->hide();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit6})
+        e->clear();
+    loadHistories([&](RecordTable table) { return historyBySerial(table, serial); });
 }
 
 void Tchaxun::BitBtn7Click() {

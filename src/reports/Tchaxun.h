@@ -1,7 +1,11 @@
 #pragma once
 
+#include "reports/ReportQueries.h"
 #include "reports/ReportWidgets.h"
 #include "ui/Dialogs.h"
+
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -12,7 +16,6 @@ class QPushButton;
 namespace sd {
 
 class DBGrid;
-enum class RecordTable;
 
 // Everything recorded for one customer: master data, sales, repairs and account entries.
 class Tchaxun : public ReportWindow {
@@ -32,6 +35,8 @@ public:
     QPushButton* BitBtn4;
     QPushButton* BitBtn6;
     QPushButton* BitBtn5;
+    QLineEdit* EditSerial;
+    QPushButton* BtnSerial;
     QGroupBox* GroupBox6;
     QComboBox* ComboBox1;
     QLabel* Label5;
@@ -65,6 +70,8 @@ public slots:
     void BitBtn4Click();
     void BitBtn6Click();
     void BitBtn5Click();
+    // Every sale, repair and account entry of the machine with the serial in EditSerial.
+    void BtnSerialClick();
     void BitBtn7Click();
     void DBGridEh4DblClick();
     void BitBtn8Click();
@@ -78,6 +85,8 @@ private:
     void exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
                      const QList<QLineEdit*>& empties);
     void closeHistories();
+    // Opens the three history queries, repairs first; stops at the first failure, shown.
+    void loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement);
     void placePickList();
 };
 

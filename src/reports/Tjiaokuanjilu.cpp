@@ -2,11 +2,13 @@
 
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
+#include "reports/PrintDBGridEh.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,18 @@
 namespace sd {
 
 Tjiaokuanjilu* jiaokuanjilu = nullptr;
+
+namespace {
+const QString kPrintTitle = QStringLiteral("客户交款记录");
+
+QDateEdit* datePicker(const QString& name, QWidget* parent) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
+}
+} // namespace
 
 Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     : ReportWindow(QStringLiteral("jiaokuanjilu"), QStringLiteral("查询客户交款记录"), QSize(907, 605),
@@ -73,6 +87,13 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     gridBox->setContentsMargins(2, 2, 2, 2);
     gridBox->addWidget(DBGridEh1);
 
+    DateFrom = datePicker(QStringLiteral("DateFrom"), this);
+    DateTo = datePicker(QStringLiteral("DateTo"), this);
+    BtnPeriod = makeReportButton(QStringLiteral("BtnPeriod"), QStringLiteral("查询"), this);
+    BtnPrint = makeReportButton(QStringLiteral("BtnPrint"), QStringLiteral("打印"), this);
+    PrintDBGridEh1 = new PrintDBGridEh(DBGridEh1, kPrintTitle, this);
+    PrintDBGridEh1->setObjectName(QStringLiteral("PrintDBGridEh1"));
+
     auto* side = new QVBoxLayout;
     side->addWidget(GroupBox4);
     auto* buttons = new QHBoxLayout;
@@ -80,6 +101,15 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     buttons->addStretch(1);
     buttons->addWidget(BitBtn2);
     side->addLayout(buttons);
+    auto* period = new QGridLayout;
+    period->addWidget(new QLabel(QStringLiteral("起始日期"), this), 0, 0);
+    period->addWidget(DateFrom, 0, 1);
+    period->addWidget(BtnPeriod, 0, 2);
+    period->addWidget(new QLabel(QStringLiteral("终止日期"), this), 1, 0);
+    period->addWidget(DateTo, 1, 1);
+    period->addWidget(BtnPrint, 1, 2);
+    period->setColumnStretch(1, 1);
+    side->addLayout(period);
     side->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 3);
@@ -111,6 +141,8 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     connect(BitBtn8, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn8Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn3Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn2Click);
+    connect(BtnPeriod, &QPushButton::clicked, this, &Tjiaokuanjilu::BtnPeriodClick);
+    connect(BtnPrint, &QPushButton::clicked, this, &Tjiaokuanjilu::BtnPrintClick);
     connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tjiaokuanjilu::DBGridEh4DblClick);
     connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tjiaokuanjilu::DBGridEh1DblClick);
 }
@@ -126,6 +158,9 @@ void Tjiaokuanjilu::FormShow() {
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
         e->clear();
     resetContainsColumns(ComboBox1);
+    const QDate today = QDate::currentDate();
+    DateFrom->setDate(QDate(today.year(), today.month(), 1));
+    DateTo->setDate(today);
 }
 
 void Tjiaokuanjilu::placePickList() {
@@ -150,6 +185,7 @@ void Tjiaokuanjilu::Edit2KeyPress() {
 
 void Tjiaokuanjilu::loadPaymentsOf(const QString& number) {
     QString error;
+    PrintDBGridEh1->setTitle(kPrintTitle);
     if (!openReport(DM1->ADOQuery9, paymentsByNumber(number.toLongLong()), &error))
         Dialogs::standardError(this, error);
 }
@@ -175,6 +211,7 @@ void Tjiaokuanjilu::exactSearch(QLineEdit* searched, const QString& column, cons
         return;
     // Payments keep their own copy of the customer's data: match that, not the number.
     QString error;
+    PrintDBGridEh1->setTitle(kPrintTitle);
     auto statement = paymentsByColumn(column, text);
     if (!statement || !openReport(DM1->ADOQuery9, *statement, &error))
         Dialogs::standardError(this, error);
@@ -241,6 +278,7 @@ void Tjiaokuanjilu::BitBtn8Click() {
 
 void Tjiaokuanjilu::BitBtn3Click() {
     QString error;
+    PrintDBGridEh1->setTitle(kPrintTitle);
     if (!openReport(DM1->ADOQuery9, allPayments(), &error)) {
         Dialogs::standardError(this, error);
         return;
@@ -259,6 +297,31 @@ void Tjiaokuanjilu::DBGridEh1DblClick() {
 
 void Tjiaokuanjilu::BitBtn2Click() {
     closeChildWindow(this);
+}
+
+void Tjiaokuanjilu::BtnPeriodClick() {
+    const QDate first = DateFrom->date();
+    const QDate last = DateTo->date();
+    if (first > last) {
+        Dialogs::error(this, QStringLiteral("起始日期不能晚于终止日期！"));
+        return;
+    }
+    QString error;
+    if (!openReport(DM1->ADOQuery9, paymentsInPeriod(first, last), &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    // Every customer's payments: the boxes name none.
+    GroupBox5->hide();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        e->clear();
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    PrintDBGridEh1->setTitle(kPrintTitle + QStringLiteral("（") + first.toString(format) +
+                             QStringLiteral("至") + last.toString(format) + QStringLiteral("）"));
+}
+
+void Tjiaokuanjilu::BtnPrintClick() {
+    PrintDBGridEh1->Preview(this);
 }
 
 } // namespace sd

@@ -4,6 +4,7 @@
 #include "ui/Dialogs.h"
 
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -12,6 +13,7 @@ class QPushButton;
 namespace sd {
 
 class DBGrid;
+class PrintDBGridEh;
 
 // The money received: one customer's payments, or every payment by date.
 class Tjiaokuanjilu : public ReportWindow {
@@ -43,7 +45,12 @@ public:
     QGroupBox* GroupBox5;
     DBGrid* DBGridEh4;
     QPushButton* BitBtn8;
+    QDateEdit* DateFrom;
+    QDateEdit* DateTo;
+    QPushButton* BtnPeriod; // the payments of every customer in the period
+    QPushButton* BtnPrint;
     Dialogs::FileDialog SaveDialog1;
+    PrintDBGridEh* PrintDBGridEh1;
 
 public slots:
     void FormShow() override;
@@ -63,6 +70,8 @@ public slots:
     void BitBtn3Click();
     void DBGridEh1DblClick();
     void BitBtn2Click();
+    void BtnPeriodClick();
+    void BtnPrintClick();
 
 protected:
 private:

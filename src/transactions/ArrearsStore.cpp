@@ -90,6 +90,33 @@ bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error
     return readEntries(db, kColumns + from + kUnpaid + QStringLiteral(" order by 客户名称"), {}, out, error);
 }
 
+bool customerOwed(Database& db, qint64 customerNumber, CustomerOwed* out, QString* error) {
+    Statement st(db, QStringLiteral("select 应付金额 from 帐款明细 ") + kUnpaid +
+                         QStringLiteral(" and 客户编号=?"));
+    st.bindAll({static_cast<qlonglong>(customerNumber)});
+    CustomerOwed owed;
+    while (st.isValid() && st.next()) {
+        ++owed.count;
+        if (owed.total)
+            owed.total = owed.total->checkedAdd(Money::fromVariant(st.value(0)).value_or(Money()));
+    }
+    if (!st.isValid() || st.hasError()) {
+        if (error)
+            *error = st.error();
+        return false;
+    }
+    *out = owed;
+    return true;
+}
+
+QString owedText(const CustomerOwed& owed) {
+    if (owed.count == 0)
+        return {};
+    return QStringLiteral("欠款 %1 笔，共 %2 元")
+        .arg(owed.count)
+        .arg(owed.total ? owed.total->toString(2) : kSumOutOfRange);
+}
+
 QString arrearsAmountText(Money amount) {
     QString text = amount.toString(4);
     while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace sd {
@@ -35,6 +36,15 @@ bool findArrears(Database& db, const QString& column, const QString& value, std:
                  QString* error = nullptr);
 // Every entry in arrears, ordered by customer name.
 bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error = nullptr);
+
+// What one customer owes: the count and sum of the customer's entries in arrears (as above).
+struct CustomerOwed {
+    int count = 0;
+    std::optional<Money> total = Money(); // nothing when the sum leaves the range of Money
+};
+bool customerOwed(Database& db, qint64 customerNumber, CustomerOwed* out, QString* error = nullptr);
+// "欠款 N 笔，共 X 元" with X to two decimals; empty when nothing is owed.
+QString owedText(const CustomerOwed& owed);
 
 // How the list shows an amount: two decimals, more when the stored value has them, so that the
 // text always reads back as the same amount.

@@ -2,6 +2,7 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
+#include "transactions/OwedLabel.h"
 #include "ui/CustomerPickList.h"
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
@@ -21,7 +22,11 @@ CustomerLookup::CustomerLookup(QWidget* window, const Setup& setup)
     const Edits& e = m_setup.edits;
     for (QLineEdit* edit : {e.number, e.name, e.contact, e.phone, e.mobile, e.address, e.taxNumber}) {
         if (edit)
-            connect(edit, &QLineEdit::textEdited, this, [this] { m_setup.saveButton->setEnabled(false); });
+            connect(edit, &QLineEdit::textEdited, this, [this] {
+                m_setup.saveButton->setEnabled(false);
+                if (m_setup.owed)
+                    m_setup.owed->forget();
+            });
     }
 }
 
@@ -37,11 +42,15 @@ bool CustomerLookup::lookup(const Rule& rule) {
         m_setup.saveButton->setEnabled(false);
         for (QLineEdit* edit : rule.clear)
             edit->clear();
+        if (m_setup.owed)
+            m_setup.owed->forget();
         return false;
     }
     q->first();
     for (const auto& [edit, column] : rule.fill)
         edit->setText(q->fieldText(column));
+    if (m_setup.owed)
+        m_setup.owed->showCustomer(m_setup.edits.number->text());
     m_setup.saveButton->setEnabled(true);
     m_setup.nextFocus->setFocus(Qt::OtherFocusReason);
     return true;
@@ -62,6 +71,8 @@ void CustomerLookup::pick() {
                             {e.mobile, QStringLiteral("手机")},
                             {e.contact, QStringLiteral("身份证号")},
                             {e.taxNumber, QStringLiteral("出生年")}});
+    if (m_setup.owed)
+        m_setup.owed->showCustomer(e.number->text());
     m_setup.nextFocus->setFocus(Qt::OtherFocusReason);
     hidePickList();
 }

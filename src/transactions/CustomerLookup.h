@@ -12,6 +12,7 @@ class QWidget;
 namespace sd {
 
 class DBGrid;
+class OwedLabel;
 
 // Finding the customer of an entry window: exact lookups on Enter, contains-searches into the
 // shared pick list (DM1->ADOQuery5, so every window showing it sees the latest search), the
@@ -39,6 +40,7 @@ public:
         DBGrid* grid = nullptr;
         QString notFoundText;
         QString notFoundCaption;
+        OwedLabel* owed = nullptr; // follows the customer found or picked
     };
 
     // One exact lookup: the edit typed in and the column it is compared with, the edits filled

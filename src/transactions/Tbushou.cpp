@@ -3,6 +3,7 @@
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
 #include "security/CurrentOperator.h"
+#include "transactions/OwedLabel.h"
 #include "ui/ChildWindow.h"
 #include "ui/CustomerPickList.h"
 #include "ui/DBGrid.h"
@@ -217,6 +218,11 @@ Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
         btn->setFixedWidth(48);
     }
     criteria->setColumnMinimumWidth(1, 240);
+    LabelOwed = new OwedLabel(GroupBox1);
+    criteria->addWidget(LabelOwed, static_cast<int>(rows.size()), 1, 1, 2);
+    // A box typed in no longer shows the customer found.
+    for (const auto& [caption, edit, btn] : rows)
+        connect(edit, &QLineEdit::textEdited, LabelOwed, &OwedLabel::forget);
 
     GroupBox4 = new QGroupBox(QStringLiteral("模糊查找"), this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
@@ -358,6 +364,7 @@ void Tbushou::FormShow() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         edit->clear();
     m_model->clear();
+    LabelOwed->forget();
     GroupBox3->hide();
     ComboBox1->clear();
     ComboBox1->addItems(kSearchColumns);
@@ -396,6 +403,10 @@ void Tbushou::searchBy(const QString& column, QLineEdit* edit) {
         if (field != edit)
             field->setText(found ? scratch->fieldText(name) : QString());
     }
+    if (found)
+        LabelOwed->showCustomer(Edit5->text());
+    else
+        LabelOwed->forget();
     // The arrears carry the typed value itself, also when no customer has it any more.
     std::vector<ArrearsEntry> entries;
     const bool ok = findArrears(DM1->ADOConnection1, column, text, &entries, &error);
@@ -440,6 +451,7 @@ void Tbushou::DBGridEh2DblClick() {
                             {Edit3, QStringLiteral("电话")},
                             {Edit7, QStringLiteral("手机")}});
     GroupBox3->hide();
+    LabelOwed->showCustomer(Edit5->text());
     m_model->clear();
     std::vector<ArrearsEntry> entries;
     QString error;
@@ -479,6 +491,7 @@ void Tbushou::BitBtn3Click() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         edit->clear();
     m_model->clear();
+    LabelOwed->refresh();
 }
 
 void Tbushou::BitBtn4Click() {

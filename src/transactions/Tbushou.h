@@ -16,6 +16,7 @@ class QTableView;
 namespace sd {
 
 class DBGrid;
+class OwedLabel;
 
 // The arrears list: one row per listed entry with a tick box on its id. Rows hold the values
 // read when the list was filled; collecting works from them, not from a new read.
@@ -65,6 +66,7 @@ public:
     QPushButton* BitBtn13;
     QLineEdit* Edit2; // 地址
     QPushButton* BitBtn11;
+    OwedLabel* LabelOwed;
     QGroupBox* GroupBox4; // 模糊查找
     QComboBox* ComboBox1;
     QLabel* Label8;

@@ -5,6 +5,7 @@
 #include "transactions/CustomerLookup.h"
 #include "transactions/EntryForm.h"
 #include "transactions/EntryStore.h"
+#include "transactions/OwedLabel.h"
 #include "transactions/PaymentRadioGroup.h"
 #include "ui/AmountFilter.h"
 #include "ui/ChildWindow.h"
@@ -67,6 +68,9 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     BitBtn1 = b.searchButton(1, "BitBtn1");
     BitBtn7 = b.searchButton(3, "BitBtn7");
     BitBtn8 = b.searchButton(4, "BitBtn8");
+    // Beside the read-only contact row, where nothing else stands.
+    LabelOwed = new OwedLabel(GroupBox1);
+    LabelOwed->setGeometry(EntryFormBuilder::kMarkLeft, EntryFormBuilder::rowTop(2), 264, 22);
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -121,6 +125,7 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     setup.grid = DBGridEh2;
     setup.notFoundText = QStringLiteral("此客户不存在！");
     setup.notFoundCaption = QStringLiteral("提示");
+    setup.owed = LabelOwed;
     m_lookup = new CustomerLookup(this, setup);
 
     m_enter = new EnterChain(this);
@@ -148,6 +153,7 @@ Tdinggou::~Tdinggou() = default;
 void Tdinggou::FormShow() {
     RzRadioGroup2->loadPreselection(kPreselectionKey);
     clearEntry();
+    LabelOwed->forget();
     DateTimePicker1->setDate(QDate::currentDate());
     BitBtn2->setEnabled(false);
     GroupBox2->hide();
@@ -198,6 +204,8 @@ void Tdinggou::BitBtn2Click() {
     }
     Dialogs::information(this, QStringLiteral("订购资料录入成功！"));
     clearEntry();
+    // What the customer owes now, until the next customer is looked up.
+    LabelOwed->showCustomer(sale.customer.number);
     BitBtn2->setEnabled(false);
     Edit7->setFocus();
 }

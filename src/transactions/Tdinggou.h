@@ -13,6 +13,7 @@ namespace sd {
 
 class DBGrid;
 class EnterChain;
+class OwedLabel;
 class PaymentRadioGroup;
 
 // Sales entry: one sale to a customer found by the lookup, written with its account entry and,
@@ -48,6 +49,7 @@ public:
     QPushButton* BitBtn6;
     QPushButton* BitBtn7;
     QPushButton* BitBtn8;
+    OwedLabel* LabelOwed;
     QPushButton* BitBtn2; // 保存
     QPushButton* BitBtn3; // 退出
 

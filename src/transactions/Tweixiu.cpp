@@ -7,6 +7,7 @@
 #include "transactions/CustomerLookup.h"
 #include "transactions/EntryForm.h"
 #include "transactions/EntryStore.h"
+#include "transactions/OwedLabel.h"
 #include "transactions/PaymentRadioGroup.h"
 #include "ui/AmountFilter.h"
 #include "ui/ChildWindow.h"
@@ -72,6 +73,9 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     BitBtn1 = b.searchButton(1, "BitBtn1");
     BitBtn7 = b.searchButton(3, "BitBtn7");
     BitBtn8 = b.searchButton(4, "BitBtn8");
+    // Beside the read-only contact row, where nothing else stands.
+    LabelOwed = new OwedLabel(GroupBox1);
+    LabelOwed->setGeometry(EntryFormBuilder::kMarkLeft, EntryFormBuilder::rowTop(2), 188, 22);
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -138,6 +142,7 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     setup.grid = DBGridEh2;
     setup.notFoundText = QStringLiteral("此客户不存在!");
     setup.notFoundCaption = QStringLiteral("提示！");
+    setup.owed = LabelOwed;
     m_lookup = new CustomerLookup(this, setup);
 
     m_enter = new EnterChain(this);
@@ -183,6 +188,7 @@ void Tweixiu::FormShow() {
     RzRadioGroup2->loadPreselection(kPreselectionKey);
     loadRepairItems();
     clearEntry();
+    LabelOwed->forget();
     DateTimePicker1->setDate(QDate::currentDate());
     GroupBox2->hide();
     BitBtn2->setEnabled(false);
@@ -283,6 +289,8 @@ void Tweixiu::BitBtn2Click() {
     }
     Dialogs::information(this, QStringLiteral("维修资料录入成功！"));
     clearEntry();
+    // What the customer owes now, until the next customer is looked up.
+    LabelOwed->showCustomer(repair.customer.number);
     DateTimePicker1->setDate(QDate::currentDate());
     BitBtn2->setEnabled(false);
     Edit6->setFocus();

@@ -15,6 +15,7 @@ namespace sd {
 
 class DBGrid;
 class EnterChain;
+class OwedLabel;
 class PaymentRadioGroup;
 
 // Repair entry: one repair with its ticked repair items for a customer found by the lookup,
@@ -51,6 +52,7 @@ public:
     QPushButton* BitBtn6;
     QPushButton* BitBtn7;
     QPushButton* BitBtn8;
+    OwedLabel* LabelOwed;
     QPushButton* BitBtn2; // 保存
     QPushButton* BitBtn3; // 退出
 

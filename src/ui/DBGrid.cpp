@@ -406,7 +406,8 @@ Qt::Alignment DBGrid::columnAlignment(int column) const {
 Qt::Alignment DBGrid::footerAlignment(int column) const {
     const GridColumn::Footer kind =
         column >= 0 && column < m_columns.size() ? m_columns[column].footer : GridColumn::Footer::None;
-    if (kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum)
+    if (kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum ||
+        kind == GridColumn::Footer::SumWhere)
         return Qt::AlignRight;
     return columnAlignment(column) & Qt::AlignHorizontal_Mask;
 }
@@ -435,11 +436,17 @@ void DBGrid::recomputeFooters() {
             m_footerNumbers << Money::fromYuan(n);
             break;
         }
-        case GridColumn::Footer::Sum: {
+        case GridColumn::Footer::Sum:
+        case GridColumn::Footer::SumWhere: {
             // The database adds the whole result up; no rows need to be loaded for it.
             int column = q ? q->columnIndex(c.field) : -1;
             bool overflow = false;
-            qint64 total = column >= 0 ? q->columnSum(column, &overflow).value_or(0) : 0;
+            qint64 total = 0;
+            if (column >= 0 && c.footer == GridColumn::Footer::Sum)
+                total = q->columnSum(column, &overflow).value_or(0);
+            else if (column >= 0)
+                total = q->columnSumWhere(column, q->columnIndex(c.whereField), c.whereValue, &overflow)
+                            .value_or(0);
             if (overflow) {
                 // Amounts stored before the limit on typed amounts can add up past any figure.
                 m_footerTexts << kSumOutOfRange;

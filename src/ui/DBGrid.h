@@ -17,7 +17,8 @@ class DBGridModel;
 class DBGridFooter;
 
 struct GridColumn {
-    enum class Footer { None, Text, Count, Sum };
+    // SumWhere: the sum over the rows whose `whereField` equals `whereValue`.
+    enum class Footer { None, Text, Count, Sum, SumWhere };
     GridColumn() = default;
     GridColumn(QString field, QString title, int width = 80, Qt::Alignment alignment = Qt::AlignCenter,
                Footer footer = Footer::None, QString footerText = {})
@@ -29,6 +30,8 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignCenter;
     Footer footer = Footer::None;
     QString footerText; // for Footer::Text
+    QString whereField; // for Footer::SumWhere
+    QVariant whereValue;
 };
 
 // The one data grid of the program: a view over a query's rows with column definitions, a

@@ -32,6 +32,7 @@ private slots:
         QTest::addColumn<QStringList>("paidEntries");
         QTest::addColumn<QStringList>("unpaidEntries");
         QTest::addColumn<QString>("entriesCount");
+        QTest::addColumn<QString>("unpaidSum");
 
         const QString s = QStringLiteral("合计次数"), a = QStringLiteral("合计金额"),
                       r = QStringLiteral("维修次数"), f = QStringLiteral("维修费合计");
@@ -66,18 +67,18 @@ private slots:
                                   << repairsFooter("1", "150.00", "100.00")
                                   << QStringList{QStringLiteral("订购1"), QStringLiteral("订购6")}
                                   << QStringList{QStringLiteral("维修1"), QStringLiteral("订购2")}
-                                  << QStringLiteral("4");
+                                  << QStringLiteral("4") << QStringLiteral("2149.99");
         QTest::newRow("发票已开") << 0 << QStringList{QStringLiteral("SN-S1"), QStringLiteral("SN-S6")}
                                   << salesFooter("2", "3623.95", "320.25") << QStringList{}
                                   << repairsFooter("0", "0.00", "0.00")
                                   << QStringList{QStringLiteral("订购1"), QStringLiteral("订购6")}
-                                  << QStringList{} << QStringLiteral("2");
+                                  << QStringList{} << QStringLiteral("2") << QStringLiteral("0.00");
         QTest::newRow("发票未开") << 1 << QStringList{QStringLiteral("SN-S2")}
                                   << salesFooter("1", "1999.99", "100.00")
                                   << QStringList{QStringLiteral("SN-R1")}
                                   << repairsFooter("1", "150.00", "100.00") << QStringList{}
                                   << QStringList{QStringLiteral("维修1"), QStringLiteral("订购2")}
-                                  << QStringLiteral("2");
+                                  << QStringLiteral("2") << QStringLiteral("2149.99");
     }
 
     void numberSearchHonoursTheInvoiceFilter() {
@@ -89,6 +90,7 @@ private slots:
         QFETCH(QStringList, paidEntries);
         QFETCH(QStringList, unpaidEntries);
         QFETCH(QString, entriesCount);
+        QFETCH(QString, unpaidSum);
         sdtest::ProgramFolderFixture fx;
         shop::fill(fx);
         Tchaxun w;
@@ -124,6 +126,8 @@ private slots:
                  expectedSerials);
         QCOMPARE(w.DBGridEh3->footerText(1), QStringLiteral("合计笔数"));
         QCOMPARE(w.DBGridEh3->footerText(2), entriesCount);
+        QCOMPARE(w.DBGridEh3->footerText(5), QStringLiteral("欠款合计"));
+        QCOMPARE(w.DBGridEh3->footerText(6), unpaidSum);
 
         // Changing the filter alone reloads nothing.
         QTest::mouseClick(w.RadioGroup1->button(filter == 2 ? 0 : 2), Qt::LeftButton);
@@ -150,6 +154,44 @@ private slots:
         QCOMPARE(sorted(shop::column(w.DBGridEh2, QStringLiteral("主机序列号"))),
                  (QStringList{QStringLiteral("SN-R1"), QStringLiteral("SN-R2")}));
         QCOMPARE(w.DBGridEh3->footerText(2), QStringLiteral("8"));
+    }
+
+    void serialSearchListsTheMachineWhoeverTheCustomer() {
+        sdtest::ProgramFolderFixture fx;
+        shop::fill(fx);
+        // 李四 brought a machine in and took 张三's old machine SN-S1 as its replacement.
+        fx.exec(
+            QStringLiteral("insert into 维修记录 (id,日期,客户编号,客户名称,维修项目,主机序列号,维修费,发票) "
+                           "values (4,'2024-03-08',2,'李四','主机','SN-S1',600000,0)"));
+        fx.exec(QStringLiteral(
+            "insert into 帐款明细 (id,日期,客户编号,客户名称,主机序列号,应付金额,付款情况,发票) "
+            "values ('维修4','2024-03-08',2,'李四','SN-S1',600000,'未付款',0)"));
+        Tchaxun w;
+        w.show();
+        sdtest::typeInto(w.Edit4, QStringLiteral("1"));
+        sdtest::pressEnter(w.Edit4);
+
+        sdtest::typeInto(w.EditSerial, QStringLiteral(" SN-S1 "));
+        sdtest::pressEnter(w.EditSerial);
+        QVERIFY(sdtest::messages().isEmpty());
+        QCOMPARE(shop::column(w.DBGridEh1, QStringLiteral("客户名称")), QStringList{QStringLiteral("张三")});
+        QCOMPARE(shop::column(w.DBGridEh1, QStringLiteral("日期")),
+                 QStringList{QStringLiteral("2024-03-04")});
+        QCOMPARE(shop::column(w.DBGridEh2, QStringLiteral("客户名称")), QStringList{QStringLiteral("李四")});
+        QCOMPARE(shop::column(w.DBGridEh3, QStringLiteral("客户编号")), QStringList{QStringLiteral("2")});
+        QCOMPARE(w.DBGridEh3->footerText(6), QStringLiteral("60.00"));
+        // The boxes named the previous customer, not the machine's.
+        for (QLineEdit* e : {w.Edit1, w.Edit2, w.Edit3, w.Edit4, w.Edit6})
+            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+
+        // Blanks only: nothing happens; part of a serial: no machine.
+        sdtest::typeInto(w.EditSerial, QStringLiteral("  "));
+        sdtest::pressEnter(w.EditSerial);
+        QCOMPARE(shop::column(w.DBGridEh2, QStringLiteral("客户名称")), QStringList{QStringLiteral("李四")});
+        sdtest::typeInto(w.EditSerial, QStringLiteral("SN-S"));
+        sdtest::pressEnter(w.EditSerial);
+        QCOMPARE(shop::column(w.DBGridEh1, QStringLiteral("客户名称")), QStringList{});
+        QCOMPARE(shop::column(w.DBGridEh2, QStringLiteral("客户名称")), QStringList{});
     }
 
     void renamedCustomerIsFoundInRecordsOnlyByTheOldName() {

@@ -1,7 +1,10 @@
+#include "reports/PrintDBGridEh.h"
+#include "reports/PrintPreviewWindow.h"
 #include "reports/Tjiaokuanjilu.h"
 #include "test_history_shop.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -158,6 +161,62 @@ private slots:
         QFile file(target + QStringLiteral(".txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("7939.45"));
+    }
+
+    void periodListsEveryCustomersPaymentsBothDaysIncluded() {
+        sdtest::ProgramFolderFixture fx;
+        shop::fill(fx);
+        Tjiaokuanjilu w;
+        w.show();
+        const QDate today = QDate::currentDate();
+        QCOMPARE(w.DateFrom->date(), QDate(today.year(), today.month(), 1));
+        QCOMPARE(w.DateTo->date(), today);
+
+        w.Edit1->setText(QStringLiteral("李四"));
+        shop::pickDate(w.DateFrom, shop::kDay1);
+        shop::pickDate(w.DateTo, shop::kDay3);
+        sdtest::click(w.BtnPeriod);
+        QVERIFY(sdtest::messages().isEmpty());
+        QCOMPARE(shop::column(w.DBGridEh1, QStringLiteral("日期")),
+                 (QStringList{QStringLiteral("2024-03-04"), QStringLiteral("2024-03-05"),
+                              QStringLiteral("2024-03-05"), QStringLiteral("2024-03-06")}));
+        QCOMPARE(shop::footers(w.DBGridEh1), (QStringList{{},
+                                                          QStringLiteral("合计次数"),
+                                                          QStringLiteral("4"),
+                                                          {},
+                                                          {},
+                                                          QStringLiteral("合计金额"),
+                                                          QStringLiteral("7816.00"),
+                                                          {},
+                                                          {}}));
+        QVERIFY(w.Edit1->text().isEmpty());
+
+        // Export and print take what the grid shows.
+        const QString target = fx.file(QStringLiteral("期间交款"));
+        Dialogs::pushFileName(target, 1);
+        sdtest::doubleClickRow(w.DBGridEh1->view(), 0);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
+        QFile file(target + QStringLiteral(".txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray exported = file.readAll();
+        QVERIFY(exported.contains("7816.00") && !exported.contains("123.45"));
+        sdtest::click(w.BtnPrint);
+        auto* preview = w.findChild<PrintPreviewWindow*>();
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->previewWidget()->pageCount() > 0 && !preview->isBuilding());
+        QCOMPARE(w.PrintDBGridEh1->title(), QStringLiteral("客户交款记录（2024-03-04至2024-03-06）"));
+        delete preview;
+
+        // The wrong way round: refused, the grid stays.
+        Dialogs::clearShown();
+        shop::pickDate(w.DateFrom, shop::kDay3.addDays(1));
+        sdtest::click(w.BtnPeriod);
+        const auto shown = Dialogs::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("起始日期不能晚于终止日期！"));
+        QCOMPARE(shown[0].caption, QStringLiteral("提示"));
+        QCOMPARE(shown[0].icon, Dialogs::Icon::Error);
+        QCOMPARE(DM1->ADOQuery9->recordCount(), 4);
     }
 };
 

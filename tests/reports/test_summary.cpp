@@ -289,13 +289,13 @@ private slots:
                 statements << historyByNumber(t, 1, i) << periodSummary(t, shop::kDay1, shop::kDay3, {}, i);
             for (const QString& c : columns)
                 statements << *historyByColumn(t, c, QStringLiteral("x"));
-            statements << dayRecords(t, shop::kDay1);
+            statements << dayRecords(t, shop::kDay1) << historyBySerial(t, QStringLiteral("SN-1"));
         }
         for (PaymentFilter p : {PaymentFilter::Paid, PaymentFilter::Unpaid})
             statements << periodSummary(RecordTable::Accounts, shop::kDay1, shop::kDay3, {},
                                         InvoiceFilter::All, p)
                        << unfilteredSummary(RecordTable::Accounts, p);
-        statements << paymentsByNumber(1);
+        statements << paymentsByNumber(1) << paymentsInPeriod(shop::kDay1, shop::kDay3);
         for (const QString& c : columns)
             statements << *paymentsByColumn(c, QStringLiteral("x"));
 

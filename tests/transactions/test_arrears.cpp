@@ -2,6 +2,7 @@
 #include "security/CurrentOperator.h"
 #include "support/TestSupport.h"
 #include "test_arrears_support.h"
+#include "transactions/OwedLabel.h"
 #include "transactions/Tbushou.h"
 #include "ui/DBGrid.h"
 
@@ -144,6 +145,38 @@ private slots:
         QCOMPARE(w.arrears()->rowCount(), 0);
         for (QLineEdit* e : {w.Edit1, w.Edit2, w.Edit3, w.Edit4, w.Edit5, w.Edit7})
             QVERIFY(e->text().isEmpty());
+    }
+
+    void owedLineShowsTheFoundCustomerUntilCollected() {
+        sdtest::ProgramFolderFixture fx;
+        sdtest::addCustomer(fx, 1, QStringLiteral("张三"), QStringLiteral("555"));
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("100"));
+        addEntry(fx, QStringLiteral("维修1"), 1, QStringLiteral("张三"), QStringLiteral("250.5"));
+        addEntry(fx, QStringLiteral("订购2"), 1, QStringLiteral("张三"), QStringLiteral("60"),
+                 QStringLiteral("已付款"));
+        addEntry(fx, QStringLiteral("订购3"), 1, QStringLiteral("张三"), QStringLiteral("0"));
+        addEntry(fx, QStringLiteral("订购4"), 2, QStringLiteral("李四"), QStringLiteral("70"));
+
+        Tbushou w;
+        w.show();
+        QCOMPARE(w.LabelOwed->text(), QString());
+        sdtest::typeText(w.Edit3, QStringLiteral("555"));
+        sdtest::pressEnter(w.Edit3);
+        QCOMPARE(w.LabelOwed->text(), QStringLiteral("欠款 2 笔，共 350.50 元"));
+
+        sdtest::typeText(w.Edit5, QStringLiteral("9"));
+        QCOMPARE(w.LabelOwed->text(), QString());
+        sdtest::pressEnter(w.Edit5);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("此客户档案信息不存在！")});
+        QCOMPARE(w.LabelOwed->text(), QString());
+
+        sdtest::typeText(w.Edit5, QStringLiteral("1"));
+        sdtest::pressEnter(w.Edit5);
+        QCOMPARE(w.LabelOwed->text(), QStringLiteral("欠款 2 笔，共 350.50 元"));
+        sdtest::click(w.BitBtn5);
+        sdtest::click(w.BitBtn3);
+        QCOMPARE(Dialogs::shown().last().text, QStringLiteral("补收欠款成功！"));
+        QCOMPARE(w.LabelOwed->text(), QString());
     }
 
     void refusesACollectionThatSumsToZero_data() {

@@ -4,6 +4,7 @@
 #include "security/CurrentOperator.h"
 #include "test_lookup_shop.h"
 #include "transactions/EntryStore.h"
+#include "transactions/OwedLabel.h"
 #include "transactions/PaymentRadioGroup.h"
 #include "transactions/Tdinggou.h"
 #include "transactions/Tweixiu.h"
@@ -292,6 +293,38 @@ private slots:
                  QList<QVariantList>({{u"订购1"_s, u"未付款"_s, units("88")}}));
         QCOMPARE(count(fx, u"收款记录"_s), 0);
         QCOMPARE(w.RzRadioGroup2->itemIndex(), 1);
+    }
+
+    void owedLineFollowsTheLookedUpCustomer() {
+        sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
+        SaleEntry unpaid = saleFor(kZhang);
+        unpaid.paid = false;
+        for (SaleEntry s : {unpaid, unpaid, saleFor(kZhang)})
+            QVERIFY(saveSale(fx.db(), s).ok);
+        Tdinggou w;
+        QVERIFY(showActive(&w));
+        QCOMPARE(w.LabelOwed->text(), QString());
+
+        typeText(w.customerEdits().number, u"7"_s);
+        enterAtFocus();
+        QCOMPARE(w.LabelOwed->text(), u"欠款 2 笔，共 9999.00 元"_s);
+        // A box changed by hand no longer names that customer.
+        typeText(w.customerEdits().name, u"张"_s);
+        QCOMPARE(w.LabelOwed->text(), QString());
+
+        typeText(w.customerEdits().number, u"7"_s);
+        enterAtFocus();
+        w.RzRadioGroup2->item(1)->click();
+        typeText(w.Edit6, u"0.5"_s);
+        sdtest::click(w.BitBtn2);
+        QCOMPARE(lastShown().text, u"订购资料录入成功！"_s);
+        QCOMPARE(w.LabelOwed->text(), u"欠款 3 笔，共 9999.50 元"_s);
+
+        typeText(w.customerEdits().number, u"99"_s);
+        enterAtFocus();
+        QCOMPARE(lastShown().text, u"此客户不存在！"_s);
+        QCOMPARE(w.LabelOwed->text(), QString());
     }
 
     void paymentChoiceIsRememberedPerWindow() {

@@ -1,0 +1,42 @@
+#include "transactions/OwedLabel.h"
+
+#include "data/CustomerSearch.h"
+#include "data/DM1.h"
+#include "transactions/ArrearsStore.h"
+#include "ui/Dialogs.h"
+
+namespace sd {
+
+OwedLabel::OwedLabel(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("LabelOwed"));
+    setStyleSheet(QStringLiteral("color: red;"));
+}
+
+void OwedLabel::showCustomer(const QString& number) {
+    if (number.isEmpty() || !customerNumberError(number).isEmpty()) {
+        forget();
+        return;
+    }
+    m_number = number.toLongLong();
+    refresh();
+}
+
+void OwedLabel::refresh() {
+    clear();
+    if (!m_number)
+        return;
+    CustomerOwed owed;
+    QString error;
+    if (!customerOwed(DM1->ADOConnection1, *m_number, &owed, &error)) {
+        Dialogs::standardError(window(), error);
+        return;
+    }
+    setText(owedText(owed));
+}
+
+void OwedLabel::forget() {
+    m_number.reset();
+    clear();
+}
+
+} // namespace sd
