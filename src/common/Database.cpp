@@ -237,6 +237,14 @@ QVariant Statement::value(int column) const {
     }
 }
 
+bool Statement::isInteger(int column) const {
+    return m_stmt && sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+}
+
+qint64 Statement::integer(int column) const {
+    return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
+}
+
 Transaction::Transaction(Database& db) : m_db(db) {
     m_active = db.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, &m_error);
 }

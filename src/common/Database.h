@@ -68,6 +68,10 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     QVariant value(int column) const;
+    // For reading many rows without a QVariant each: whether the column holds a whole number,
+    // and that number.
+    bool isInteger(int column) const;
+    qint64 integer(int column) const;
 
 private:
     sqlite3* m_db = nullptr;

@@ -37,6 +37,116 @@ int compareValues(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString());
 }
 
+// A value of a sort column, ordered as compareValues orders the QVariant it stands for, without
+// a QVariant for every row of a large result.
+struct SortValue {
+    enum Kind : unsigned char { Null, Integer, Real, Text };
+    Kind kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QString text;
+
+    static SortValue ofInteger(qint64 v) {
+        SortValue s;
+        s.kind = Integer;
+        s.integer = v;
+        return s;
+    }
+    static SortValue of(const QVariant& v) {
+        SortValue s;
+        if (!v.isValid() || v.isNull())
+            return s;
+        if (v.typeId() == QMetaType::LongLong)
+            return ofInteger(v.toLongLong());
+        if (v.typeId() == QMetaType::Double) {
+            s.kind = Real;
+            s.real = v.toDouble();
+        } else {
+            s.kind = Text;
+            s.text = v.toString();
+        }
+        return s;
+    }
+    static int compare(const SortValue& a, const SortValue& b) {
+        if (a.kind == Null || b.kind == Null)
+            return a.kind == b.kind ? 0 : (a.kind == Null ? -1 : 1);
+        if (a.kind == Integer && b.kind == Integer)
+            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+        const bool aNum = a.kind != Text;
+        const bool bNum = b.kind != Text;
+        if (aNum && bNum) {
+            const double x = a.kind == Integer ? static_cast<double>(a.integer) : a.real;
+            const double y = b.kind == Integer ? static_cast<double>(b.integer) : b.real;
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (aNum != bNum)
+            return aNum ? -1 : 1;
+        return a.text.compare(b.text);
+    }
+};
+
+// Adds a value to an exact sum as a footer counts it (null counts nothing); false when the sum
+// would leave the 64-bit range.
+bool addExact(qint64& sum, const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return true;
+    return !__builtin_add_overflow(sum, v.toLongLong(), &sum);
+}
+
+// Exact sums of some columns kept as the rows of a result go by; a sum that leaves the 64-bit
+// range is marked as such, never wrapped.
+struct Totals {
+    QList<int> columns; // the summed columns of the result
+    std::vector<qint64> sums;
+    std::vector<char> overflow;
+
+    void clear() {
+        sums.assign(static_cast<size_t>(columns.size()), 0);
+        overflow.assign(static_cast<size_t>(columns.size()), 0);
+    }
+    void add(size_t i, const QVariant& v) {
+        if (!overflow[i] && !addExact(sums[i], v))
+            overflow[i] = 1;
+    }
+    void addRow(const QVariantList& values) {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            add(static_cast<size_t>(i), values[columns[i]]);
+    }
+    // The current row of a statement that holds the rowid first, then either every column of the
+    // result or (`packed`) the summed columns alone.
+    void addFrom(const Statement& st, bool packed) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const int at = 1 + (packed ? static_cast<int>(i) : columns[i]);
+            const size_t k = static_cast<size_t>(i);
+            if (overflow[k])
+                continue;
+            if (st.isInteger(at)) {
+                if (__builtin_add_overflow(sums[k], st.integer(at), &sums[k]))
+                    overflow[k] = 1;
+            } else {
+                add(k, st.value(at));
+            }
+        }
+    }
+    std::optional<qint64> result(qsizetype i) const {
+        const size_t k = static_cast<size_t>(i);
+        return overflow[k] ? std::nullopt : std::optional<qint64>(sums[k]);
+    }
+};
+
+// True when the planner answers the statement from indexes alone, without reading the table's rows.
+bool servedByIndexAlone(Database& db, const QString& sql) {
+    Statement plan(db, QStringLiteral("explain query plan ") + sql);
+    bool covered = plan.isValid();
+    while (covered && plan.next()) {
+        const QString step = plan.value(3).toString();
+        if ((step.startsWith(QLatin1String("SCAN ")) || step.startsWith(QLatin1String("SEARCH "))) &&
+            !step.contains(QLatin1String("COVERING INDEX")))
+            covered = false;
+    }
+    return covered && !plan.hasError();
+}
+
 const QVariantList& emptyRow() {
     static const QVariantList row;
     return row;
@@ -155,7 +265,6 @@ bool Query::openEager(QString* error) {
     m_sums.clear();
     m_table.clear();
     m_source.clear();
-    m_idSql.clear();
     m_ids.clear();
     m_cache.clear();
     m_pending.clear();
@@ -171,74 +280,98 @@ bool Query::openEager(QString* error) {
 }
 
 bool Query::openLazy(const TableQuery& table, QString* error) {
-    // Without an order of its own the result keeps the table's order, as "select *" shows it.
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        resetTo(false);
+        return false;
+    };
+    // Without an order of its own the result keeps the table's order, as "select *" shows it:
+    // the rowids are sorted here, so the database may read the rows in whatever order is quickest.
     const QString source = table.source();
-    const QString ordered = source + QStringLiteral(" order by ") +
-                            (table.orderBy.isEmpty() ? QStringLiteral("rowid") : table.orderBy);
-    const QString idSql = QStringLiteral("select rowid from ") + ordered;
+    const QString order = table.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + table.orderBy;
 
-    // First the rows themselves, as far as a small result goes: most results end there, read in a
-    // single pass. A larger one goes on with its rowids alone, keeping the rows read so far.
-    std::vector<qint64> firstIds;
-    std::vector<QVariantList> rows;
+    // First the rows themselves, as far as a small result goes: most results end there, read with
+    // their footer sums in a single pass.
+    Statement all(m_db, QStringLiteral("select rowid, * from ") + source + order);
+    if (!all.isValid())
+        return fail(all.error());
+    all.bindAll(table.params);
     QStringList columns;
-    bool whole = false;
-    {
-        Statement all(m_db, QStringLiteral("select rowid, * from ") + ordered);
-        if (!all.isValid()) {
-            if (error)
-                *error = all.error();
-            resetTo(false);
-            return false;
-        }
-        all.bindAll(m_params);
-        for (int i = 1; i < all.columnCount(); ++i)
-            columns << all.columnName(i);
-        while (firstIds.size() <= kWholeRows && all.next()) {
-            QVariantList values;
-            values.reserve(columns.size());
-            for (int i = 0; i < columns.size(); ++i)
-                values << all.value(i + 1);
-            firstIds.push_back(all.value(0).toLongLong());
-            rows.push_back(std::move(values));
-        }
-        whole = !all.hasError() && firstIds.size() <= kWholeRows;
+    for (int i = 1; i < all.columnCount(); ++i)
+        columns << all.columnName(i);
+    Totals totals;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (isMoneyColumn(columns[i]))
+            totals.columns << i;
     }
-    std::vector<qint64> order = firstIds;
+    totals.clear();
+    std::vector<qint64> ids;
+    std::vector<QVariantList> rows;
+    while (ids.size() <= kWholeRows && all.next()) {
+        QVariantList values;
+        values.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            values << all.value(i + 1);
+        totals.addRow(values);
+        ids.push_back(all.integer(0));
+        rows.push_back(std::move(values));
+    }
+    if (all.hasError())
+        return fail(all.error());
+    const bool whole = ids.size() <= kWholeRows;
+    std::vector<qint64> firstIds = ids;
     if (!whole) {
-        Statement ids(m_db, idSql);
-        ids.bindAll(m_params);
-        std::vector<qint64> allIds;
-        while (ids.next())
-            allIds.push_back(ids.value(0).toLongLong());
-        Statement shape(m_db, QStringLiteral("select * from ") + quotedName(table.table));
-        if (!ids.isValid() || ids.hasError() || !shape.isValid()) {
-            if (error)
-                *error = !ids.error().isEmpty() ? ids.error() : shape.error();
-            resetTo(false);
-            return false;
+        // A larger result goes on with its rowids and sums alone: from an index holding them when
+        // there is one (a whole table's rows need not be decrypted), else from the same statement.
+        QString narrowColumns;
+        for (int c : totals.columns)
+            narrowColumns += QLatin1Char(',') + quotedName(columns[c]);
+        const QString narrowSql =
+            QStringLiteral("select rowid") + narrowColumns + QStringLiteral(" from ") + source + order;
+        const QString idSql = QStringLiteral("select rowid from ") + source + order;
+        const bool withSums = servedByIndexAlone(m_db, narrowSql);
+        if (withSums || servedByIndexAlone(m_db, idSql)) {
+            Statement narrow(m_db, withSums ? narrowSql : idSql);
+            narrow.bindAll(table.params);
+            ids.clear();
+            totals.clear();
+            while (narrow.next()) {
+                ids.push_back(narrow.integer(0));
+                if (withSums)
+                    totals.addFrom(narrow, true);
+            }
+            if (!narrow.isValid() || narrow.hasError())
+                return fail(narrow.error());
+            // Sums the index cannot give are asked of the database when a footer wants them.
+            if (!withSums)
+                totals.columns.clear();
+        } else {
+            while (all.next()) {
+                ids.push_back(all.integer(0));
+                totals.addFrom(all, false);
+            }
+            if (all.hasError())
+                return fail(all.error());
         }
-        order = std::move(allIds);
-        columns.clear();
-        for (int i = 0; i < shape.columnCount(); ++i)
-            columns << shape.columnName(i);
     }
+    if (table.orderBy.isEmpty())
+        std::sort(ids.begin(), ids.end());
     emit aboutToReset();
     m_lazy = true;
     m_whole = whole;
     m_sums.clear();
+    for (int i = 0; i < totals.columns.size(); ++i)
+        m_sums.insert(totals.columns[i], totals.result(i));
     m_table = table.table;
     m_source = source;
-    m_idSql = idSql;
-    m_ids = std::move(order);
+    m_ids = std::move(ids);
     m_cache.clear();
     m_pending.clear();
     m_rows.clear();
     m_columns = columns;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].size() == m_columns.size())
-            insertIntoCache(firstIds[i], std::move(rows[i]));
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        insertIntoCache(firstIds[i], std::move(rows[i]));
     // The first page is read at once, so a small result is a true snapshot of the moment it opened.
     if (!m_ids.empty())
         fetchPage(0);
@@ -441,23 +574,22 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
         *overflow = false;
     if (column < 0 || column >= m_columns.size())
         return std::nullopt;
-    qint64 sum = 0;
-    auto add = [&](const QVariant& v) {
-        if (!v.isValid() || v.isNull())
-            return true;
-        if (!__builtin_add_overflow(sum, v.toLongLong(), &sum))
-            return true;
+    auto outOfRange = [overflow] {
         if (overflow)
             *overflow = true;
-        return false;
+        return std::nullopt;
     };
+    qint64 sum = 0;
     if (!m_lazy) {
         for (const QVariantList& row : m_rows) {
-            if (!add(row[column]))
-                return std::nullopt;
+            if (!addExact(sum, row[column]))
+                return outOfRange();
         }
         return sum;
     }
+    // Kept from the pass that read the result, until its rows change (a sort leaves them alone).
+    if (auto it = m_sums.constFind(column); it != m_sums.constEnd())
+        return *it ? *it : outOfRange();
     if (m_whole) {
         // Every row is at hand: add up what the table holds for them (a new row not posted yet is
         // not in the table), as the database would.
@@ -470,16 +602,13 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
                 complete = false;
                 break;
             }
-            if (!add((*it)[column]))
-                return std::nullopt;
+            if (!addExact(sum, (*it)[column]))
+                return outOfRange();
         }
         if (complete)
             return sum;
     }
-    if (auto it = m_sums.constFind(column); it != m_sums.constEnd())
-        return *it;
-    // One pass adds up the asked column and every money column: footers usually want several,
-    // and the sums stay as they are while the rows do (a sort leaves them alone).
+    // One pass adds up the asked column and every money column: footers usually want several.
     QList<int> summed = {column};
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i != column && isMoneyColumn(m_columns[i]))
@@ -508,9 +637,10 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
         ok = st->next();
     }
     if (!ok) {
-        if (overflow)
-            *overflow = st->error().contains(wrapped);
-        return std::nullopt;
+        if (!st->error().contains(wrapped))
+            return std::nullopt;
+        m_sums.insert(column, std::nullopt);
+        return outOfRange();
     }
     for (int i = 0; i < summed.size(); ++i)
         m_sums.insert(summed[i], st->value(i).toLongLong());
@@ -578,7 +708,7 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
     // The key values of every row: from the rows at hand when the result was read whole,
     // otherwise from one pass over the result that reads only the key columns.
     const size_t n = m_ids.size();
-    std::vector<std::vector<QVariant>> values(static_cast<size_t>(keys.size()), std::vector<QVariant>(n));
+    std::vector<std::vector<SortValue>> values(static_cast<size_t>(keys.size()), std::vector<SortValue>(n));
     bool atHand = m_whole;
     for (size_t i = 0; atHand && i < n; ++i) {
         auto it = m_cache.constFind(m_ids[i]);
@@ -587,7 +717,7 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
             break;
         }
         for (qsizetype k = 0; k < keys.size(); ++k)
-            values[static_cast<size_t>(k)][i] = (*it)[keys[k].first];
+            values[static_cast<size_t>(k)][i] = SortValue::of((*it)[keys[k].first]);
     }
     if (!atHand) {
         std::vector<std::pair<qint64, size_t>> positions(n);
@@ -606,12 +736,15 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
         else // every row of the table; those not in the result are skipped
             st = std::make_unique<Statement>(m_db, select + quotedName(m_table));
         while (st->next()) {
-            const qint64 id = st->value(0).toLongLong();
+            const qint64 id = st->integer(0);
             auto it = std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, size_t(0)));
             if (it == positions.end() || it->first != id)
                 continue;
-            for (qsizetype k = 0; k < keys.size(); ++k)
-                values[static_cast<size_t>(k)][it->second] = st->value(static_cast<int>(k) + 1);
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                const int at = static_cast<int>(k) + 1;
+                values[static_cast<size_t>(k)][it->second] =
+                    st->isInteger(at) ? SortValue::ofInteger(st->integer(at)) : SortValue::of(st->value(at));
+            }
         }
         if (!st->isValid() || st->hasError())
             return false;
@@ -622,7 +755,7 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (qsizetype k = 0; k < keys.size(); ++k) {
             const auto& column = values[static_cast<size_t>(k)];
-            int c = compareValues(column[a], column[b]);
+            int c = SortValue::compare(column[a], column[b]);
             if (c != 0)
                 return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
         }

@@ -147,10 +147,10 @@ private:
     // page at a time; a statement is read whole at open.
     bool m_lazy = false;
     QString m_table;
-    QString m_source;                  // the table and condition without the order
-    QString m_idSql;                   // the statement giving the rowids in result order
-    bool m_whole = false;              // every row was read at open
-    mutable QHash<int, qint64> m_sums; // column sums of a large result, until its rows change
+    QString m_source;     // the table and condition without the order
+    bool m_whole = false; // every row was read at open
+    // Column sums (none: out of the 64-bit range) until the rows change.
+    mutable QHash<int, std::optional<qint64>> m_sums;
     std::vector<qint64> m_ids;
     mutable QHash<qint64, QVariantList> m_cache;
     QHash<qint64, QVariantList> m_pending; // rows being edited or inserted, by rowid

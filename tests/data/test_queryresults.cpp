@@ -18,6 +18,9 @@ private slots:
     void pagingIsChosenByTheKindOfQuery_data();
     void pagingIsChosenByTheKindOfQuery();
     void editableQueryReadsTableQueriesOnly();
+    void largeResultsShowThePlainStatement_data();
+    void largeResultsShowThePlainStatement();
+    void rowsFetchedLaterAreCheckedBeforeDeletion();
 };
 
 namespace {
@@ -205,6 +208,105 @@ void TestQueryResults::editableQueryReadsTableQueriesOnly() {
     QVERIFY(!fx.dm()->ADOall->openTable({QStringLiteral("没有这个表")}, &error));
     QVERIFY(error.contains(QStringLiteral("no such table")));
     QVERIFY(!fx.dm()->ADOall->isOpen());
+}
+
+namespace {
+
+// Sales whose names, prices and addresses are all out of step with the table's order, so that no
+// index hands the rows back in the order of the table.
+void addShuffledSales(sdtest::ProgramFolderFixture& fx, int rows) {
+    sd::Transaction tx(fx.db());
+    sd::Statement st(fx.db(), QStringLiteral("insert into dinggou (id, 客户编号, 客户名称, 地址, 价格, 利润) "
+                                             "values (?, ?, ?, ?, ?, ?)"));
+    for (int i = 1; i <= rows; ++i) {
+        st.reset();
+        st.bindAll({i, i % 3, QStringLiteral("客户%1").arg((i * 7919) % 100003, 6, 10, QLatin1Char('0')),
+                    i % 2 ? QStringLiteral("东乡") : QStringLiteral("西村"),
+                    qlonglong((i * 37) % 101) * 10000, i % 5 ? QVariant(qlonglong(i)) : QVariant()});
+        QVERIFY(st.exec());
+    }
+    QVERIFY(tx.commit());
+}
+
+} // namespace
+
+// Past the size read whole, the rows come by rowid and the sums from an index where one serves,
+// else from the statement itself: the rows, their order and the sums stay those of the plain
+// statement.
+void TestQueryResults::largeResultsShowThePlainStatement_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("orderBy");
+    QTest::newRow("whole table, its own order") << QString() << QVariantList{} << QString();
+    QTest::newRow("indexed condition") << QStringLiteral("客户编号>?") << QVariantList{0} << QString();
+    QTest::newRow("condition no index serves")
+        << QStringLiteral("地址 like '%' || ? || '%'") << QVariantList{QStringLiteral("东")} << QString();
+    QTest::newRow("order of an index") << QString() << QVariantList{} << QStringLiteral("客户名称");
+    QTest::newRow("condition and order")
+        << QStringLiteral("客户编号<?") << QVariantList{2} << QStringLiteral("客户名称 desc");
+    QTest::newRow("order of a money column")
+        << QString() << QVariantList{} << QStringLiteral("价格 desc, 客户名称");
+}
+
+void TestQueryResults::largeResultsShowThePlainStatement() {
+    QFETCH(QString, where);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, orderBy);
+    sdtest::ProgramFolderFixture fx;
+    addShuffledSales(fx, 4000);
+    const sd::TableQuery table{QStringLiteral("dinggou"), where, params, orderBy};
+    Query* q = fx.dm()->ADOQuery10;
+    QVERIFY(q->openTable(table));
+
+    sd::Statement plain(fx.db(), QStringLiteral("select id, 价格 from ") + table.source() +
+                                     QStringLiteral(" order by ") +
+                                     (orderBy.isEmpty() ? QStringLiteral("rowid") : orderBy));
+    plain.bindAll(params);
+    const int id = q->columnIndex(QStringLiteral("id"));
+    const int price = q->columnIndex(QStringLiteral("价格"));
+    int row = 0;
+    while (plain.next()) {
+        QVERIFY2(row < q->recordCount(), "fewer rows than the statement");
+        QCOMPARE(q->value(row, id), plain.value(0));
+        QCOMPARE(q->value(row, price), plain.value(1));
+        ++row;
+    }
+    QVERIFY(row > 1024);
+    QCOMPARE(q->recordCount(), row);
+
+    sd::Statement sums(fx.db(), QStringLiteral("select sum(价格), sum(利润) from ") + table.source());
+    sums.bindAll(params);
+    QVERIFY(sums.next());
+    QCOMPARE(q->columnSum(price), std::optional<qint64>(sums.value(0).toLongLong()));
+    QCOMPARE(q->columnSum(q->columnIndex(QStringLiteral("利润"))),
+             std::optional<qint64>(sums.value(1).toLongLong()));
+}
+
+// A row read by rowid long after the result opened is still compared with the table before it
+// is deleted.
+void TestQueryResults::rowsFetchedLaterAreCheckedBeforeDeletion() {
+    sdtest::ProgramFolderFixture fx;
+    addShuffledSales(fx, 3000);
+    Query* q = fx.dm()->ADOQuery10;
+    QVERIFY(q->openTable({QStringLiteral("dinggou")}));
+    const int name = q->columnIndex(QStringLiteral("客户名称"));
+    q->setCurrentRow(2600);
+    QCOMPARE(q->shownRow().rowid, qint64(2601));
+    QCOMPARE(q->fieldValue(QStringLiteral("id")).toInt(), 2601);
+
+    fx.exec(QStringLiteral("update dinggou set 客户名称='别人改了' where id=2601"));
+    QString error;
+    QVERIFY(!q->deleteCurrent(&error));
+    QCOMPARE(error, sd::kRecordChanged);
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from dinggou where id=2601")).toInt(), 1);
+
+    // Shown again as the table now holds it, it can go; the row after it takes its place.
+    q->reloadCurrent();
+    QCOMPARE(q->value(2600, name).toString(), QStringLiteral("别人改了"));
+    QVERIFY(q->deleteCurrent(&error));
+    QCOMPARE(fx.scalar(QStringLiteral("select count(*) from dinggou where id=2601")).toInt(), 0);
+    QCOMPARE(q->recordCount(), 2999);
+    QCOMPARE(q->fieldValue(QStringLiteral("id")).toInt(), 2602);
 }
 
 QTEST_MAIN(TestQueryResults)
