@@ -140,6 +140,8 @@ void Harness::measure(const Case& c) {
             c.prepare();
         QCoreApplication::processEvents();
         Dialogs::clearShown();
+        if (i == 0 && m_coldStart)
+            m_coldStart();
 
         std::unique_ptr<StatementTrace> trace;
         if (c.replayTrace)
@@ -191,6 +193,8 @@ void Harness::measure(const Case& c) {
         }
         if (c.cleanup)
             c.cleanup();
+        if (i == 0)
+            row.cold = std::isnan(p) ? o : o + p;
         if (i >= total - runs) {
             ours.push_back(o);
             if (!std::isnan(p))
@@ -209,9 +213,9 @@ void Harness::measure(const Case& c) {
 
 QString Harness::table() const {
     QStringList lines;
-    lines << QStringLiteral(
-                 "| Scenario | Rows | Ours ms | Paint ms | Wall ms | Raw ms | Ours/raw | Target | Met |")
-          << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---|---|");
+    lines << QStringLiteral("| Scenario | Rows | Cold ms | Ours ms | Paint ms | Wall ms | Raw ms | Ours/raw "
+                            "| Target | Met |")
+          << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---:|---|---|");
     for (const Row& r : m_rows) {
         const QString wall = std::isnan(r.megabytes)
                                  ? ms(r.wall())
@@ -219,9 +223,9 @@ QString Harness::table() const {
         const QString ratio =
             std::isnan(r.ratio()) ? QStringLiteral("—") : QString::number(r.ratio(), 'f', 2);
         const QString verdict = r.verdict().isEmpty() ? QStringLiteral("—") : r.verdict();
-        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |")
-                     .arg(r.name, r.note.isEmpty() ? QStringLiteral("—") : r.note, ms(r.ours), ms(r.paint),
-                          wall, ms(r.raw), ratio, r.targetText(), verdict);
+        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 |")
+                     .arg(r.name, r.note.isEmpty() ? QStringLiteral("—") : r.note, ms(r.cold), ms(r.ours),
+                          ms(r.paint), wall, ms(r.raw), ratio, r.targetText(), verdict);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

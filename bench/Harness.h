@@ -29,6 +29,7 @@ inline constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 struct Row {
     QString name;
     QString note;         // rows shown, file size …
+    double cold = kNone;  // wall of the first run, begun with empty page caches
     double ours = kNone;  // our code path: handler, statements, grid model, footers, visible cells
     double paint = kNone; // painting the window afterwards
     double raw = kNone;   // the same statements on the raw SQLite API
@@ -80,6 +81,9 @@ class Harness {
 public:
     Harness(int runs, RawConnection& raw, sqlite3* tracedConnection);
 
+    // Run before the first run of each case: empties the page caches, so that run is cold.
+    void setColdStart(std::function<void()> coldStart) { m_coldStart = std::move(coldStart); }
+
     // Only cases whose name matches this pattern are measured (all when empty).
     void setFilter(const QString& pattern) { m_filter = pattern; }
     void measure(const Case& c);
@@ -96,6 +100,7 @@ private:
     sqlite3* m_traced; // the data module's connection
     QList<Row> m_rows;
     QString m_filter;
+    std::function<void()> m_coldStart;
 };
 
 // Reads every cell a view shows right now.

@@ -74,6 +74,11 @@ void RawConnection::close() {
     m_db = nullptr;
 }
 
+void RawConnection::releaseCache() {
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+}
+
 qint64 RawConnection::run(const BoundStatement& statement, QString* error) {
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = statement.sql.toUtf8();

@@ -25,6 +25,8 @@ public:
 
     bool open(const QString& path, const QString& key, QString* error = nullptr);
     void close();
+    // Drops the pages this connection holds in its page cache.
+    void releaseCache();
 
     // Prepares, binds, steps every row and reads every column. Rows read, or -1 on error.
     qint64 run(const BoundStatement& statement, QString* error = nullptr);

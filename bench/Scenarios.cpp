@@ -20,11 +20,13 @@
 #include "ui/DBGrid.h"
 #include "ui/Dialogs.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintPreviewWidget>
@@ -42,6 +44,16 @@ const QString kDate = QStringLiteral("yyyy-MM-dd");
 
 BoundStatement statementOf(const Query* query) {
     return {query->sql(), query->params()};
+}
+
+// The least a window over every row of a table must read: the rowids in the list's order (the
+// rows themselves are fetched a page at a time as they are shown).
+BoundStatement rowidsOf(const Query* query) {
+    const QString all = QStringLiteral("select * from ");
+    QString sql = query->sql();
+    if (sql.startsWith(all))
+        sql = QStringLiteral("select rowid from ") + sql.mid(all.size());
+    return {sql, query->params()};
 }
 
 QString lastMessage() {
@@ -136,6 +148,20 @@ bool pickFromShop(Database& db, ShopPicks* p, QString* error) {
                           kDate);
     p->monthLast = QDate(p->lastDay.year(), p->lastDay.month(), 1).addDays(-1);
     p->monthFirst = QDate(p->monthLast.year(), p->monthLast.month(), 1);
+    p->quarterLast = QDate(p->lastDay.year(), (p->lastDay.month() - 1) / 3 * 3 + 1, 1).addDays(-1);
+    p->quarterFirst = QDate(p->quarterLast.year(), p->quarterLast.month() - 2, 1);
+    p->yearLast = QDate(p->lastDay.year() - 1, 12, 31);
+    p->yearFirst = QDate(p->lastDay.year() - 1, 1, 1);
+    p->commonTerm = db.scalar(QStringLiteral("select substr(客户名称, 1, 1) as c from 客户信息 group by c "
+                                             "order by count(*) desc limit 1"))
+                        .toString();
+    // The name of a customer in arrears, from the middle of the list of unpaid entries.
+    p->arrearsName =
+        db.scalar(
+              QStringLiteral("select 客户名称 from 帐款明细 where 付款情况='未付款' and 应付金额<>0 "
+                             "and 客户名称<>'' order by id limit 1 offset (select count(*) / 2 from 帐款明细 "
+                             "where 付款情况='未付款' and 应付金额<>0)"))
+            .toString();
     // The first day of the latest period that holds at most `rows` sales.
     auto periodFor = [&](int rows) {
         const QVariant day = db.scalar(
@@ -201,6 +227,8 @@ void measureWindows(Harness& h, const ShopPicks& p) {
          dinggou->BitBtn1},
         {QStringLiteral("Sales entry: phone contains “%1”").arg(p.phoneTerm), dinggou->Edit3, p.phoneTerm,
          dinggou->BitBtn7},
+        {QStringLiteral("Sales entry: name contains “%1” (most matches)").arg(p.commonTerm), dinggou->Edit1,
+         p.commonTerm, dinggou->BitBtn1},
     };
     for (const Search& s : searches) {
         Case c;
@@ -347,8 +375,99 @@ void measureWindows(Harness& h, const ShopPicks& p) {
         },
         huizong->BitBtn6, huizong->DBGridEh3, DM1->ADOQuery17, QStringLiteral("应付金额"));
 
+    // Quarters and years in one township: the summaries that gather thousands of rows.
+    enum class Panel { Sales, Repairs, Accounts };
+    struct Period {
+        QString name;
+        QDate first;
+        QDate last;
+    };
+    const Period quarter = {
+        QStringLiteral("%1-Q%2").arg(p.quarterFirst.year()).arg((p.quarterFirst.month() - 1) / 3 + 1),
+        p.quarterFirst, p.quarterLast};
+    const Period year = {QString::number(p.yearFirst.year()), p.yearFirst, p.yearLast};
+    const QStringList invoices = {QStringLiteral("invoice issued"), QStringLiteral("invoice not issued"),
+                                  QStringLiteral("any invoice")};
+    const QStringList payments = {QString(), QStringLiteral(", paid"), QStringLiteral(", unpaid")};
+    auto township = [&](Panel panel, const Period& period, int invoice, int payment) {
+        const QString what = panel == Panel::Sales     ? QStringLiteral("sales")
+                             : panel == Panel::Repairs ? QStringLiteral("repairs")
+                                                       : QStringLiteral("account entries");
+        const QString name = QStringLiteral("Period summary: %1 of %2 in %3, %4%5")
+                                 .arg(what, period.name, p.township, invoices[invoice], payments[payment]);
+        QDateEdit* from = panel == Panel::Sales     ? huizong->DateTimePicker1
+                          : panel == Panel::Repairs ? huizong->DateTimePicker3
+                                                    : huizong->DateTimePicker5;
+        QDateEdit* to = panel == Panel::Sales     ? huizong->DateTimePicker2
+                        : panel == Panel::Repairs ? huizong->DateTimePicker4
+                                                  : huizong->DateTimePicker6;
+        QLineEdit* address = panel == Panel::Sales     ? huizong->Edit1
+                             : panel == Panel::Repairs ? huizong->Edit2
+                                                       : huizong->Edit3;
+        ReportRadioGroup* invoiceGroup = panel == Panel::Sales     ? huizong->RadioGroup2
+                                         : panel == Panel::Repairs ? huizong->RadioGroup4
+                                                                   : huizong->RadioGroup3;
+        auto prepare = [=, town = p.township] {
+            from->setDate(period.first);
+            to->setDate(period.last);
+            address->setText(town);
+            invoiceGroup->setItemIndex(invoice);
+            if (panel == Panel::Accounts)
+                huizong->RadioGroup1->setItemIndex(payment);
+        };
+        if (panel == Panel::Sales)
+            summary(name, prepare, huizong->BitBtn1, huizong->DBGridEh1, DM1->ADOQuery15,
+                    QStringLiteral("价格"));
+        else if (panel == Panel::Repairs)
+            summary(name, prepare, huizong->BitBtn4, huizong->DBGridEh2, DM1->ADOQuery16,
+                    QStringLiteral("维修费"));
+        else
+            summary(name, prepare, huizong->BitBtn6, huizong->DBGridEh3, DM1->ADOQuery17,
+                    QStringLiteral("应付金额"));
+    };
+    township(Panel::Sales, quarter, 0, 0);
+    township(Panel::Sales, year, 2, 0);
+    township(Panel::Repairs, quarter, 1, 0);
+    township(Panel::Repairs, year, 2, 0);
+    township(Panel::Accounts, quarter, 2, 1);
+    township(Panel::Accounts, quarter, 2, 2);
+    township(Panel::Accounts, year, 2, 1);
+    township(Panel::Accounts, year, 2, 2);
+
     // Arrears: every unpaid entry, then collecting ten of them.
     auto* bushou = openWindow<Tbushou>();
+    {
+        // 模糊查找: the contains-search into the pick list over the arrears window.
+        Case c;
+        c.name = QStringLiteral("Arrears: name contains “%1”").arg(p.nameTerm);
+        c.prepare = [bushou, p] {
+            bushou->ComboBox1->setCurrentIndex(0);
+            bushou->Edit6->setText(p.nameTerm);
+        };
+        c.act = [bushou] { bushou->BitBtn12->click(); };
+        c.views = [bushou] { return QList<QTableView*>{bushou->DBGridEh2->view()}; };
+        c.window = [bushou]() -> QWidget* { return bushou; };
+        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery5)}; };
+        c.check = [] { return DM1->ADOQuery5->isEmpty() ? QStringLiteral("nothing found") : QString(); };
+        c.note = [] { return count(DM1->ADOQuery5); };
+        c.cleanup = [bushou] { bushou->GroupBox3->hide(); };
+        h.measure(c);
+    }
+    {
+        // The customer by name, then the unpaid entries that carry that name.
+        Case c;
+        c.name = QStringLiteral("Arrears: a customer's unpaid entries by name");
+        c.prepare = [bushou, p] { bushou->Edit1->setText(p.arrearsName); };
+        c.act = [bushou] { bushou->BitBtn9->click(); };
+        c.views = [bushou] { return QList<QTableView*>{bushou->ListView1}; };
+        c.window = [bushou]() -> QWidget* { return bushou; };
+        c.replayTrace = true;
+        c.check = [bushou] {
+            return bushou->arrears()->rowCount() == 0 ? QStringLiteral("no arrears") : QString();
+        };
+        c.note = [bushou] { return QString::number(bushou->arrears()->rowCount()); };
+        h.measure(c);
+    }
     {
         Case c;
         c.name = QStringLiteral("Arrears: 显示全部欠款");
@@ -466,7 +585,7 @@ void measureAllRecords(Harness& h) {
         };
         c.views = [o, window] { return QList<QTableView*>{o.grid(*window)->view()}; };
         c.window = [window] { return *window; };
-        c.statements = [o] { return QList<BoundStatement>{statementOf(o.query)}; };
+        c.statements = [o] { return QList<BoundStatement>{rowidsOf(o.query)}; };
         c.check = [o] { return o.query->isEmpty() ? QStringLiteral("nothing listed") : QString(); };
         c.note = [o] { return count(o.query); };
         c.cleanup = [window] {
@@ -522,7 +641,7 @@ void measureAllRecords(Harness& h) {
         c.act = [huizong] { huizong->BitBtn2->click(); };
         c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh1->view()}; };
         c.window = [huizong]() -> QWidget* { return huizong; };
-        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery15)}; };
+        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery15)}; };
         c.check = [huizong] { return checkFooterSum(huizong->DBGridEh1, QStringLiteral("价格")); };
         c.note = [] { return count(DM1->ADOQuery15); };
         h.measure(c);
@@ -535,7 +654,7 @@ void measureAllRecords(Harness& h) {
         c.act = [huizong] { huizong->BitBtn5->click(); };
         c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh3->view()}; };
         c.window = [huizong]() -> QWidget* { return huizong; };
-        c.statements = [] { return QList<BoundStatement>{statementOf(DM1->ADOQuery17)}; };
+        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery17)}; };
         c.check = [huizong] { return checkFooterSum(huizong->DBGridEh3, QStringLiteral("应付金额")); };
         c.note = [] { return count(DM1->ADOQuery17); };
         h.measure(c);

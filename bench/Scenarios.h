@@ -12,8 +12,10 @@ namespace sd::bench {
 class Harness;
 
 // The values the scenarios type: a regular customer with phone and mobile, search terms that
-// match part of a name and a phone, the busiest recent day, a month, a township, and the
-// periods that hold about 100 000 sales, the most an XLS file can take and about 1 000 sales.
+// match part of a name and a phone, the commonest first character of a name (the search that
+// matches most), a customer in arrears, the busiest recent day, the last whole month, quarter
+// and year, a township, and the periods that hold about 100 000 sales, the most an XLS file can
+// take and about 1 000 sales.
 struct ShopPicks {
     qint64 customerNumber = 0;
     QString name;
@@ -21,10 +23,16 @@ struct ShopPicks {
     QString mobile;
     QString nameTerm;
     QString phoneTerm;
+    QString commonTerm;
+    QString arrearsName;
     QString township;
     QDate busyDay;
     QDate monthFirst;
     QDate monthLast;
+    QDate quarterFirst;
+    QDate quarterLast;
+    QDate yearFirst;
+    QDate yearLast;
     QDate exportFirst;
     QDate xlsFirst;
     QDate previewFirst;

@@ -555,6 +555,10 @@ ShopScale referenceScale() {
     return {100000, 500000, 500000};
 }
 
+ShopScale doubleScale() {
+    return {200000, 1000000, 1000000};
+}
+
 ShopScale tinyScale() {
     return {60, 300, 200};
 }

@@ -17,6 +17,8 @@ struct ShopScale {
 
 // Years of business of a busy shop: the scale the speed targets are set for.
 ShopScale referenceScale();
+// Twice the reference: how the windows hold up as the shop keeps growing.
+ShopScale doubleScale();
 // A few hundred rows, for tests of the generator itself.
 ShopScale tinyScale();
 

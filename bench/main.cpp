@@ -209,7 +209,7 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("Measures servicedesk on a generated shop."));
     parser.addHelpOption();
     const QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                         QStringLiteral("reference (default), small or tiny."),
+                                         QStringLiteral("reference (default), 2x, small or tiny."),
                                          QStringLiteral("name"), QStringLiteral("reference"));
     const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers."),
                                              QStringLiteral("n"));
@@ -247,7 +247,9 @@ int main(int argc, char* argv[]) {
 
     ShopScale scale = referenceScale();
     const QString scaleName = parser.value(scaleOption);
-    if (scaleName == QStringLiteral("small"))
+    if (scaleName == QStringLiteral("2x"))
+        scale = doubleScale();
+    else if (scaleName == QStringLiteral("small"))
         scale = {10000, 50000, 50000};
     else if (scaleName == QStringLiteral("tiny"))
         scale = tinyScale();
@@ -290,7 +292,9 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    const QString work = QDir(dataDir).filePath(QStringLiteral("run"));
+    // Each run works on its own copy, so runs on one data folder at the same time leave each other alone.
+    const QString work =
+        QDir(dataDir).filePath(QStringLiteral("run-%1").arg(QCoreApplication::applicationPid()));
     say(QStringLiteral("copying the shop to ") + work);
     if (!prepareWorkFolder(work, shopFile, &error) || !connect(work, &error)) {
         say(error);
@@ -322,6 +326,11 @@ int main(int argc, char* argv[]) {
     say(shop);
 
     Harness harness(runs, raw, DM1->ADOConnection1.handle());
+    // As just after the program opened the file (the file itself stays in the system's cache).
+    harness.setColdStart([&raw] {
+        sqlite3_db_release_memory(DM1->ADOConnection1.handle());
+        raw.releaseCache();
+    });
     harness.setFilter(parser.value(onlyOption));
     say(QStringLiteral("windows"));
     measureWindows(harness, picks);
@@ -347,7 +356,8 @@ int main(int argc, char* argv[]) {
     const QString report =
         QStringLiteral("- Machine: %1\n- Software: Qt %2, SQLCipher on SQLite %3\n- Shop: %4\n"
                        "- Each figure is the median of %5 runs after one warm-up run (exports: 3; "
-                       "backup and restore: 3, compaction: 1, no warm-up)\n\n")
+                       "backup and restore: 3, compaction: 1, no warm-up); \"Cold\" is the wall time of "
+                       "each case's first run, begun with empty page caches\n\n")
             .arg(machineText(), QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()),
                  shop)
             .arg(runs) +
@@ -362,5 +372,7 @@ int main(int argc, char* argv[]) {
     }
     delete DM1;
     DM1 = nullptr;
+    raw.close();
+    QDir(work).removeRecursively();
     return 0;
 }
