@@ -32,6 +32,25 @@ int textWidth(QStringView text) {
     return width;
 }
 
+// A stored date, yyyy-mm-dd; invalid for any other text. Cheaper than QDate::fromString, which
+// would be called for every record.
+QDate parseDate(QStringView text) {
+    if (text.size() != 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return {};
+    int parts[3] = {};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return {};
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 // Cuts a text the cell cannot hold, never between the halves of a surrogate pair.
 QByteArray cellText(QStringView text) {
     if (text.size() > kMaxCellChars) {
@@ -225,8 +244,7 @@ public:
             return;
         }
         if (kind == ExportTable::Line::Record && table.columns()[column].date) {
-            const QDate date = QDate::fromString(cell.text.toString(), QStringLiteral("yyyy-MM-dd"));
-            if (date.isValid()) {
+            if (const QDate date = parseDate(cell.text); date.isValid()) {
                 lxw_datetime value{date.year(),
                                    static_cast<uint8_t>(date.month()),
                                    static_cast<uint8_t>(date.day()),
