@@ -681,11 +681,10 @@ void measureExports(Harness& h, const ShopPicks& p, const QString& folder) {
         int filter;
         QDate first;
     };
-    const QList<Kind> kinds = {{QStringLiteral("txt"), 1, p.exportFirst},
-                               {QStringLiteral("csv"), 2, p.exportFirst},
-                               {QStringLiteral("htm"), 3, p.exportFirst},
-                               {QStringLiteral("rtf"), 4, p.exportFirst},
-                               {QStringLiteral("xls"), 5, p.xlsFirst}};
+    const QList<Kind> kinds = {
+        {QStringLiteral("txt"), 1, p.exportFirst}, {QStringLiteral("csv"), 2, p.exportFirst},
+        {QStringLiteral("htm"), 3, p.exportFirst}, {QStringLiteral("rtf"), 4, p.exportFirst},
+        {QStringLiteral("xls"), 5, p.xlsFirst},    {QStringLiteral("xlsx"), 6, p.exportFirst}};
     for (const Kind& k : kinds) {
         const QString file = QDir(folder).filePath(QStringLiteral("export.") + k.extension);
         show(k.first);

@@ -156,8 +156,13 @@ void setWriteBudgetForTesting(qint64 bytes) {
     g_writeBudget = bytes;
 }
 
-bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
-                         QString* error, const FileCheck& check, int mode) {
+namespace {
+
+// Fills a new temporary file beside the target through `fill` (given the open file and its path),
+// then fsyncs, checks and renames it over the target.
+bool replaceFile(const QString& target,
+                 const std::function<bool(int fd, const QString& tempPath, int* code, QString* error)>& fill,
+                 QString* error, const FileCheck& check, int mode) {
     auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -188,14 +193,8 @@ bool writeFileAtomically(const QString& target, const std::function<bool(QIODevi
     if (!ok)
         code = errno;
     QString writeError;
-    if (ok) {
-        CheckedFile device(fd);
-        ok = writer(device, &writeError) && device.failure() == 0;
-        if (device.failure() != 0) {
-            code = device.failure();
-            writeError.clear();
-        }
-    }
+    if (ok)
+        ok = fill(fd, tempPath, &code, &writeError);
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         code = errno;
@@ -213,6 +212,36 @@ bool writeFileAtomically(const QString& target, const std::function<bool(QIODevi
     if (::rename(nativeTemp.constData(), nativeFinal.constData()) != 0)
         return discard(describe(QStringLiteral("cannot replace"), finalPath, errno));
     return syncFolder(QFileInfo(finalPath).absolutePath(), error);
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
+                         QString* error, const FileCheck& check, int mode) {
+    return replaceFile(
+        target,
+        [&writer](int fd, const QString&, int* code, QString* writeError) {
+            CheckedFile device(fd);
+            const bool ok = writer(device, writeError) && device.failure() == 0;
+            if (device.failure() != 0) {
+                *code = device.failure();
+                writeError->clear();
+            }
+            return ok;
+        },
+        error, check, mode);
+}
+
+bool writeFileAtomicallyAt(const QString& target,
+                           const std::function<bool(const QString& tempPath, QString*)>& writer,
+                           QString* error) {
+    // The writer opens the file by its path; the descriptor kept here syncs the same file.
+    return replaceFile(
+        target,
+        [&writer](int, const QString& tempPath, int*, QString* writeError) {
+            return writer(tempPath, writeError);
+        },
+        error, {}, -1);
 }
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error) {

@@ -21,6 +21,11 @@ using FileCheck = std::function<bool(const QString& tempPath, QString* error)>;
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error = nullptr);
 bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
                          QString* error = nullptr, const FileCheck& check = {}, int mode = -1);
+// The same for a writer that can only be given a path (a library that opens and closes the file
+// itself): it gets the temporary file's path, and what it leaves there is fsynced and renamed.
+bool writeFileAtomicallyAt(const QString& target,
+                           const std::function<bool(const QString& tempPath, QString*)>& writer,
+                           QString* error = nullptr);
 // Copies a regular file (never a FIFO, device or folder); a new target gets the source's mode.
 bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
                         const FileCheck& check = {}, int mode = -1);

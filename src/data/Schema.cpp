@@ -23,6 +23,10 @@ bool isMoneyColumn(const QString& column) {
     return money.contains(column);
 }
 
+bool isDateColumn(const QString& column) {
+    return column == QStringLiteral("日期") || column == QStringLiteral("起用日期");
+}
+
 bool isBooleanColumn(const QString& column) {
     if (column == QStringLiteral("发票"))
         return true;

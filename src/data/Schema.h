@@ -13,6 +13,8 @@ QString schemaSql();
 QStringList tableNames();
 // Columns that hold money (INTEGER, ten-thousandths of a yuan).
 bool isMoneyColumn(const QString& column);
+// Columns that hold a date as yyyy-mm-dd text.
+bool isDateColumn(const QString& column);
 // Columns that hold a yes/no value as 0/1.
 bool isBooleanColumn(const QString& column);
 

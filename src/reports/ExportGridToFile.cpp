@@ -1,7 +1,6 @@
 #include "reports/ExportGridToFile.h"
 
 #include "common/FailureText.h"
-#include "common/FileUtil.h"
 #include "data/Query.h"
 #include "reports/GridSnapshot.h"
 #include "reports/export/ExportWriters.h"
@@ -19,15 +18,15 @@ struct KindEntry {
     QLatin1StringView extension;
 };
 
-// Filter entries 1 to 5 of the save dialog.
+// Filter entries 1 to 6 of the save dialog.
 constexpr KindEntry kKinds[] = {
     {ExportKind::Text, QLatin1StringView("txt")}, {ExportKind::Csv, QLatin1StringView("csv")},
     {ExportKind::Html, QLatin1StringView("htm")}, {ExportKind::Rtf, QLatin1StringView("rtf")},
-    {ExportKind::Xls, QLatin1StringView("xls")},
+    {ExportKind::Xls, QLatin1StringView("xls")},  {ExportKind::Xlsx, QLatin1StringView("xlsx")},
 };
 
 const KindEntry& kindOfFilter(int filterIndex) {
-    if (filterIndex < 1 || filterIndex > 5)
+    if (filterIndex < 1 || filterIndex > static_cast<int>(std::size(kKinds)))
         filterIndex = 5;
     return kKinds[filterIndex - 1];
 }
@@ -36,7 +35,8 @@ const KindEntry& kindOfFilter(int filterIndex) {
 
 Dialogs::FileDialog makeExportSaveDialog() {
     Dialogs::FileDialog dialog;
-    dialog.filter = QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS");
+    dialog.filter =
+        QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS|Excel 2007 (*.XLSX)|*.XLSX");
     dialog.filterIndex = 5;
     dialog.confirmOverwrite = true;
     return dialog;
@@ -44,7 +44,7 @@ Dialogs::FileDialog makeExportSaveDialog() {
 
 QString exportFileName(const QString& chosen, int filterIndex) {
     const QLatin1StringView extension = kindOfFilter(filterIndex).extension;
-    if (chosen.right(3).compare(extension, Qt::CaseInsensitive) == 0)
+    if (chosen.right(extension.size()).compare(extension, Qt::CaseInsensitive) == 0)
         return chosen;
     return chosen + QLatin1Char('.') + extension;
 }
@@ -82,6 +82,14 @@ void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& 
                                    .arg(lines));
         return;
     }
+    if (kind == ExportKind::Xlsx && lines > kXlsxMaxLines) {
+        Dialogs::standardError(parent,
+                               QStringLiteral("XLSX文件最多只能保存%1行，这个表格连同标题行和合计行共有%2行，"
+                                              "无法导出为XLSX文件。请选择文本、CSV、HTLM或RTF格式导出。")
+                                   .arg(kXlsxMaxLines)
+                                   .arg(lines));
+        return;
+    }
 
     QString error;
     if (query->state() != Query::State::Browse && !query->post(&error)) {
@@ -90,10 +98,7 @@ void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& 
     }
     const ExportTable table = snapshotGrid(*grid, true);
     int replacedCells = 0;
-    const auto writer = [&](QIODevice& device, QString*) {
-        return writeExport(kind, table, device, &replacedCells);
-    };
-    if (!writeFileAtomically(fileName, writer, &error)) {
+    if (!writeExportFile(kind, table, fileName, &replacedCells, &error)) {
         Dialogs::failure(parent,
                          QStringLiteral("无法写入文件“%1”：%2")
                              .arg(QDir::toNativeSeparators(fileName), failureCause(error)),

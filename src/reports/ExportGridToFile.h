@@ -17,8 +17,8 @@ enum class ExportMessage { A, B };
 // The save dialogs of every exporting window start like this (filter index 5, XLS).
 Dialogs::FileDialog makeExportSaveDialog();
 
-// The name a chosen file gets under a filter entry: unchanged when its last three characters
-// are the entry's extension (ignoring case), otherwise with "." and the extension appended.
+// The name a chosen file gets under a filter entry: unchanged when it ends in the entry's
+// extension (ignoring case, no dot needed), otherwise with "." and the extension appended.
 QString exportFileName(const QString& chosen, int filterIndex);
 
 // Asks for a file with `dialog` (starting from `defaultName`) and writes every row of the

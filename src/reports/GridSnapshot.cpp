@@ -81,6 +81,7 @@ ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
         }
         column.alignment = grid.columnAlignment(c);
         column.width = header->sectionSize(c);
+        column.date = isDateColumn(field);
         columns << column;
         money << isMoneyColumn(field);
         kinds << (money.last() || isBooleanColumn(field) ? ColumnKind::Shown : ColumnKind::ByValue);

@@ -80,6 +80,55 @@ private slots:
         QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("sales.txt")});
     }
 
+    void xlsxExportOnAFullDiskKeepsTheFile_data() {
+        QTest::addColumn<int>("sales");
+        QTest::addColumn<qint64>("limit");
+        // Nothing fits.
+        QTest::newRow("tiny") << 2 << qint64(64);
+        // The packed file would fit, the library's temporary sheet does not: it must not be
+        // taken for whole.
+        QTest::newRow("temporary sheet cut") << 3000 << qint64(96 * 1024);
+    }
+
+    void xlsxExportOnAFullDiskKeepsTheFile() {
+        QFETCH(int, sales);
+        QFETCH(qint64, limit);
+        sdtest::ProgramFolderFixture fx;
+        fx.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                               "insert into dinggou (id, 日期, 客户编号, 客户名称, 电话, 价格, 备注) "
+                               "select i, '2026-05-01', i, '客户' || i, '0571-' || (i * 7919), i * 10000, "
+                               "'备注 ' || i from n"),
+                {sales});
+        auto grid = exporttest::makeSaleGrid(fx);
+        grid->setColumns(exporttest::saleColumnsWithDate());
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString target = fx.file(QStringLiteral("sales.xlsx"));
+        const QByteArray old = QByteArray("an earlier export\r\n").repeated(200);
+        writeRaw(target, old);
+        Dialogs::pushFileName(target, 6);
+        {
+            sdtest::DiskFull full(limit);
+            ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        }
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
+        const QString text = Dialogs::shown()[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("无法写入文件“%1”：").arg(QDir::toNativeSeparators(target))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("磁盘空间")), qPrintable(text));
+        QCOMPARE(readAll(target), old);
+        QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("sales.xlsx")});
+
+        // With room the same export goes through.
+        Dialogs::clearShown();
+        fx.dm()->ADOQuery12->first();
+        Dialogs::pushFileName(target, 6);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
+        QVERIFY(readAll(target).startsWith("PK\x03\x04"));
+        QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("sales.xlsx")});
+    }
+
     void replacementKeepsTheModeAndFailsWhole_data() {
         QTest::addColumn<QString>("fault");
         QTest::newRow("none") << QString();

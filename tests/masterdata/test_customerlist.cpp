@@ -285,7 +285,9 @@ private slots:
         ListFixture f;
         Tkehu& w = *f.window;
         QCOMPARE(w.SaveDialog1.filterIndex, 5);
-        QCOMPARE(w.SaveDialog1.filter, QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS"));
+        QCOMPARE(
+            w.SaveDialog1.filter,
+            QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS|Excel 2007 (*.XLSX)|*.XLSX"));
         const QString target = f.fx.file(QStringLiteral("客户"));
         Dialogs::pushFileName(target, 2);
         sdtest::click(w.BitBtn2);

@@ -4,6 +4,7 @@
 #include "ui/DBGrid.h"
 
 #include <QFile>
+#include <QProcess>
 
 // A sales grid over ADOQuery12 with an integer, a text with quotes, a multi-word text with a
 // null, a money column, a yes/no column and a footer with a static text, a count and a sum.
@@ -48,6 +49,21 @@ inline std::unique_ptr<sd::DBGrid> makeSaleGrid(sdtest::ProgramFolderFixture& fx
             qFatal("open failed: %s", qPrintable(error));
     }
     return grid;
+}
+
+// The sale columns with the sale's date last.
+inline QList<sd::GridColumn> saleColumnsWithDate() {
+    return saleColumns() << sd::GridColumn{QStringLiteral("日期"), QStringLiteral("日期"),       70,
+                                           Qt::AlignLeft,          sd::GridColumn::Footer::None, {}};
+}
+
+// One member of a zip file (an XLSX), through unzip; empty when it is missing.
+inline QByteArray unzipped(const QString& zip, const QString& member) {
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
 }
 
 inline QByteArray readAll(const QString& path) {

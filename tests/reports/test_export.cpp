@@ -3,7 +3,12 @@
 
 #include "common/Gbk.h"
 #include "data/Query.h"
+#include "masterdata/Tkehu.h"
 #include "reports/ExportTestGrid.h"
+#include "reports/Tchaxun.h"
+#include "reports/Thuizong.h"
+#include "reports/Tjiaokuanjilu.h"
+#include "reports/Tyiri.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -70,6 +75,66 @@ QString describe(const Record& r) {
         return QStringLiteral("?") + QString::number(r.type, 16);
     }
 }
+
+// A cell of an XLSX sheet as "<type>:<value>|<number format>[|bold]": type "n" number, "s" text.
+class XlsxSheet {
+public:
+    explicit XlsxSheet(const QString& path)
+        : sheet(QString::fromUtf8(unzipped(path, QStringLiteral("xl/worksheets/sheet1.xml")))),
+          styles(QString::fromUtf8(unzipped(path, QStringLiteral("xl/styles.xml")))) {}
+
+    QString cell(const QString& ref) const {
+        const auto m =
+            QRegularExpression(QStringLiteral("<c r=\"%1\"([^>]*?)(/>|>(.*?)</c>)").arg(ref)).match(sheet);
+        if (!m.hasMatch())
+            return QStringLiteral("none");
+        const QString attributes = m.captured(1);
+        const QString body = m.captured(3);
+        QString out;
+        if (attributes.contains(QStringLiteral("t=\"inlineStr\"")))
+            out = QStringLiteral("s:") +
+                  QRegularExpression(QStringLiteral("<t[^>]*>(.*)</t>")).match(body).captured(1);
+        else
+            out = QStringLiteral("n:") +
+                  QRegularExpression(QStringLiteral("<v>(.*)</v>")).match(body).captured(1);
+        const auto s = QRegularExpression(QStringLiteral("s=\"(\\d+)\"")).match(attributes);
+        return out + QLatin1Char('|') + format(s.hasMatch() ? s.captured(1).toInt() : 0);
+    }
+
+    QString sheet;
+    QString styles;
+
+private:
+    QString format(int xf) const {
+        const QString cellXfs = QRegularExpression(QStringLiteral("<cellXfs[^>]*>(.*)</cellXfs>"),
+                                                   QRegularExpression::DotMatchesEverythingOption)
+                                    .match(styles)
+                                    .captured(1);
+        QStringList xfs;
+        for (auto it = QRegularExpression(QStringLiteral("<xf [^>]*")).globalMatch(cellXfs); it.hasNext();)
+            xfs << it.next().captured(0);
+        const QString x = xfs.value(xf);
+        const int numFmt =
+            QRegularExpression(QStringLiteral("numFmtId=\"(\\d+)\"")).match(x).captured(1).toInt();
+        const int font = QRegularExpression(QStringLiteral("fontId=\"(\\d+)\"")).match(x).captured(1).toInt();
+        QString code =
+            numFmt == 0   ? QStringLiteral("General")
+            : numFmt == 2 ? QStringLiteral("0.00")
+                          : QRegularExpression(
+                                QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"([^\"]*)\"").arg(numFmt))
+                                .match(styles)
+                                .captured(1);
+        QStringList fonts;
+        for (auto it = QRegularExpression(QStringLiteral("<font>(.*?)</font>"),
+                                          QRegularExpression::DotMatchesEverythingOption)
+                           .globalMatch(styles);
+             it.hasNext();)
+            fonts << it.next().captured(1);
+        if (fonts.value(font).contains(QStringLiteral("<b/>")))
+            code += QStringLiteral("|bold");
+        return code;
+    }
+};
 
 struct Export {
     sdtest::ProgramFolderFixture& fx;
@@ -194,6 +259,10 @@ private slots:
         QTest::newRow("ends in xls, no dot") << "myxls" << 5 << "myxls" << QByteArray("\x09\x08", 2);
         QTest::newRow("mixed case rtf") << "a.Rtf" << 4 << "a.Rtf" << QByteArray("{\\rtf1");
         QTest::newRow("text") << "t" << 1 << "t.txt" << QByteArray("\xBF\xCD"); // 客
+        QTest::newRow("bare name, XLSX") << "report" << 6 << "report.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("xls name, XLSX") << "report.xls" << 6 << "report.xls.xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("upper case, XLSX") << "R.XLSX" << 6 << "R.XLSX" << QByteArray("PK\x03\x04");
+        QTest::newRow("xlsx name, XLS") << "r.xlsx" << 5 << "r.xlsx.xls" << QByteArray("\x09\x08", 2);
     }
 
     void fileNameFollowsTheFilterEntry() {
@@ -389,6 +458,118 @@ private slots:
         ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), q, ExportMessage::A, nullptr);
         QCOMPARE(readAll(path + QStringLiteral(".txt")).count("\r\n"), 65536);
         QCOMPARE(sdtest::lastMessage(), QStringLiteral("导出数据成功！"));
+    }
+
+    void xlsxHoldsTypedCellsInUnicode() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        addSale(fx, 3, QStringLiteral("新星®电脑"), QVariant(), 10000, 0, QStringLiteral("笑\U0001F600"));
+        fx.exec(QStringLiteral("update dinggou set 日期 = '不是日期' where id = 2"));
+        auto grid = makeSaleGrid(fx);
+        grid->setColumns(saleColumnsWithDate());
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString base = QDir(fx.path()).filePath(QStringLiteral("report"));
+        Dialogs::pushFileName(base, 6);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
+        QCOMPARE(dialog.fileName, base + QStringLiteral(".xlsx"));
+        QCOMPARE(dialog.filterIndex, 6);
+
+        const XlsxSheet x(base + QStringLiteral(".xlsx"));
+        QVERIFY2(
+            x.sheet.contains(QStringLiteral("<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
+                                            "state=\"frozen\"/>")),
+            qPrintable(x.sheet.left(2000)));
+        const int may1 = static_cast<int>(QDate(1899, 12, 30).daysTo(QDate(2026, 5, 1)));
+        const QList<QPair<QString, QString>> expected = {
+            {QStringLiteral("A1"), QStringLiteral("s:客户编号|General|bold")},
+            {QStringLiteral("D1"), QStringLiteral("s:价格|General|bold")},
+            {QStringLiteral("G1"), QStringLiteral("s:日期|General|bold")},
+            {QStringLiteral("A2"), QStringLiteral("n:1|General")},
+            {QStringLiteral("B2"), QStringLiteral("s:他说\"好\"|General")},
+            {QStringLiteral("C2"), QStringLiteral("s:0571 8888 1234|General")},
+            {QStringLiteral("D2"), QStringLiteral("n:12345|0.00")},
+            {QStringLiteral("E2"), QStringLiteral("s:是|General")},
+            {QStringLiteral("F2"), QStringLiteral("none")}, // null
+            {QStringLiteral("G2"), QStringLiteral("n:%1|yyyy-mm-dd").arg(may1)},
+            {QStringLiteral("D3"), QStringLiteral("n:0.5|0.00")},
+            {QStringLiteral("G3"), QStringLiteral("s:不是日期|General")}, // not a date: kept as text
+            {QStringLiteral("B4"), QStringLiteral("s:新星®电脑|General")},
+            {QStringLiteral("F4"), QStringLiteral("s:笑\U0001F600|General")},
+            // footer: static text, count without decimals, sum as money
+            {QStringLiteral("A5"), QStringLiteral("none")},
+            {QStringLiteral("B5"), QStringLiteral("s:合计次数|General")},
+            {QStringLiteral("C5"), QStringLiteral("n:3|General")},
+            {QStringLiteral("D5"), QStringLiteral("n:12346.5|0.00")},
+            {QStringLiteral("G5"), QStringLiteral("none")},
+        };
+        for (const auto& [ref, value] : expected)
+            QCOMPARE(x.cell(ref), value);
+        QVERIFY(x.sheet.contains(QStringLiteral("<row r=\"5\"")));
+        QVERIFY(!x.sheet.contains(QStringLiteral("<row r=\"6\"")));
+        // Columns as wide as their texts (a Chinese character takes two digits), plus a margin.
+        const QString cols = QRegularExpression(QStringLiteral("<cols>.*</cols>")).match(x.sheet).captured(0);
+        for (const char* col :
+             {"<col min=\"1\" max=\"1\" width=\"10.", "<col min=\"2\" max=\"2\" width=\"11.",
+              "<col min=\"3\" max=\"3\" width=\"16.", "<col min=\"7\" max=\"7\" width=\"12."})
+            QVERIFY2(cols.contains(QString::fromUtf8(col)), qPrintable(cols));
+    }
+
+    void xlsxIsNotBoundByTheXlsRowLimit() {
+        sdtest::ProgramFolderFixture fx;
+        // 65 535 records + title + footer = 65 537 lines: too many for XLS, fine for XLSX.
+        fx.exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 65535) "
+            "insert into dinggou (id, 客户编号, 客户名称, 价格) select i, i, 'x', 10000 from n"));
+        auto grid = makeSaleGrid(fx);
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString path = QDir(fx.path()).filePath(QStringLiteral("big.xlsx"));
+        Dialogs::pushFileName(path, 6);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), fx.dm()->ADOQuery12, ExportMessage::A,
+                         nullptr);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
+        const XlsxSheet x(path);
+        QCOMPARE(x.cell(QStringLiteral("A65536")), QStringLiteral("n:65535|General"));
+        QCOMPARE(x.cell(QStringLiteral("C65537")), QStringLiteral("n:65535|General"));
+        QCOMPARE(x.cell(QStringLiteral("D65537")), QStringLiteral("n:65535|0.00"));
+    }
+
+    void xlsxRefusesMoreRowsThanASheetHolds() {
+        sdtest::ProgramFolderFixture fx;
+        // 1 048 575 records + title + footer = 1 048 577 lines.
+        fx.exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1048575) "
+            "insert into dinggou (id, 客户编号) select i, i from n"));
+        auto grid = makeSaleGrid(fx);
+        Query* q = fx.dm()->ADOQuery12;
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QString path = QDir(fx.path()).filePath(QStringLiteral("huge.xlsx"));
+        Dialogs::pushFileName(path, 6);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), q, ExportMessage::A, nullptr);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
+        QCOMPARE(Dialogs::shown()[0].text,
+                 QStringLiteral("XLSX文件最多只能保存1048576行，这个表格连同标题行和合计行共有1048577行，"
+                                "无法导出为XLSX文件。请选择文本、CSV、HTLM或RTF格式导出。"));
+        QCOMPARE(q->currentRow(), 0);
+    }
+
+    void everyExportDialogOffersXlsxAsSixthKind() {
+        sdtest::ProgramFolderFixture fx;
+        Tkehu kehu;
+        Tchaxun chaxun;
+        Tjiaokuanjilu jiaokuanjilu;
+        Tyiri yiri;
+        Thuizong huizong;
+        const QString expected =
+            QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS|Excel 2007 (*.XLSX)|*.XLSX");
+        for (const Dialogs::FileDialog* d :
+             {&kehu.SaveDialog1, &chaxun.SaveDialog1, &jiaokuanjilu.SaveDialog1, &yiri.SaveDialog2,
+              &huizong.SaveDialog2}) {
+            QCOMPARE(d->filter, expected);
+            QCOMPARE(d->filterIndex, 5); // XLS stays the proposed kind
+        }
     }
 
     void htmlAndRtfDeclareTheirEncoding() {

@@ -185,6 +185,40 @@ private slots:
                                          QStringLiteral("12346.50")};
         QCOMPARE(rtf, expectedRtf);
     }
+
+    void libreOfficeReadsTheXlsx() {
+        sdtest::ProgramFolderFixture fx;
+        addTwoSales(fx);
+        addSale(fx, 3, QStringLiteral("新星®电脑"), QVariant(), 10000, 0, QStringLiteral("笑\U0001F600"));
+        auto grid = makeSaleGrid(fx);
+        grid->setColumns(saleColumnsWithDate());
+        Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QDir dir(fx.path());
+        Dialogs::pushFileName(dir.filePath(QStringLiteral("report")), 6);
+        ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
+        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
+
+        const QString out = dir.filePath(QStringLiteral("converted"));
+        convert(dir.filePath(QStringLiteral("report.xlsx")), out,
+                {QStringLiteral("--convert-to"), kCsvFilter});
+        if (QTest::currentTestFailed())
+            return;
+        // Every character kept; numbers as numbers, money with two decimals, dates as dates.
+        const QList<QStringList> xlsx = parseCsv(readUtf8(out + QStringLiteral("/report.csv")));
+        const QList<QStringList> expected = {
+            {QStringLiteral("=客户编号"), QStringLiteral("=客户名称"), QStringLiteral("=电话"),
+             QStringLiteral("=价格"), QStringLiteral("=发票"), QStringLiteral("=备注"),
+             QStringLiteral("=日期")},
+            {QStringLiteral("1"), QStringLiteral("=他说\"好\""), QStringLiteral("=0571 8888 1234"),
+             QStringLiteral("12345.00"), QStringLiteral("=是"), QString(), QStringLiteral("2026-05-01")},
+            {QStringLiteral("2"), QStringLiteral("=张三"), QString(), QStringLiteral("0.50"),
+             QStringLiteral("=否"), QStringLiteral("=配 键盘 鼠标"), QStringLiteral("2026-05-01")},
+            {QStringLiteral("3"), QStringLiteral("=新星®电脑"), QString(), QStringLiteral("1.00"),
+             QStringLiteral("=否"), QStringLiteral("=笑\U0001F600"), QStringLiteral("2026-05-01")},
+            {QString(), QStringLiteral("=合计次数"), QStringLiteral("3"), QStringLiteral("12346.50"),
+             QString(), QString(), QString()}};
+        QCOMPARE(xlsx, expected);
+    }
 };
 
 QTEST_MAIN(TestExportInterop)

@@ -28,7 +28,8 @@ public:
     struct Column {
         QString title;
         Qt::Alignment alignment = Qt::AlignLeft;
-        int width = 80; // screen pixels
+        int width = 80;    // screen pixels
+        bool date = false; // its texts are dates, yyyy-mm-dd
     };
 
     // The grid's object name (the title of an HTML page).

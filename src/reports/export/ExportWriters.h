@@ -8,13 +8,20 @@ class QIODevice;
 
 namespace sd {
 
-// The five file kinds, numbered as the entries of the export save dialog.
-enum class ExportKind { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
+// The file kinds, numbered as the entries of the export save dialog.
+enum class ExportKind { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5, Xlsx = 6 };
 
 // The rows an XLS sheet can hold: title row, records and footer row together.
 inline constexpr int kXlsMaxLines = 65536;
+// The same for an XLSX sheet.
+inline constexpr int kXlsxMaxLines = 1048576;
 
-// Writes the whole file of a kind: the title row, one row per record and the footer row, texts
+// Puts the whole file of any kind in place of `fileName` through the one file replacement
+// routine; a failure leaves the old file as it was. False with `error` set on failure.
+bool writeExportFile(ExportKind kind, const ExportTable& table, const QString& fileName, int* replacedCells,
+                     QString* error);
+
+// Writes the whole file of a kind but XLSX: the title row, one row per record and the footer row, texts
 // in code page 936. Characters it lacks are escaped in HTML and RTF and written in GB18030 in
 // text and CSV; an XLS sheet has no room for them and gets '?', and `replacedCells` counts the
 // cells where that happened. False when the device refuses the bytes.
@@ -52,5 +59,8 @@ void writeCsvExport(const ExportTable& table, ExportOutput& out);
 void writeHtmlExport(const ExportTable& table, ExportOutput& out);
 void writeRtfExport(const ExportTable& table, ExportOutput& out);
 void writeXlsExport(const ExportTable& table, ExportOutput& out);
+// An Office Open XML workbook of one sheet written to `path`, its rows streamed through temporary
+// files in `tmpdir`: texts in Unicode, numbers and money as numbers, dates as dates.
+bool writeXlsxExport(const ExportTable& table, const QString& path, const QString& tmpdir, QString* error);
 
 } // namespace sd

@@ -1,7 +1,10 @@
 #include "reports/export/ExportWriters.h"
 #include "reports/export/GbkEncoder.h"
 
+#include "common/FileUtil.h"
+
 #include <QBuffer>
+#include <QFileInfo>
 
 namespace sd {
 
@@ -108,6 +111,8 @@ bool writeExport(ExportKind kind, const ExportTable& table, QIODevice& device, i
     case ExportKind::Xls:
         writeXlsExport(table, out);
         break;
+    case ExportKind::Xlsx:
+        return false; // written by a library that needs a path: writeExportFile
     }
     if (replacedCells)
         *replacedCells = out.replacedCells;
@@ -120,6 +125,25 @@ QByteArray writeExport(ExportKind kind, const ExportTable& table) {
     buffer.open(QIODevice::WriteOnly);
     writeExport(kind, table, buffer);
     return bytes;
+}
+
+bool writeExportFile(ExportKind kind, const ExportTable& table, const QString& fileName, int* replacedCells,
+                     QString* error) {
+    if (replacedCells)
+        *replacedCells = 0;
+    if (kind == ExportKind::Xlsx) {
+        // The library's temporary files go beside the target, where the room for the file is.
+        const QString folder = QFileInfo(fileName).absolutePath();
+        return writeFileAtomicallyAt(
+            fileName,
+            [&](const QString& tempPath, QString* why) {
+                return writeXlsxExport(table, tempPath, folder, why);
+            },
+            error);
+    }
+    return writeFileAtomically(
+        fileName,
+        [&](QIODevice& device, QString*) { return writeExport(kind, table, device, replacedCells); }, error);
 }
 
 } // namespace sd
