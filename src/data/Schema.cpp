@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "common/ShopSchema.h"
 
@@ -31,7 +32,7 @@ bool isBooleanColumn(const QString& column) {
 }
 
 bool createSchema(Database& db, QString* error) {
-    return db.execScript(schemaSql(), error);
+    return db.execScript(schemaSql() + customerSearchIndexSql(), error);
 }
 
 QStringList missingIndexes(Database& db) {

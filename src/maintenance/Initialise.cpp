@@ -1,5 +1,6 @@
 #include "maintenance/Initialise.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "data/Schema.h"
 
@@ -16,10 +17,16 @@ bool initialiseDatabase(Database& db, QString* error) {
                                  QStringLiteral("收款记录"), QStringLiteral("维修记录"),
                                  QStringLiteral("帐款明细"), QStringLiteral("维修项目"),
                                  QStringLiteral("操作员"),   QStringLiteral("乡镇")};
+    // Emptying the customers row by row through the index's triggers would be slow on a big shop; the index
+    // is made again, empty, instead.
+    if (!dropCustomerSearchIndex(db, QStringLiteral("main"), error))
+        return false;
     for (const QString& table : emptied) {
         if (!db.exec(QStringLiteral("delete from \"%1\"").arg(table), {}, error))
             return false;
     }
+    if (!createCustomerSearchIndex(db, error))
+        return false;
     if (!insertInitialRows(db, error))
         return false;
     return tx.commit(error);
