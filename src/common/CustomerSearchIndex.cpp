@@ -45,11 +45,14 @@ QString gramRows(const GramColumn& c, const QString& row, const QString& from) {
     const QString positions = quoted(kPositions) + QStringLiteral(" p");
     const QString fromWithPositions = from.isEmpty() ? positions : from + QStringLiteral(", ") + positions;
     const QString key = QLatin1Char('\'') + c.prefix + QLatin1Char('\'');
-    return QStringLiteral("SELECT %1 || lower(substr(%2, %3, 2)) AS g, %4 FROM %5 WHERE %3 < length(%2) "
-                          "AND substr(%2, %3, 2) NOT GLOB '[0-9][0-9]'\n"
-                          "UNION ALL SELECT %1 || substr(%2, %3, 4), %4 FROM %5 WHERE %3 <= length(%2) - 3 "
-                          "AND substr(%2, %3, 4) GLOB '[0-9][0-9][0-9][0-9]'\n"
-                          "UNION ALL SELECT %1, %4 %6WHERE length(%2) > %7")
+    return QStringLiteral(
+               "SELECT %1 || lower(substr(%2, %3, 2)) AS g, %4 FROM %5 WHERE %3 < length(%2) "
+               "AND substr(%2, %3, 2) NOT GLOB '[0-9][0-9]'\n"
+               "UNION ALL SELECT %1 || substr(%2, %3, 4), %4 FROM %5 WHERE %3 <= length(%2) - 3 "
+               "AND substr(%2, %3, 4) GLOB '[0-9][0-9][0-9][0-9]'\n"
+               "UNION ALL SELECT %1 || lower(substr(%2, %3, 1)), %4 FROM %5 WHERE %3 <= length(%2) "
+               "AND substr(%2, %3, 1) NOT GLOB '[0-9]'\n"
+               "UNION ALL SELECT %1, %4 %6WHERE length(%2) > %7")
         .arg(key, v, pos, rid, fromWithPositions,
              from.isEmpty() ? QString() : QStringLiteral("FROM ") + from + QLatin1Char(' '))
         .arg(kPositionCount);
@@ -207,6 +210,9 @@ QStringList customerSearchGrams(const QString& text) {
             piece += (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
             continue;
         }
+        // A lone character (a one-character search, or one between wildcards) looks up itself.
+        if (piece.size() == 1 && !isAsciiDigit(piece[0]))
+            add(piece, 0, 1);
         for (size_t k = 0; k + 1 < piece.size(); ++k) {
             if (!(isAsciiDigit(piece[k]) && isAsciiDigit(piece[k + 1])))
                 add(piece, k, 2);

@@ -13,10 +13,10 @@ class Database;
 // 电话, 手机), in tables and triggers of its own beside the shop's eight tables. It only narrows
 // the candidates of a `like '%' || ? || '%'` search; the like itself still decides.
 //
-// Each text gives its pairs of characters (ASCII folded to lower case, as like compares) except
-// pairs of two digits, and its runs of four digits. A text longer than the position table is marked
-// so that it is always a candidate. The triggers keep the index in the same transaction as every
-// insert, edit and delete of a customer, whoever writes it.
+// Each text gives its characters and pairs of characters (ASCII folded to lower case, as like
+// compares) except digits and pairs of two digits, and its runs of four digits. A text longer than the
+// position table is marked so that it is always a candidate. The triggers keep the index in the same
+// transaction as every insert, edit and delete of a customer, whoever writes it.
 
 // The tables and triggers, for a new empty database.
 QString customerSearchIndexSql();
@@ -39,7 +39,8 @@ bool isCustomerGramColumn(const QString& column);
 
 // "rowid in (…)" with its parameters: the customers that may contain `text` in `column`, for a
 // contains-search whose like pattern is '%' || text || '%'. None when the column is not indexed or
-// the text holds no gram (one character, two digits, only wildcards): the search then scans.
+// the text holds no gram (only digits, fewer than four in a row; only wildcards): the search then
+// scans.
 struct GramCondition {
     QString where;
     QVariantList params;

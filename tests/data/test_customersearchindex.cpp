@@ -93,11 +93,12 @@ void TestCustomerSearchIndex::sameRowsAsLike_data() {
     QTest::newRow("pair reversed") << name << QStringLiteral("敏宝") << true << QList<qint64>{5};
     QTest::newRow("outside the BMP") << name << QStringLiteral("𠮷敏") << true << QList<qint64>{4};
     QTest::newRow("case folded") << name << QStringLiteral("lab") << true << QList<qint64>{3, 6};
-    QTest::newRow("one character") << name << QStringLiteral("敏") << false << QList<qint64>{1, 2, 4, 5, 6};
+    QTest::newRow("one character") << name << QStringLiteral("敏") << true << QList<qint64>{1, 2, 4, 5, 6};
+    QTest::newRow("one letter, other case") << name << QStringLiteral("B") << true << QList<qint64>{3, 6};
     QTest::newRow("not found") << name << QStringLiteral("宝宝") << true << QList<qint64>{};
     QTest::newRow("% in the text") << address << QStringLiteral("镇100%村") << true << QList<qint64>{2};
     QTest::newRow("% as wildcard") << address << QStringLiteral("清水%村") << true << QList<qint64>{1, 2};
-    QTest::newRow("_ as wildcard") << address << QStringLiteral("北_街") << false << QList<qint64>{3, 4};
+    QTest::newRow("_ as wildcard") << address << QStringLiteral("北_街") << true << QList<qint64>{3, 4};
     QTest::newRow("_ between grams") << address << QStringLiteral("水镇_村") << true << QList<qint64>{1};
     QTest::newRow("only wildcards") << address << QStringLiteral("%") << false
                                     << QList<qint64>{1, 2, 3, 4, 5, 6};
@@ -136,7 +137,7 @@ void TestCustomerSearchIndex::gramsOfATerm() {
     QCOMPARE(customerSearchGrams(QStringLiteral("13800")),
              (QStringList{QStringLiteral("1380"), QStringLiteral("3800")}));
     QCOMPARE(customerSearchGrams(QStringLiteral("a1_2b%c")),
-             (QStringList{QStringLiteral("a1"), QStringLiteral("2b")}));
+             (QStringList{QStringLiteral("a1"), QStringLiteral("2b"), QStringLiteral("c")}));
     QCOMPARE(customerSearchGrams(QStringLiteral("𠮷敏")), QStringList{QStringLiteral("𠮷敏")});
 }
 
