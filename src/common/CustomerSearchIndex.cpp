@@ -159,13 +159,16 @@ bool createCustomerSearchIndex(Database& db, QString* error) {
                            all[1].second + QStringLiteral(";\n"),
                        error))
         return false;
-    const QString fill =
-        QStringLiteral("INSERT OR IGNORE INTO %1 (\"片段\", \"客户\") SELECT * FROM (\n%2) "
-                       "ORDER BY 1, 2")
-            .arg(quoted(kGrams),
-                 allGramRows(QStringLiteral("c"), quoted(QStringLiteral("客户信息")) + QStringLiteral(" c")));
-    if (!db.exec(fill, {}, error))
-        return false;
+    // Column by column: the sort of each stays in memory (temp files would not be encrypted), and
+    // one column's grams take a quarter of what all would.
+    for (const GramColumn& c : gramColumns()) {
+        const QString fill =
+            QStringLiteral("INSERT OR IGNORE INTO %1 (\"片段\", \"客户\") SELECT * FROM (\n%2) ORDER BY 1, 2")
+                .arg(quoted(kGrams), gramRows(c, QStringLiteral("c"),
+                                              quoted(QStringLiteral("客户信息")) + QStringLiteral(" c")));
+        if (!db.exec(fill, {}, error))
+            return false;
+    }
     for (int i = 2; i < all.size(); ++i) {
         if (!db.execScript(all[i].second, error))
             return false;
