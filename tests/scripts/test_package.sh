@@ -45,7 +45,7 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for dep in libqt6widgets6 libqt6printsupport6 libsqlcipher0 libssl3 libmdb3 qt6-translations-l10n fonts-wqy-microhei; do
     [[ ",$depends," == *[\ ,]$dep[\ ,]* ]] || fail "Depends lacks $dep: $depends"
 done
-dpkg-deb --info "$deb" | grep -q '^ Package: servicedesk$' || fail "package name"
+[[ $(dpkg-deb --field "$deb" Package) == servicedesk ]] || fail "package name"
 
 mkdir "$work/x"
 dpkg-deb -x "$deb" "$work/x"
