@@ -232,6 +232,9 @@ bool TMAIN::FormCreate() {
     SaveDialog1.directory = backupFolder();
     QString error;
     bool connected = false;
+    DM1->longWork = [this](const QString& text) -> std::shared_ptr<void> {
+        return BusyDialog::unlessShown(isVisible() ? this : nullptr, text);
+    };
     {
         // Converting a shop's old file takes a while; a file in our format opens at once.
         std::unique_ptr<BusyDialog> busy;

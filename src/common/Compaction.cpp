@@ -1,5 +1,6 @@
 #include "common/Compaction.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
@@ -101,6 +102,15 @@ bool compact(const QString& path, const QString& password, QString* error) {
         ok = exportAll.next();
         if (!ok)
             *error = exportAll.error();
+    }
+    // The copy of a customer table without indexes gets new rowids, which the search index is keyed
+    // on: then the copy goes without it and servicedesk builds it again at the next open.
+    if (ok) {
+        const QVariant same =
+            db.scalar(QStringLiteral("SELECT (SELECT total(rowid) FROM main.\"客户信息\") = "
+                                     "(SELECT total(rowid) FROM compacted.\"客户信息\")"));
+        if (same.toLongLong() != 1)
+            ok = dropCustomerSearchIndex(db, QStringLiteral("compacted"), error);
     }
     // The export leaves out the header's user version.
     if (ok) {

@@ -1,5 +1,6 @@
 #include "data/CustomerSearch.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "data/Query.h"
 
 #include <QStringList>
@@ -29,6 +30,14 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
     TableQuery customers = allCustomers();
     customers.where = column + QStringLiteral(" like '%' || ? || '%'");
     customers.params = {text};
+    // The n-gram index narrows the rows the like reads; without it (a read-only old database) or
+    // for a text without grams the like scans the table.
+    if (isCustomerGramColumn(column) && customerSearchIndexReady(query->database())) {
+        if (std::optional<GramCondition> grams = customerGramCondition(column, text)) {
+            customers.where += QStringLiteral(" and ") + grams->where;
+            customers.params += grams->params;
+        }
+    }
     // Sorting the few matches beats walking the name index and looking up every customer in turn,
     // which is what the planner would choose for a search on another column.
     if (orderByName)

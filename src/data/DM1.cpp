@@ -1,5 +1,6 @@
 #include "data/DM1.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
@@ -96,6 +97,13 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     QString logError;
     if (!readOnly && !ensureAuditLog(ADOConnection1, &logError))
         logFailure(QStringLiteral("添加操作日志"), logError);
+    if (!readOnly && !customerSearchIndexReady(ADOConnection1)) {
+        std::shared_ptr<void> busy;
+        if (longWork)
+            busy = longWork(QStringLiteral("正在建立客户查找索引，请稍候……"));
+        if (!buildCustomerSearchIndex(ADOConnection1, &indexError))
+            logFailure(QStringLiteral("建立客户查找索引"), indexError);
+    }
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <array>
+#include <functional>
+#include <memory>
 
 namespace sd {
 
@@ -61,6 +63,10 @@ public:
     QueryModel* DataSource16;
     QueryModel* DataSource17;
     QueryModel* DataSource18;
+
+    // Called before long work at open (building the customer search index of an older database);
+    // what it returns lives until the work is done. The program shows a busy dialog through it.
+    std::function<std::shared_ptr<void>(const QString& text)> longWork;
 
     Query* query(int number) const;           // ADOQuery<number>
     QueryModel* dataSource(int number) const; // DataSource<number>

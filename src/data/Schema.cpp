@@ -1,5 +1,6 @@
 #include "data/Schema.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "common/ShopSchema.h"
 #include "data/AuditLog.h"
@@ -36,7 +37,8 @@ bool isBooleanColumn(const QString& column) {
 }
 
 bool createSchema(Database& db, QString* error) {
-    return db.execScript(schemaSql(), error) && db.execScript(auditLogSchemaSql(), error);
+    return db.execScript(schemaSql() + customerSearchIndexSql(), error) &&
+           db.execScript(auditLogSchemaSql(), error);
 }
 
 QStringList missingIndexes(Database& db) {

@@ -18,7 +18,7 @@ bool isDateColumn(const QString& column);
 // Columns that hold a yes/no value as 0/1.
 bool isBooleanColumn(const QString& column);
 
-// Creates the tables and indexes, and the audit log, in an empty database.
+// Creates the tables and indexes, the customer search index and the audit log in an empty database.
 bool createSchema(Database& db, QString* error = nullptr);
 // The CREATE INDEX statements of the indexes a database made by an earlier version lacks.
 QStringList missingIndexes(Database& db);

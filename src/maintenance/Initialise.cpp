@@ -1,5 +1,6 @@
 #include "maintenance/Initialise.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "data/AuditLog.h"
 #include "data/Schema.h"
@@ -19,11 +20,17 @@ bool initialiseDatabase(Database& db, QString* error) {
                                  QStringLiteral("操作员"),   QStringLiteral("乡镇")};
     // The audit log is not among them: it keeps the history, and records this reset with the rows removed.
     QStringList removed;
+    // Emptying the customers row by row through the index's triggers would be slow on a big shop; the index
+    // is made again, empty, instead.
+    if (!dropCustomerSearchIndex(db, QStringLiteral("main"), error))
+        return false;
     for (const QString& table : emptied) {
         if (!db.exec(QStringLiteral("delete from \"%1\"").arg(table), {}, error))
             return false;
         removed << table + QLatin1Char('=') + QString::number(db.changes());
     }
+    if (!createCustomerSearchIndex(db, error))
+        return false;
     if (!insertInitialRows(db, error) || !writeAuditLog(db, audit::kInitialise, QString(), QString(),
                                                         removed.join(QStringLiteral("，")), QString(), error))
         return false;

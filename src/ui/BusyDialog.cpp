@@ -5,6 +5,8 @@
 
 namespace sd {
 
+int BusyDialog::s_shown = 0;
+
 BusyDialog::BusyDialog(QWidget* parent, const QString& text)
     : m_dialog(std::make_unique<QProgressDialog>(
           text, QString(), 0, 0, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)) {
@@ -13,6 +15,7 @@ BusyDialog::BusyDialog(QWidget* parent, const QString& text)
     m_dialog->setWindowModality(Qt::ApplicationModal);
     m_dialog->setCancelButton(nullptr);
     m_dialog->setMinimumDuration(0);
+    ++s_shown;
     m_dialog->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_pump = std::make_unique<ProgressPump>([] {
@@ -25,6 +28,13 @@ BusyDialog::BusyDialog(QWidget* parent, const QString& text)
 BusyDialog::~BusyDialog() {
     m_pump.reset();
     m_dialog->hide();
+    --s_shown;
+}
+
+std::shared_ptr<BusyDialog> BusyDialog::unlessShown(QWidget* parent, const QString& text) {
+    if (s_shown > 0)
+        return nullptr;
+    return std::make_shared<BusyDialog>(parent, text);
 }
 
 } // namespace sd

@@ -22,9 +22,13 @@ public:
 
     QProgressDialog* dialog() const { return m_dialog.get(); }
 
+    // A busy dialog, or nothing when one is already up (work inside a restore or a conversion).
+    static std::shared_ptr<BusyDialog> unlessShown(QWidget* parent, const QString& text);
+
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
     std::unique_ptr<ProgressPump> m_pump;
+    static int s_shown;
 };
 
 } // namespace sd
