@@ -15,7 +15,10 @@ QString errorText(sqlite3* db) {
 }
 
 QString serverErrorText(const PGconn* pg, const PGresult* result = nullptr) {
-    const char* message = result ? PQresultErrorMessage(result) : nullptr;
+    // A statement's error is its message alone, as SQLite's is, without "ERROR:" and position.
+    const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (!message || !*message)
+        message = result ? PQresultErrorMessage(result) : nullptr;
     if (!message || !*message)
         message = pg ? PQerrorMessage(pg) : "database is not open";
     return QString::fromUtf8(message).trimmed();

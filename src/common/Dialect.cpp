@@ -63,6 +63,10 @@ QString translate(const QString& sql) {
     QString text = sql;
     static const Rx indexedBy(QStringLiteral(R"re(\bindexed\s+by\s+"(?:[^"]|"")*"\s*)re"), kNoCase);
     text.replace(indexedBy, QString());
+    // SQLite matches a number against a pattern by its text; a server needs the cast.
+    static const Rx likeOperand(QStringLiteral(R"re(("(?:[^"]|"")+"|[\w.]+)\s+(not\s+)?like\b)re"),
+                                kNoCase | Rx::UseUnicodePropertiesOption);
+    text.replace(likeOperand, QStringLiteral("CAST(\\1 AS text) \\2ilike"));
     // "select *" lists the table's columns without the hidden rowid.
     static const Rx star(QStringLiteral(R"re(\bselect\s+(rowid\s*,\s*)?\*\s+from\s+"((?:[^"]|"")+)")re"),
                          kNoCase);

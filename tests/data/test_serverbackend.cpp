@@ -24,7 +24,10 @@ private slots:
             << QStringLiteral("select '?', \"a?\" from t where a=$1 and b in ($2,$3)");
         QTest::newRow("like and ifnull")
             << QStringLiteral("select ifnull(a,'') from t where b like '%' || ? || '%'")
-            << QStringLiteral("select coalesce(a,'') from t where b ilike '%' || $1 || '%'");
+            << QStringLiteral("select coalesce(a,'') from t where CAST(b AS text) ilike '%' || $1 || '%'");
+        QTest::newRow("like on a Chinese column")
+            << QStringLiteral("select 1 from t where 客户编号 like ?")
+            << QStringLiteral("select 1 from t where CAST(客户编号 AS text) ilike $1");
         QTest::newRow("is compares nulls")
             << QStringLiteral("select 1 from t where a is ? and b is not ?")
             << QStringLiteral("select 1 from t where a is not distinct from $1 and b is "

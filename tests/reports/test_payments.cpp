@@ -1,3 +1,4 @@
+// labels: backends
 #include "reports/Tjiaokuanjilu.h"
 #include "test_history_shop.h"
 

@@ -146,6 +146,30 @@ QVariant ProgramFolderFixture::scalar(const QString& sql, const QVariantList& pa
     return db().scalar(sql, params);
 }
 
+void ProgramFolderFixture::refuse(const QString& table, const QString& operation, const QString& message,
+                                  const QString& condition) {
+    QString error;
+    const QString when =
+        condition.isEmpty() ? QString() : QStringLiteral(" when (") + condition + QLatin1Char(')');
+    const QString sql =
+        serverBackend()
+            ? QStringLiteral(
+                  "create or replace function refuse() returns trigger language plpgsql as "
+                  "$$begin raise exception '%1'; end$$; "
+                  "create trigger refuse before %2 on \"%3\" for each row%4 execute function refuse()")
+                  .arg(message, operation, table, when)
+            : QStringLiteral(
+                  "create trigger refuse before %1 on \"%2\"%3 begin select raise(abort, '%4'); end")
+                  .arg(operation, table, when, message);
+    if (!db().execScript(sql, &error))
+        qFatal("cannot make the refusing trigger: %s", qPrintable(error));
+}
+
+void ProgramFolderFixture::stopRefusing(const QString& table) {
+    exec(serverBackend() ? QStringLiteral("drop trigger refuse on \"%1\"").arg(table)
+                         : QStringLiteral("drop trigger refuse"));
+}
+
 QList<QVariantList> ProgramFolderFixture::rows(const QString& sql, const QVariantList& params) {
     sd::Statement st(db(), sql);
     st.bindAll(params);

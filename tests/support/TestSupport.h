@@ -37,6 +37,12 @@ public:
     // Runs a statement on the connection and fails the test on error.
     void exec(const QString& sql, const QVariantList& params = {});
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // From now on the database refuses every `operation` ("insert", "update", "delete") on `table`
+    // where `condition` (on `new.` / `old.`, empty for always) holds, with `message` as its error.
+    void refuse(const QString& table, const QString& operation, const QString& message,
+                const QString& condition = {});
+    // Drops what refuse() set up.
+    void stopRefusing(const QString& table);
     // Rows of a select as lists of values.
     QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
 
