@@ -2,6 +2,7 @@
 
 #include "app/MarqueeLabel.h"
 #include "app/Tguanyu.h"
+#include "common/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "data/DM1.h"
@@ -238,7 +239,7 @@ bool TMAIN::FormCreate() {
     {
         // Converting a shop's old file takes a while; a file in our format opens at once.
         std::unique_ptr<BusyDialog> busy;
-        if (isJet4File(databasePath()))
+        if (!usesDatabaseServer() && isJet4File(databasePath()))
             busy = std::make_unique<BusyDialog>(nullptr, QStringLiteral("正在转换旧的数据库，请稍候……"));
         connected = DM1->connectDatabase(&error);
     }
@@ -246,7 +247,8 @@ bool TMAIN::FormCreate() {
     if (!connected) {
         if (!legacy.message.isEmpty())
             Dialogs::error(nullptr, legacy.message, QStringLiteral("错误"));
-        Dialogs::error(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"));
+        Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"),
+                         error);
         return false;
     }
     if (legacy.converted)

@@ -124,6 +124,9 @@ QString customerSearchIndexSql() {
 }
 
 bool customerSearchIndexReady(Database& db) {
+    // The index is the file's own (SQLite triggers); a server database searches by scan.
+    if (db.isServer())
+        return false;
     const QList<std::pair<QString, QString>> wanted = objects();
     QHash<QString, QString> found;
     Statement st(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?)"));

@@ -1,5 +1,8 @@
 #include "common/Database.h"
 
+#include "common/Dialect.h"
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QFileInfo>
@@ -10,6 +13,31 @@ namespace {
 QString errorText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database is not open");
 }
+
+QString serverErrorText(const PGconn* pg, const PGresult* result = nullptr) {
+    // A statement's error is its message alone, as SQLite's is, without "ERROR:" and position.
+    const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (!message || !*message)
+        message = result ? PQresultErrorMessage(result) : nullptr;
+    if (!message || !*message)
+        message = pg ? PQerrorMessage(pg) : "database is not open";
+    return QString::fromUtf8(message).trimmed();
+}
+
+// Type OIDs of the server's results (pg_type.h).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700
+};
+
+void ignoreNotice(void*, const char*) {}
 } // namespace
 
 Database::~Database() {
@@ -42,15 +70,93 @@ bool Database::open(const QString& path, const QString& key, QString* error, boo
     return true;
 }
 
+bool Database::openServer(const ServerSettings& settings, QString* error) {
+    close();
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    auto add = [&](const char* key, const QString& value) {
+        if (!value.isEmpty()) {
+            keys << QByteArray(key);
+            values << value.toUtf8();
+        }
+    };
+    add("host", settings.host);
+    add("port", settings.port);
+    add("dbname", settings.database);
+    add("user", settings.user);
+    add("password", settings.password);
+    add("sslmode", settings.sslmode);
+    add("application_name", kServerApplicationName);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("connect_timeout", QStringLiteral("10"));
+    std::vector<const char*> k;
+    std::vector<const char*> v;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    m_pg = PQconnectdbParams(k.data(), v.data(), 0);
+    if (!m_pg || PQstatus(m_pg) != CONNECTION_OK) {
+        if (error)
+            *error = m_pg ? serverErrorText(m_pg) : QStringLiteral("out of memory");
+        close();
+        return false;
+    }
+    PQsetNoticeProcessor(m_pg, ignoreNotice, nullptr);
+    m_path = QStringLiteral("postgresql://%1@%2:%3/%4")
+                 .arg(QString::fromUtf8(PQuser(m_pg)), QString::fromUtf8(PQhost(m_pg)),
+                      QString::fromUtf8(PQport(m_pg)), QString::fromUtf8(PQdb(m_pg)));
+    return true;
+}
+
 void Database::close() {
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    if (m_pg) {
+        PQfinish(m_pg);
+        m_pg = nullptr;
+    }
+    m_unreleased.clear();
+    m_serverChanges = 0;
     m_path.clear();
 }
 
+QString Database::nextStatementName() {
+    // Statements a failed transaction could not release go once the connection is usable again.
+    if (!m_unreleased.empty() && PQtransactionStatus(m_pg) != PQTRANS_INERROR) {
+        const std::vector<QByteArray> names = std::move(m_unreleased);
+        m_unreleased.clear();
+        for (const QByteArray& name : names)
+            releaseStatement(name);
+    }
+    return QStringLiteral("sd%1").arg(++m_statementCounter);
+}
+
+void Database::releaseStatement(const QByteArray& name) {
+    if (!m_pg)
+        return;
+    if (PQtransactionStatus(m_pg) == PQTRANS_INERROR) {
+        m_unreleased.push_back(name);
+        return;
+    }
+    PQclear(PQexec(m_pg, QByteArray("DEALLOCATE " + name).constData()));
+}
+
 bool Database::execScript(const QString& sql, QString* error) {
+    if (m_pg) {
+        PGresult* result = PQexec(m_pg, sql.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(result);
+        const bool ok =
+            status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+        if (!ok && error)
+            *error = serverErrorText(m_pg, result);
+        PQclear(result);
+        return ok;
+    }
     if (!m_db) {
         if (error)
             *error = errorText(nullptr);
@@ -89,28 +195,44 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params, QStrin
 }
 
 bool Database::inTransaction() const {
+    if (m_pg)
+        return PQtransactionStatus(m_pg) != PQTRANS_IDLE;
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 bool Database::tableExists(const QString& name) {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"), {name})
-               .toLongLong() > 0;
+    return scalar(dialect::tableExistsSql(isServer()), {name}).toLongLong() > 0;
 }
 
 bool Database::indexExists(const QString& name) {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"), {name})
-               .toLongLong() > 0;
+    return scalar(dialect::indexExistsSql(isServer()), {name}).toLongLong() > 0;
 }
 
 QString Database::lastErrorText() const {
+    if (m_pg)
+        return serverErrorText(m_pg);
     return errorText(m_db);
 }
 
 qint64 Database::changes() const {
+    if (m_pg)
+        return m_serverChanges;
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
 Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
+    if (PGconn* pg = db.serverHandle()) {
+        m_server = &db;
+        const QByteArray name = db.nextStatementName().toUtf8();
+        PGresult* result =
+            PQprepare(pg, name.constData(), dialect::serverSql(sql).toUtf8().constData(), 0, nullptr);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            m_error = serverErrorText(pg, result);
+        else
+            m_name = name;
+        PQclear(result);
+        return;
+    }
     if (!m_db) {
         m_error = errorText(nullptr);
         return;
@@ -139,9 +261,21 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
 Statement::~Statement() {
     if (m_stmt)
         sqlite3_finalize(m_stmt);
+    PQclear(m_result);
+    PQclear(m_description);
+    if (!m_name.isEmpty())
+        m_server->releaseStatement(m_name);
 }
 
 void Statement::bind(int index, const QVariant& value) {
+    if (m_server) {
+        if (index < 1)
+            return;
+        while (m_params.size() < index)
+            m_params << QVariant();
+        m_params[index - 1] = value;
+        return;
+    }
     if (!m_stmt)
         return;
     int rc = SQLITE_OK;
@@ -185,7 +319,61 @@ void Statement::bindAll(const QVariantList& values) {
         bind(i + 1, values[i]);
 }
 
+bool Statement::runOnServer() {
+    PGconn* pg = m_server->serverHandle();
+    const int count = static_cast<int>(m_params.size());
+    std::vector<QByteArray> texts(static_cast<size_t>(count));
+    std::vector<const char*> values(static_cast<size_t>(count), nullptr);
+    std::vector<int> lengths(static_cast<size_t>(count), 0);
+    std::vector<int> formats(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        const QVariant& v = m_params[i];
+        const auto at = static_cast<size_t>(i);
+        if (!v.isValid() || v.isNull())
+            continue;
+        // Text with no declared type: the server gives each parameter the type its place asks
+        // for, as SQLite compares by the column's affinity.
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            texts[at] = v.toBool() ? "1" : "0";
+            break;
+        case QMetaType::Double:
+            texts[at] = QByteArray::number(v.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QByteArray:
+            texts[at] = "\\x" + v.toByteArray().toHex(); // bytea's text form
+            break;
+        default:
+            texts[at] = v.toString().toUtf8();
+        }
+        values[at] = texts[at].constData();
+        lengths[at] = static_cast<int>(texts[at].size());
+    }
+    m_result =
+        PQexecPrepared(pg, m_name.constData(), count, values.data(), lengths.data(), formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(m_result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        m_error = serverErrorText(pg, m_result);
+        PQclear(m_result);
+        m_result = nullptr;
+        return false;
+    }
+    const char* changed = PQcmdTuples(m_result);
+    m_server->m_serverChanges = changed && *changed ? QByteArray(changed).toLongLong() : 0;
+    return true;
+}
+
 bool Statement::next() {
+    if (m_server) {
+        if (m_name.isEmpty() || !m_error.isEmpty())
+            return false;
+        if (!m_result && !runOnServer())
+            return false;
+        if (m_row + 1 >= PQntuples(m_result))
+            return false;
+        ++m_row;
+        return true;
+    }
     if (!m_stmt || !m_error.isEmpty())
         return false;
     int rc = sqlite3_step(m_stmt);
@@ -203,6 +391,15 @@ bool Statement::exec() {
 }
 
 void Statement::reset() {
+    if (m_server) {
+        PQclear(m_result);
+        m_result = nullptr;
+        m_row = -1;
+        m_params.clear();
+        if (!m_name.isEmpty())
+            m_error.clear();
+        return;
+    }
     if (m_stmt) {
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
@@ -210,15 +407,66 @@ void Statement::reset() {
     m_error.clear();
 }
 
+const pg_result* Statement::shape() const {
+    if (m_result)
+        return m_result;
+    if (!m_description && !m_name.isEmpty()) {
+        auto* self = const_cast<Statement*>(this);
+        self->m_description = PQdescribePrepared(m_server->serverHandle(), m_name.constData());
+    }
+    return m_description;
+}
+
 int Statement::columnCount() const {
+    if (m_server)
+        return shape() ? PQnfields(shape()) : 0;
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;
 }
 
 QString Statement::columnName(int column) const {
+    if (m_server)
+        return shape() ? QString::fromUtf8(PQfname(shape(), column)) : QString();
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, column)) : QString();
 }
 
 QVariant Statement::value(int column) const {
+    if (m_server) {
+        if (!m_result || m_row < 0 || m_row >= PQntuples(m_result) || column < 0 ||
+            column >= PQnfields(m_result) || PQgetisnull(m_result, m_row, column))
+            return {};
+        const char* text = PQgetvalue(m_result, m_row, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        switch (PQftype(m_result, column)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+            return QVariant(static_cast<qlonglong>(QByteArray(text, length).toLongLong()));
+        case kBool:
+            return QVariant(static_cast<qlonglong>(text[0] == 't' ? 1 : 0));
+        case kNumeric: {
+            // Sums of BIGINT columns come back as numeric: whole numbers stay integers.
+            const QByteArray digits(text, length);
+            bool whole = false;
+            const qlonglong n = digits.toLongLong(&whole);
+            if (whole)
+                return QVariant(n);
+            return QVariant(digits.toDouble());
+        }
+        case kFloat4:
+        case kFloat8:
+            return QVariant(QByteArray(text, length).toDouble());
+        case kBytea: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+            PQfreemem(bytes);
+            return QVariant(data);
+        }
+        default:
+            return QVariant(QString::fromUtf8(text, length));
+        }
+    }
     if (!m_stmt)
         return {};
     switch (sqlite3_column_type(m_stmt, column)) {

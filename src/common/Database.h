@@ -3,13 +3,32 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 namespace sd {
 
-// One connection to an SQLCipher database file.
+// Where a PostgreSQL database is; an empty field is left to libpq (its defaults, PG* variables).
+// Without a password libpq takes it from ~/.pgpass or PGPASSFILE.
+struct ServerSettings {
+    QString host; // a host name or a socket folder
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+    QString sslmode;
+};
+
+// The application name of the program's server connections (pg_stat_activity).
+inline const QString kServerApplicationName = QStringLiteral("servicedesk");
+
+// One connection to an SQLCipher database file or to a PostgreSQL database. Statements are
+// written in SQLite's dialect; on a server they pass through common/Dialect first.
 class Database {
 public:
     Database() = default;
@@ -20,10 +39,16 @@ public:
     // Opens an existing file with `key` and proves the key by reading the schema.
     // Never creates the file unless `create` is set.
     bool open(const QString& path, const QString& key, QString* error = nullptr, bool create = false);
+    // Connects to a server; the schema is not checked.
+    bool openServer(const ServerSettings& settings, QString* error = nullptr);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_db != nullptr || m_pg != nullptr; }
+    bool isServer() const { return m_pg != nullptr; }
+    // The file, or for a server "postgresql://user@host:port/database".
     const QString& path() const { return m_path; }
+    // The SQLite handle of a file; null on a server.
     sqlite3* handle() const { return m_db; }
+    pg_conn* serverHandle() const { return m_pg; }
 
     // Runs one or more statements without parameters (schema, fixed maintenance statements).
     bool execScript(const QString& sql, QString* error = nullptr);
@@ -39,8 +64,16 @@ public:
     qint64 changes() const;
 
 private:
+    friend class Statement;
+    QString nextStatementName();
+    void releaseStatement(const QByteArray& name);
+
     sqlite3* m_db = nullptr;
+    pg_conn* m_pg = nullptr;
     QString m_path;
+    qint64 m_serverChanges = 0;
+    quint64 m_statementCounter = 0;
+    std::vector<QByteArray> m_unreleased; // prepared statements a failed transaction kept
 };
 
 // A prepared statement that finalizes itself and refuses more than one statement.
@@ -51,7 +84,7 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool isValid() const { return m_stmt != nullptr; }
+    bool isValid() const { return m_stmt != nullptr || !m_name.isEmpty(); }
     const QString& error() const { return m_error; }
 
     // 1-based positional parameters; QString, integers, bool, QByteArray and null.
@@ -74,9 +107,19 @@ public:
     qint64 integer(int column) const;
 
 private:
+    bool runOnServer();
+    const pg_result* shape() const;
+
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_error;
+    // On a server: the prepared statement, its parameters and, once run, its whole result.
+    Database* m_server = nullptr;
+    QByteArray m_name;
+    QVariantList m_params;
+    pg_result* m_description = nullptr;
+    pg_result* m_result = nullptr;
+    int m_row = -1;
 };
 
 // Rolls back on destruction unless committed. Transactions are never nested.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Database.h"
+
 #include <QString>
 
 namespace sd {
@@ -11,5 +13,21 @@ QString databasePassword();
 inline const QString kDatabaseSection = QStringLiteral("数据库");
 inline const QString kDatabasePasswordKey = QStringLiteral("密码");
 inline const QString kDefaultDatabasePassword = QStringLiteral("qmzorbvexkdu7pw");
+
+// [数据库] 类型: the encrypted file (the default) or a PostgreSQL server, read by both programs.
+inline const QString kDatabaseTypeKey = QStringLiteral("类型");
+inline const QString kFileDatabaseType = QStringLiteral("SQLCipher");
+inline const QString kServerDatabaseType = QStringLiteral("PostgreSQL");
+inline const QString kServerHostKey = QStringLiteral("主机");
+inline const QString kServerPortKey = QStringLiteral("端口");
+inline const QString kServerDatabaseKey = QStringLiteral("库名");
+inline const QString kServerUserKey = QStringLiteral("用户");
+inline const QString kServerSslModeKey = QStringLiteral("sslmode");
+
+// True when the settings name a PostgreSQL server.
+bool usesDatabaseServer();
+// The server of the settings. Its password is 密码 only when the key is present; otherwise libpq
+// reads ~/.pgpass or PGPASSFILE.
+ServerSettings databaseServerSettings();
 
 } // namespace sd

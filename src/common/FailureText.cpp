@@ -14,8 +14,16 @@ struct Cause {
     const char* text;
 };
 
-// SQLite's own texts (sqlite3_errstr) and strerror texts; the first match wins.
+// SQLite's own texts (sqlite3_errstr), libpq's and strerror texts; the first match wins.
 constexpr Cause kCauses[] = {
+    {"password authentication failed", "数据库服务器的用户名或密码不对"},
+    {"no password supplied", "没有数据库服务器的密码"},
+    {"could not translate host name", "找不到数据库服务器（主机名不对）"},
+    {"timeout expired", "连接数据库服务器超时"},
+    {"connection to server", "无法连接到数据库服务器"},
+    {"could not connect to server", "无法连接到数据库服务器"},
+    {"server closed the connection", "与数据库服务器的连接已断开"},
+    {"no connection to the server", "与数据库服务器的连接已断开"},
     {"database or disk is full", "磁盘空间已满"},
     {"no space left on device", "磁盘空间已满"},
     {"file too large", "磁盘空间已满或文件超过了允许的大小"},

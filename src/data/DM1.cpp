@@ -107,7 +107,26 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     return true;
 }
 
+bool TDM1::connectToServer(const ServerSettings& settings, QString* error) {
+    disconnectDatabase();
+    if (!ADOConnection1.openServer(settings, error))
+        return false;
+    if (!prepareServerDatabase(ADOConnection1, error)) {
+        ADOConnection1.close();
+        return false;
+    }
+    QString indexError;
+    if (!ensureIndexes(ADOConnection1, &indexError))
+        logFailure(QStringLiteral("添加索引"), indexError);
+    QString logError;
+    if (!ensureAuditLog(ADOConnection1, &logError))
+        logFailure(QStringLiteral("添加操作日志"), logError);
+    return true;
+}
+
 bool TDM1::connectDatabase(QString* error) {
+    if (usesDatabaseServer())
+        return connectToServer(databaseServerSettings(), error);
     // A shop's old Jet 4.0 file is converted once, before its first open; the file must be free.
     disconnectDatabase();
     if (convertLegacyDatabaseInPlace(databasePath(), databasePassword(), nullptr, error) ==

@@ -18,10 +18,13 @@ public:
     explicit TDM1(QObject* parent = nullptr);
     ~TDM1() override;
 
-    // Closes and opens the connection on the database file of the program folder with the
-    // database password setting. A missing file, wrong key or a file without the shop's tables fails.
+    // Closes and opens the connection on the database of the settings: the file of the program
+    // folder with the database password, or the server of [数据库] 类型=PostgreSQL. A missing file,
+    // wrong key, an unreachable server or a database without the shop's tables fails.
     bool connectDatabase(QString* error = nullptr);
     bool connectTo(const QString& path, const QString& key, QString* error = nullptr);
+    // Connects to a PostgreSQL database; an empty one gets the shop's schema and initial rows.
+    bool connectToServer(const ServerSettings& settings, QString* error = nullptr);
     void disconnectDatabase();
 
     Database ADOConnection1;

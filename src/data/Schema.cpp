@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/Dialect.h"
 #include "common/ShopSchema.h"
 #include "data/AuditLog.h"
 
@@ -37,8 +38,8 @@ bool isBooleanColumn(const QString& column) {
 }
 
 bool createSchema(Database& db, QString* error) {
-    return db.execScript(schemaSql() + customerSearchIndexSql(), error) &&
-           db.execScript(auditLogSchemaSql(), error);
+    const QString tables = db.isServer() ? dialect::serverSchemaSql() : schemaSql() + customerSearchIndexSql();
+    return db.execScript(tables, error) && db.execScript(auditLogSchemaSql(), error);
 }
 
 QStringList missingIndexes(Database& db) {
@@ -48,9 +49,7 @@ QStringList missingIndexes(Database& db) {
         if (!sql.startsWith(QStringLiteral("CREATE INDEX ")))
             continue;
         const QString name = sql.section(QLatin1Char('"'), 1, 1);
-        if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name=?"),
-                      {name})
-                .toLongLong() == 0)
+        if (!db.indexExists(name))
             missing << sql;
     }
     return missing;
@@ -95,6 +94,32 @@ bool hasShopTables(Database& db) {
     for (const QString& table : tableNames()) {
         if (!db.tableExists(table))
             return false;
+    }
+    return true;
+}
+
+bool prepareServerDatabase(Database& db, QString* error) {
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!hasShopTables(db)) {
+        Transaction tx(db);
+        if (!tx.isActive())
+            return fail(tx.error());
+        QString raw;
+        if (!db.scalar(dialect::setupLockSql(), {}, &raw).isValid())
+            return fail(raw);
+        if (!hasShopTables(db)) {
+            for (const QString& table : tableNames()) {
+                if (db.tableExists(table))
+                    return fail(QStringLiteral("the database lacks some of the shop's tables"));
+            }
+            if (!createSchema(db, error) || !insertInitialRows(db, error))
+                return false;
+        }
+        return tx.commit(error);
     }
     return true;
 }

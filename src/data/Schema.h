@@ -32,6 +32,9 @@ inline const QStringList kDefaultRepairItems = {QStringLiteral("主机"),   QStr
                                                 QStringLiteral("系统"),   QStringLiteral("其他")};
 // True when every table of the shop is present.
 bool hasShopTables(Database& db);
+// An empty server database gets the schema and the initial rows, in one transaction that a second workstation
+// starting at once waits for. A database with only some of the tables is refused.
+bool prepareServerDatabase(Database& db, QString* error = nullptr);
 // Creates a new encrypted database file with the schema and initial rows.
 bool createShopDatabase(const QString& path, const QString& key, QString* error = nullptr);
 

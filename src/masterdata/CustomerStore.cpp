@@ -107,7 +107,7 @@ std::optional<QDate> parseCustomerDate(const QString& text, QString* error) {
 bool loadTownships(Query* scratch, QStringList* townships, QString* error) {
     townships->clear();
     scratch->close();
-    if (!scratch->open(QStringLiteral("Select distinct 乡镇 from 乡镇"), {}, error))
+    if (!scratch->open(QStringLiteral("Select distinct 乡镇 from 乡镇 order by 乡镇"), {}, error))
         return false;
     for (int row = 0; row < scratch->recordCount(); ++row)
         *townships << scratch->value(row, 0).toString();
@@ -117,7 +117,8 @@ bool loadTownships(Query* scratch, QStringList* townships, QString* error) {
 bool loadVillages(Query* scratch, const QString& township, QStringList* villages, QString* error) {
     villages->clear();
     scratch->close();
-    if (!scratch->open(QStringLiteral("select distinct 村庄 from 乡镇 where 乡镇=?"), {township}, error))
+    if (!scratch->open(QStringLiteral("select distinct 村庄 from 乡镇 where 乡镇=? order by 村庄"),
+                       {township}, error))
         return false;
     for (int row = 0; row < scratch->recordCount(); ++row)
         *villages << scratch->value(row, 0).toString();

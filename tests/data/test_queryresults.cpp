@@ -1,3 +1,4 @@
+// labels: backends
 // Results of every size behave alike: small ones are read whole at open, larger ones by rowid as
 // they are needed; sums, sorting and edits must not tell the two apart.
 
@@ -206,7 +207,9 @@ void TestQueryResults::editableQueryReadsTableQueriesOnly() {
     QCOMPARE(q->recordCount(), 0);
     // A table query on a missing table fails with the database's message; nothing is read whole.
     QVERIFY(!fx.dm()->ADOall->openTable({QStringLiteral("没有这个表")}, &error));
-    QVERIFY(error.contains(QStringLiteral("no such table")));
+    QVERIFY2(error.contains(sdtest::serverBackend() ? QStringLiteral("does not exist")
+                                                    : QStringLiteral("no such table")),
+             qPrintable(error));
     QVERIFY(!fx.dm()->ADOall->isOpen());
 }
 

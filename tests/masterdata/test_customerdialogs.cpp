@@ -1,3 +1,4 @@
+// labels: backends
 #include "MasterdataTest.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
@@ -94,9 +95,11 @@ private slots:
                                        QStringLiteral("0371-555'1234"), QStringLiteral("13800001111"),
                                        QStringLiteral("人民路%1号"), QStringLiteral("91410100MA"),
                                        QStringLiteral("2023-05-17"), QStringLiteral("第一行\n第二行")}}));
-        QCOMPARE(
-            fx.scalar(QStringLiteral("select typeof(客户编号) from 客户信息 where 客户编号=5")).toString(),
-            QStringLiteral("integer"));
+        // Stored as a number, not as the typed text (a server column holds numbers only).
+        if (!sdtest::serverBackend())
+            QCOMPARE(fx.scalar(QStringLiteral("select typeof(客户编号) from 客户信息 where 客户编号=5"))
+                         .toString(),
+                     QStringLiteral("integer"));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Dialogs::shown()[0].text, QStringLiteral("客户档案新增成功！"));
@@ -304,8 +307,7 @@ private slots:
         QFETCH(QString, trigger);
         sdtest::ProgramFolderFixture fx;
         addCustomerRow(fx, 1, QStringLiteral("甲"));
-        fx.exec(QStringLiteral("create trigger refuse before ") + trigger +
-                QStringLiteral(" on 客户信息 begin select raise(abort, '磁盘已满'); end"));
+        fx.refuse(QStringLiteral("客户信息"), trigger, QStringLiteral("磁盘已满"));
         std::unique_ptr<CustomerDialog> owner;
         CustomerDialog* dialog = makeDialog(kind, owner);
         dialog->setRecord(

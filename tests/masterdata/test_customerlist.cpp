@@ -1,3 +1,4 @@
+// labels: backends
 #include "MasterdataTest.h"
 #include "app/TMAIN.h"
 #include "masterdata/Tkehu.h"

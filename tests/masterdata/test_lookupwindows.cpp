@@ -1,3 +1,4 @@
+// labels: backends
 #include "MasterdataTest.h"
 #include "app/TMAIN.h"
 #include "masterdata/Txiangmu.h"
@@ -186,8 +187,8 @@ private slots:
 
     void rejectedRowStaysInEditing() {
         sdtest::ProgramFolderFixture fx;
-        fx.exec(QStringLiteral("create trigger refuse before insert on 维修项目 when new.维修项目 = '坏' "
-                               "begin select raise(abort, '名称不可用'); end"));
+        fx.refuse(QStringLiteral("维修项目"), QStringLiteral("insert"), QStringLiteral("名称不可用"),
+                  QStringLiteral("new.维修项目 = '坏'"));
         Txiangmu w;
         w.show();
         Query* q = DM1->ADOQuery4;

@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/TMAIN.h"
 #include "reports/PrintPreviewWindow.h"
 #include "reports/Tyiri.h"

@@ -1,3 +1,4 @@
+// labels: backends
 #include "reports/Tchaxun.h"
 #include "test_history_shop.h"
 

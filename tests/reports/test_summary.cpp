@@ -1,3 +1,4 @@
+// labels: backends
 #include "reports/PrintPreviewWindow.h"
 #include "reports/ReportQueries.h"
 #include "reports/Thuizong.h"
@@ -280,6 +281,8 @@ private slots:
     }
 
     void everyFilteredReportStatementIsIndexed() {
+        if (sdtest::serverBackend())
+            QSKIP("reads SQLite's query plans");
         sdtest::ProgramFolderFixture fx;
         QList<TableQuery> statements;
         const QStringList columns = {QStringLiteral("客户名称"), QStringLiteral("电话"),

@@ -1,3 +1,4 @@
+// labels: backends
 #include "security/OperatorStore.h"
 #include "security/PasswordHash.h"
 #include "support/TestSupport.h"

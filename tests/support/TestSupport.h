@@ -14,8 +14,16 @@
 
 namespace sdtest {
 
+// The backend the store and report tests run on: SD_TEST_BACKEND=postgresql runs them on a
+// database of the throwaway cluster at SD_TEST_PGHOST (socket folder) / SD_TEST_PGPORT
+// (scripts/pg-cluster.sh); without the cluster the process ends with kSkipExitCode.
+bool serverBackend();
+inline constexpr int kSkipExitCode = 77;
+
 // A temporary program folder with a fresh delivered database (default key) and no settings
 // file, the data module connected to it, and message boxes in test mode. One per test case.
+// On the server backend the database is an empty one on the server, set up at the first connect,
+// and the settings file names it.
 class ProgramFolderFixture {
 public:
     explicit ProgramFolderFixture(bool connect = true);
@@ -29,6 +37,12 @@ public:
     // Runs a statement on the connection and fails the test on error.
     void exec(const QString& sql, const QVariantList& params = {});
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // From now on the database refuses every `operation` ("insert", "update", "delete") on `table`
+    // where `condition` (on `new.` / `old.`, empty for always) holds, with `message` as its error.
+    void refuse(const QString& table, const QString& operation, const QString& message,
+                const QString& condition = {});
+    // Drops what refuse() set up.
+    void stopRefusing(const QString& table);
     // Rows of a select as lists of values.
     QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
 

@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/Startup.h"
 #include "app/TMAIN.h"
 #include "support/TestSupport.h"
@@ -361,8 +362,7 @@ private slots:
     void aFailedDeletionLeavesBothRows() {
         sdtest::ProgramFolderFixture fx;
         addRepair(fx, 5, 1, QStringLiteral("张三"), "30");
-        fx.exec(QStringLiteral(
-            "create trigger refuse before delete on 维修记录 begin select raise(abort, '拒绝删除'); end"));
+        fx.refuse(QStringLiteral("维修记录"), QStringLiteral("delete"), QStringLiteral("拒绝删除"));
         Tweixiugai w;
         w.show();
         selectRow(w.DBGridEh1, 0);

@@ -1,3 +1,4 @@
+// labels: backends
 #include "data/Money.h"
 #include "data/Schema.h"
 #include "security/CurrentOperator.h"

@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/TMAIN.h"
 #include "common/IniFile.h"
 #include "data/Money.h"
@@ -272,8 +273,7 @@ private slots:
         QVERIFY(noRows());
 
         // The account entry is written, then the database refuses: everything is undone.
-        fx.exec(
-            u"create trigger refuse before insert on 帐款明细 begin select raise(abort, '磁盘已满'); end"_s);
+        fx.refuse(u"帐款明细"_s, u"insert"_s, u"磁盘已满"_s);
         w.Edit6->setText(u" 88 "_s); // pasted with blanks
         sdtest::click(w.BitBtn2);
         QVERIFY2(lastShown().text.contains(u"磁盘已满"_s), qPrintable(lastShown().text));
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(w.BitBtn2->isEnabled());
 
         // Corrected, the same entry saves; unpaid: no payment.
-        fx.exec(u"drop trigger refuse"_s);
+        fx.stopRefusing(u"帐款明细"_s);
         sdtest::click(w.BitBtn2);
         QCOMPARE(lastShown().text, u"订购资料录入成功！"_s);
         QCOMPARE(fx.rows(u"select id, 付款情况, 应付金额 from 帐款明细"_s),

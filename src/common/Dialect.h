@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace sd {
+
+// Where PostgreSQL's SQL differs from SQLite's. The stores write SQLite's dialect with positional
+// `?`; a statement sent to a server passes through serverSql() first. Nothing else in the program
+// knows which backend it uses.
+namespace dialect {
+
+// One statement in SQLite's dialect as PostgreSQL runs it: `?` become `$1…`, `ifnull` becomes
+// `coalesce`, `like` matches ASCII letters of either case as SQLite's does, `x is ?` compares
+// nulls as SQLite's `is` does, `indexed by` is dropped, `BEGIN IMMEDIATE` becomes `BEGIN`,
+// `last_insert_rowid()` becomes `lastval()`, and `select *` / `select rowid, *` from a shop table
+// list the table's own columns (every server table has a hidden `rowid` column).
+QString serverSql(const QString& sql);
+
+// The shop's schema for a server: BIGINT integers and money, text compared byte by byte as in
+// the file, and each table with a `rowid` the server numbers.
+QString serverSchemaSql();
+
+// The columns of a shop table, in order, as the schema creates them; empty for another name.
+QStringList tableColumns(const QString& table);
+
+// Whether a table or index exists: one `?` for the name.
+QString tableExistsSql(bool server);
+QString indexExistsSql(bool server);
+
+// A server-wide lock held to the end of the transaction, for setting up an empty database.
+QString setupLockSql();
+
+} // namespace dialect
+} // namespace sd
