@@ -200,7 +200,10 @@ bool fail(QString* error, const QString& text) {
 
 bool checkShopDatabase(Database& db, QString* error) {
     QString raw;
-    const QVariant integrity = db.scalar(QStringLiteral("PRAGMA integrity_check"), {}, &raw);
+    // quick_check reads and checks every page (a cut or damaged copy fails it) in one pass; the full
+    // integrity_check also matches every index entry to its row, twenty times slower on a large shop,
+    // which a copy made page by page from a sound database does not need.
+    const QVariant integrity = db.scalar(QStringLiteral("PRAGMA quick_check"), {}, &raw);
     if (!integrity.isValid())
         return fail(error, QStringLiteral("数据库文件已损坏（") + raw + QStringLiteral("）"));
     if (integrity.toString() != QStringLiteral("ok"))

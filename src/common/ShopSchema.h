@@ -12,7 +12,7 @@ class Database;
 QString shopSchemaSql();
 QStringList shopTableNames();
 
-// A database copy that may replace the shop's database: PRAGMA integrity_check finds nothing, and
+// A database copy that may replace the shop's database: PRAGMA quick_check finds nothing, and
 // each of the eight tables is there with exactly its columns (names and types, in order).
 // False with a Chinese `error` naming what is wrong.
 bool checkShopDatabase(Database& db, QString* error = nullptr);

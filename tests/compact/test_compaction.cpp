@@ -98,6 +98,10 @@ private slots:
             for (int i = 1; i <= 5000; ++i)
                 QVERIFY(db.exec(QStringLiteral("INSERT INTO 客户信息(客户编号, 客户名称) VALUES(?, ?)"),
                                 {i, QStringLiteral("客户%1").arg(i)}));
+            // Enough pages that the copy is written out before its commit.
+            QVERIFY(db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < 40000) INSERT INTO dinggou(id, 日期, 客户编号, 价格) "
+                                           "SELECT i, '2024-01-01', i % 5000, i * 10000 FROM n")));
             QVERIFY(t.commit());
         }
         int calls = 0;
