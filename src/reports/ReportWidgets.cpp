@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,6 +64,14 @@ void ReportWindow::showEvent(QShowEvent* event) {
                                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
         }
     }
+}
+
+QDateEdit* makeReportDatePicker(const QString& name, QWidget* parent) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
 }
 
 QLineEdit* makeReportEdit(const QString& name, QWidget* parent, const QString& hint) {

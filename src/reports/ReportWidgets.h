@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +59,8 @@ private:
 // A line edit and a button with their designer names.
 QLineEdit* makeReportEdit(const QString& name, QWidget* parent, const QString& hint = QString());
 QPushButton* makeReportButton(const QString& name, const QString& text, QWidget* parent);
+// A date box with a calendar, showing yyyy-MM-dd.
+QDateEdit* makeReportDatePicker(const QString& name, QWidget* parent);
 
 // A grid column titled with its field unless a title is given.
 GridColumn reportColumn(const QString& field, int width, GridColumn::Footer footer = GridColumn::Footer::None,

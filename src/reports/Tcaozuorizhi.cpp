@@ -23,14 +23,6 @@ namespace {
 
 const QString kAll = QStringLiteral("全部");
 
-QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
 QComboBox* choiceBox(const QString& name, QWidget* parent) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
@@ -53,8 +45,8 @@ Tcaozuorizhi::Tcaozuorizhi(QWidget* parent)
 
     GroupBox1 = new QGroupBox(QStringLiteral("查询条件"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    DateTimePicker1 = datePicker(QStringLiteral("DateTimePicker1"), GroupBox1);
-    DateTimePicker2 = datePicker(QStringLiteral("DateTimePicker2"), GroupBox1);
+    DateTimePicker1 = makeReportDatePicker(QStringLiteral("DateTimePicker1"), GroupBox1);
+    DateTimePicker2 = makeReportDatePicker(QStringLiteral("DateTimePicker2"), GroupBox1);
     ComboBox1 = choiceBox(QStringLiteral("ComboBox1"), GroupBox1);
     ComboBox2 = choiceBox(QStringLiteral("ComboBox2"), GroupBox1);
     BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"), GroupBox1);

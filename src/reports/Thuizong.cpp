@@ -25,14 +25,6 @@ namespace {
 const QStringList kInvoiceItems = {QStringLiteral("发票已开"), QStringLiteral("发票未开"),
                                    QStringLiteral("显示全部")};
 
-QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
 QString captionOf(RecordTable table) {
     switch (table) {
     case RecordTable::Sales:
@@ -59,8 +51,8 @@ Thuizong::Thuizong(QWidget* parent)
                         const QString& addressName) {
         auto* box = new QGroupBox(caption, this);
         box->setObjectName(name);
-        from = datePicker(fromName, box);
-        to = datePicker(toName, box);
+        from = makeReportDatePicker(fromName, box);
+        to = makeReportDatePicker(toName, box);
         address = makeReportEdit(addressName, box);
         auto* grid = new QGridLayout(box);
         grid->addWidget(new QLabel(QStringLiteral("日期从"), box), 0, 0);

@@ -23,14 +23,6 @@ Tjiaokuanjilu* jiaokuanjilu = nullptr;
 
 namespace {
 const QString kPrintTitle = QStringLiteral("客户交款记录");
-
-QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
 } // namespace
 
 Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
@@ -87,8 +79,8 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     gridBox->setContentsMargins(2, 2, 2, 2);
     gridBox->addWidget(DBGridEh1);
 
-    DateFrom = datePicker(QStringLiteral("DateFrom"), this);
-    DateTo = datePicker(QStringLiteral("DateTo"), this);
+    DateFrom = makeReportDatePicker(QStringLiteral("DateFrom"), this);
+    DateTo = makeReportDatePicker(QStringLiteral("DateTo"), this);
     BtnPeriod = makeReportButton(QStringLiteral("BtnPeriod"), QStringLiteral("查询"), this);
     BtnPrint = makeReportButton(QStringLiteral("BtnPrint"), QStringLiteral("打印"), this);
     PrintDBGridEh1 = new PrintDBGridEh(DBGridEh1, kPrintTitle, this);
