@@ -569,6 +569,31 @@ QString Query::fieldText(const QString& name) const {
     return v.toString();
 }
 
+// Every row of a result held in memory (read whole at open), until `visit` says stop. For a table
+// query these are what the table holds for the listed rows (a new row not posted yet is not in the
+// table), as the database would see them. False when some rows are not at hand.
+bool Query::visitRowsAtHand(const std::function<bool(const QVariantList&)>& visit) const {
+    if (!m_lazy) {
+        for (const QVariantList& row : m_rows) {
+            if (!visit(row))
+                break;
+        }
+        return true;
+    }
+    if (!m_whole)
+        return false;
+    for (qint64 id : m_ids) {
+        if (id < 0)
+            continue;
+        auto it = m_cache.constFind(id);
+        if (it == m_cache.constEnd())
+            return false;
+        if (!visit(*it))
+            break;
+    }
+    return true;
+}
+
 std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
     if (overflow)
         *overflow = false;
@@ -580,34 +605,21 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
         return std::nullopt;
     };
     qint64 sum = 0;
+    bool wrapped = false;
+    auto add = [&](const QVariantList& row) {
+        wrapped = !addExact(sum, row[column]);
+        return !wrapped;
+    };
     if (!m_lazy) {
-        for (const QVariantList& row : m_rows) {
-            if (!addExact(sum, row[column]))
-                return outOfRange();
-        }
-        return sum;
+        visitRowsAtHand(add);
+        return wrapped ? outOfRange() : std::optional<qint64>(sum);
     }
     // Kept from the pass that read the result, until its rows change (a sort leaves them alone).
     if (auto it = m_sums.constFind(column); it != m_sums.constEnd())
         return *it ? *it : outOfRange();
-    if (m_whole) {
-        // Every row is at hand: add up what the table holds for them (a new row not posted yet is
-        // not in the table), as the database would.
-        bool complete = true;
-        for (qint64 id : m_ids) {
-            if (id < 0)
-                continue;
-            auto it = m_cache.constFind(id);
-            if (it == m_cache.constEnd()) {
-                complete = false;
-                break;
-            }
-            if (!addExact(sum, (*it)[column]))
-                return outOfRange();
-        }
-        if (complete)
-            return sum;
-    }
+    if (visitRowsAtHand(add) || wrapped)
+        return wrapped ? outOfRange() : std::optional<qint64>(sum);
+    sum = 0;
     // One pass adds up the asked column and every money column: footers usually want several.
     QList<int> summed = {column};
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -628,16 +640,16 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
         return st;
     };
     // SQLite's sum() fails rather than wrap; then the asked column alone tells whether it was the one.
-    const QLatin1String wrapped("integer overflow");
+    const QLatin1String overflowText("integer overflow");
     std::unique_ptr<Statement> st = sumOf(summed);
     bool ok = st->next();
-    if (!ok && summed.size() > 1 && st->error().contains(wrapped)) {
+    if (!ok && summed.size() > 1 && st->error().contains(overflowText)) {
         summed = {column};
         st = sumOf(summed);
         ok = st->next();
     }
     if (!ok) {
-        if (!st->error().contains(wrapped))
+        if (!st->error().contains(overflowText))
             return std::nullopt;
         m_sums.insert(column, std::nullopt);
         return outOfRange();
@@ -668,30 +680,9 @@ std::optional<qint64> Query::columnSumWhere(int column, int conditionColumn, con
             *overflow = wrapped;
         return wrapped ? std::nullopt : std::optional<qint64>(sum);
     };
-    if (!m_lazy) {
-        for (const QVariantList& row : m_rows) {
-            if (!add(row))
-                break;
-        }
+    if (visitRowsAtHand(add) || wrapped)
         return result();
-    }
-    if (m_whole) {
-        bool complete = true;
-        for (qint64 id : m_ids) {
-            if (id < 0)
-                continue;
-            auto it = m_cache.constFind(id);
-            if (it == m_cache.constEnd()) {
-                complete = false;
-                break;
-            }
-            if (!add(*it))
-                break;
-        }
-        if (complete || wrapped)
-            return result();
-        sum = 0;
-    }
+    sum = 0;
     Statement st(m_db, QStringLiteral("select coalesce(sum(case when ") +
                            quotedName(m_columns[conditionColumn]) + QStringLiteral("=? then ") +
                            quotedName(m_columns[column]) + QStringLiteral(" end), 0) from ") + m_source);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -133,6 +134,7 @@ private:
     const QVariantList& rowAt(int row) const;
     void fetchPage(int row) const;
     void insertIntoCache(qint64 id, QVariantList values) const;
+    bool visitRowsAtHand(const std::function<bool(const QVariantList&)>& visit) const;
     bool lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const;
 
     Database& m_db;
