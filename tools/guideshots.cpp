@@ -69,8 +69,9 @@ int main(int argc, char* argv[]) {
     main.show();
     ok &= save(&main, out.filePath(QStringLiteral("main.png")));
     const std::pair<QAction*, const char*> windows[] = {
-        {main.N32, "customers"}, {main.N10, "sale"},    {main.N26, "repair"},
-        {main.N28, "arrears"},   {main.N40, "summary"}, {main.N2, "operators"},
+        {main.N32, "customers"}, {main.N10, "sale"},     {main.N26, "repair"},
+        {main.N28, "arrears"},   {main.N40, "summary"},  {main.N30, "history"},
+        {main.N34, "payments"},  {main.N2, "operators"}, {main.NLog, "auditlog"},
     };
     for (const auto& [action, name] : windows) {
         action->setEnabled(true);
