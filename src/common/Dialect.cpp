@@ -43,12 +43,16 @@ QString rewriteUnquoted(QString text, int* parameter) {
     static const Rx is(QStringLiteral(R"(\bis\s+\?)"), kNoCase);
     static const Rx begin(QStringLiteral(R"(^\s*begin\s+immediate\b)"), kNoCase);
     static const Rx lastRowid(QStringLiteral(R"(\blast_insert_rowid\s*\(\s*\))"), kNoCase);
+    // A unary plus keeps SQLite from sorting by an index; the server has none for text.
+    static const Rx unaryPlus(QStringLiteral(R"((\bby\s+|,\s*)\+\s*(?=\w|$))"),
+                              kNoCase | Rx::UseUnicodePropertiesOption);
     text.replace(ifnull, QStringLiteral("coalesce("));
     text.replace(like, QStringLiteral("ilike"));
     text.replace(isNot, QStringLiteral("is distinct from ?"));
     text.replace(is, QStringLiteral("is not distinct from ?"));
     text.replace(begin, QStringLiteral("BEGIN"));
     text.replace(lastRowid, QStringLiteral("lastval()"));
+    text.replace(unaryPlus, QStringLiteral("\\1"));
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {

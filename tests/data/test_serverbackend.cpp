@@ -48,6 +48,9 @@ private slots:
             << QStringLiteral("BEGIN IMMEDIATE") << QStringLiteral("BEGIN");
         QTest::newRow("last rowid") << QStringLiteral("SELECT last_insert_rowid()")
                                     << QStringLiteral("SELECT lastval()");
+        QTest::newRow("unary plus of an order")
+            << QStringLiteral("select 1 from t where a=1 + ? order by +客户名称, +\"b\", c")
+            << QStringLiteral("select 1 from t where a=1 + $1 order by 客户名称, \"b\", c");
         QTest::newRow("star of a shop table")
             << QStringLiteral("select rowid, * from \"乡镇\" where rowid in (?)")
             << QStringLiteral("select rowid, \"乡镇\",\"村庄\" from \"乡镇\" where rowid in ($1)");
