@@ -486,10 +486,14 @@ QVariant Statement::value(int column) const {
 }
 
 bool Statement::isInteger(int column) const {
+    if (m_server)
+        return value(column).typeId() == QMetaType::LongLong;
     return m_stmt && sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
 }
 
 qint64 Statement::integer(int column) const {
+    if (m_server)
+        return value(column).toLongLong();
     return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
 }
 

@@ -15,9 +15,10 @@ constexpr auto kNoCase = Rx::CaseInsensitiveOption;
 const QHash<QString, QStringList>& schemaColumns() {
     static const QHash<QString, QStringList> columns = [] {
         QHash<QString, QStringList> tables;
-        static const Rx create(QStringLiteral(R"re(CREATE TABLE "([^"]+)" \(([^;]*)\);)re"));
+        static const Rx create(
+            QStringLiteral(R"re(CREATE TABLE (?:IF NOT EXISTS )?"([^"]+)" \(([^;]*)\);)re"));
         static const Rx column(QStringLiteral(R"re(^\s*"([^"]+)" )re"), Rx::MultilineOption);
-        for (auto m = create.globalMatch(shopSchemaSql()); m.hasNext();) {
+        for (auto m = create.globalMatch(shopSchemaSql() + auditLogSchemaSql()); m.hasNext();) {
             const auto table = m.next();
             QStringList names;
             for (auto c = column.globalMatch(table.captured(2)); c.hasNext();)
@@ -42,12 +43,16 @@ QString rewriteUnquoted(QString text, int* parameter) {
     static const Rx is(QStringLiteral(R"(\bis\s+\?)"), kNoCase);
     static const Rx begin(QStringLiteral(R"(^\s*begin\s+immediate\b)"), kNoCase);
     static const Rx lastRowid(QStringLiteral(R"(\blast_insert_rowid\s*\(\s*\))"), kNoCase);
+    // A unary plus keeps SQLite from sorting by an index; the server has none for text.
+    static const Rx unaryPlus(QStringLiteral(R"((\bby\s+|,\s*)\+\s*(?=\w|$))"),
+                              kNoCase | Rx::UseUnicodePropertiesOption);
     text.replace(ifnull, QStringLiteral("coalesce("));
     text.replace(like, QStringLiteral("ilike"));
     text.replace(isNot, QStringLiteral("is distinct from ?"));
     text.replace(is, QStringLiteral("is not distinct from ?"));
     text.replace(begin, QStringLiteral("BEGIN"));
     text.replace(lastRowid, QStringLiteral("lastval()"));
+    text.replace(unaryPlus, QStringLiteral("\\1"));
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -67,6 +72,15 @@ QString translate(const QString& sql) {
     static const Rx likeOperand(QStringLiteral(R"re(("(?:[^"]|"")+"|[\w.]+)\s+(not\s+)?like\b)re"),
                                 kNoCase | Rx::UseUnicodePropertiesOption);
     text.replace(likeOperand, QStringLiteral("CAST(\\1 AS text) \\2ilike"));
+    // SQLite's like has no escape character, the server's has `\`: `escape ''` after a pattern of
+    // literals, parameters and columns joined by `||` lets a typed backslash match itself.
+    static const Rx likePattern(
+        QStringLiteral(
+            R"re(\b(i?like\s+(?>(?:'(?:[^']|'')*'|"(?:[^"]|"")+"|\?|[\w.]+)(?:\s*\|\|\s*)re"
+            R"re((?:'(?:[^']|'')*'|"(?:[^"]|"")+"|\?|[\w.]+))*))(?=\s*(?:$|\)|;|\b(?:and|or|order|)re"
+            R"re(group|limit|then|when|else|end|union)\b)))re"),
+        kNoCase | Rx::UseUnicodePropertiesOption);
+    text.replace(likePattern, QStringLiteral("\\1 escape ''"));
     // "select *" lists the table's columns without the hidden rowid.
     static const Rx star(QStringLiteral(R"re(\bselect\s+(rowid\s*,\s*)?\*\s+from\s+"((?:[^"]|"")+)")re"),
                          kNoCase);
@@ -134,9 +148,9 @@ QString serverSql(const QString& sql) {
     return translated;
 }
 
-QString serverSchemaSql() {
-    QString sql = shopSchemaSql();
-    static const Rx create(QStringLiteral(R"re((CREATE TABLE "[^"]+" \())re"));
+QString serverSchemaSql(const QString& schema) {
+    QString sql = schema;
+    static const Rx create(QStringLiteral(R"re((CREATE TABLE (?:IF NOT EXISTS )?"[^"]+" \())re"));
     sql.replace(create, QStringLiteral("\\1\n  rowid BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"));
     static const Rx integer(QStringLiteral(R"(\bINTEGER\b)"));
     static const Rx text(QStringLiteral(R"(\bTEXT\b)"));

@@ -147,6 +147,21 @@ CREATE INDEX "ix_收款记录_地址" ON "收款记录" ("地址");
 )sql");
 }
 
+QString auditLogSchemaSql() {
+    return QStringLiteral(R"sql(
+CREATE TABLE IF NOT EXISTS "操作日志" (
+  "时间" TEXT,
+  "操作员" TEXT,
+  "操作" TEXT,
+  "表名" TEXT,
+  "编号" TEXT,
+  "原值" TEXT,
+  "新值" TEXT
+);
+CREATE INDEX IF NOT EXISTS "ix_操作日志_时间" ON "操作日志" ("时间");
+)sql");
+}
+
 QStringList shopTableNames() {
     return {QStringLiteral("操作员"),   QStringLiteral("客户信息"), QStringLiteral("维修项目"),
             QStringLiteral("乡镇"),     QStringLiteral("dinggou"),  QStringLiteral("维修记录"),

@@ -12,6 +12,10 @@ class Database;
 QString shopSchemaSql();
 QStringList shopTableNames();
 
+// CREATE TABLE / INDEX IF NOT EXISTS of the audit trail 操作日志, kept beside the eight tables
+// (data/AuditLog.h writes and reads it).
+QString auditLogSchemaSql();
+
 // A database copy that may replace the shop's database: PRAGMA quick_check finds nothing, and
 // each of the eight tables is there with exactly its columns (names and types, in order).
 // False with a Chinese `error` naming what is wrong.

@@ -1,6 +1,7 @@
 #include "data/AuditLog.h"
 
 #include "common/Database.h"
+#include "common/Dialect.h"
 #include "data/Money.h"
 #include "data/Schema.h"
 #include "security/CurrentOperator.h"
@@ -8,21 +9,6 @@
 #include <QDateTime>
 
 namespace sd {
-
-QString auditLogSchemaSql() {
-    return QStringLiteral(R"sql(
-CREATE TABLE IF NOT EXISTS "操作日志" (
-  "时间" TEXT,
-  "操作员" TEXT,
-  "操作" TEXT,
-  "表名" TEXT,
-  "编号" TEXT,
-  "原值" TEXT,
-  "新值" TEXT
-);
-CREATE INDEX IF NOT EXISTS "ix_操作日志_时间" ON "操作日志" ("时间");
-)sql");
-}
 
 bool ensureAuditLog(Database& db, QString* error) {
     if (db.tableExists(kAuditLogTable))
@@ -33,7 +19,9 @@ bool ensureAuditLog(Database& db, QString* error) {
             *error = tx.error();
         return false;
     }
-    if (!db.execScript(auditLogSchemaSql(), error))
+    const QString schema =
+        db.isServer() ? dialect::serverSchemaSql(auditLogSchemaSql()) : auditLogSchemaSql();
+    if (!db.execScript(schema, error))
         return false;
     return tx.commit(error);
 }

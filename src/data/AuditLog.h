@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ShopSchema.h"
 #include "data/TableQuery.h"
 
 #include <QDate>
@@ -26,8 +27,6 @@ inline const QString kInitialise = QStringLiteral("初始化");
 inline const QString kPurge = QStringLiteral("清除");
 } // namespace audit
 
-// CREATE TABLE / INDEX IF NOT EXISTS of the log.
-QString auditLogSchemaSql();
 // Adds the log to a database made before it existed; nothing when it is there.
 bool ensureAuditLog(Database& db, QString* error = nullptr);
 

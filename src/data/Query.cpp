@@ -136,6 +136,9 @@ struct Totals {
 
 // True when the planner answers the statement from indexes alone, without reading the table's rows.
 bool servedByIndexAlone(Database& db, const QString& sql) {
+    // The probe is SQLite's; on a server a failed statement would also abort the open transaction.
+    if (db.isServer())
+        return false;
     Statement plan(db, QStringLiteral("explain query plan ") + sql);
     bool covered = plan.isValid();
     while (covered && plan.next()) {

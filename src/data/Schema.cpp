@@ -38,8 +38,9 @@ bool isBooleanColumn(const QString& column) {
 }
 
 bool createSchema(Database& db, QString* error) {
-    const QString tables = db.isServer() ? dialect::serverSchemaSql() : schemaSql() + customerSearchIndexSql();
-    return db.execScript(tables, error) && db.execScript(auditLogSchemaSql(), error);
+    const QString tables = db.isServer() ? dialect::serverSchemaSql(schemaSql() + auditLogSchemaSql())
+                                         : schemaSql() + customerSearchIndexSql() + auditLogSchemaSql();
+    return db.execScript(tables, error);
 }
 
 QStringList missingIndexes(Database& db) {

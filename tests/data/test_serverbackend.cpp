@@ -24,10 +24,18 @@ private slots:
             << QStringLiteral("select '?', \"a?\" from t where a=$1 and b in ($2,$3)");
         QTest::newRow("like and ifnull")
             << QStringLiteral("select ifnull(a,'') from t where b like '%' || ? || '%'")
-            << QStringLiteral("select coalesce(a,'') from t where CAST(b AS text) ilike '%' || $1 || '%'");
+            << QStringLiteral(
+                   "select coalesce(a,'') from t where CAST(b AS text) ilike '%' || $1 || '%' escape ''");
         QTest::newRow("like on a Chinese column")
             << QStringLiteral("select 1 from t where 客户编号 like ?")
-            << QStringLiteral("select 1 from t where CAST(客户编号 AS text) ilike $1");
+            << QStringLiteral("select 1 from t where CAST(客户编号 AS text) ilike $1 escape ''");
+        QTest::newRow("like followed by more conditions")
+            << QStringLiteral("select 1 from t where (a not like ? || '%') and b like ? order by a")
+            << QStringLiteral("select 1 from t where (CAST(a AS text) not ilike $1 || '%' escape '') and "
+                              "CAST(b AS text) ilike $2 escape '' order by a");
+        QTest::newRow("like with an escape of its own")
+            << QStringLiteral("select 1 from t where a like ? escape '!'")
+            << QStringLiteral("select 1 from t where CAST(a AS text) ilike $1 escape '!'");
         QTest::newRow("is compares nulls")
             << QStringLiteral("select 1 from t where a is ? and b is not ?")
             << QStringLiteral("select 1 from t where a is not distinct from $1 and b is "
@@ -40,9 +48,17 @@ private slots:
             << QStringLiteral("BEGIN IMMEDIATE") << QStringLiteral("BEGIN");
         QTest::newRow("last rowid") << QStringLiteral("SELECT last_insert_rowid()")
                                     << QStringLiteral("SELECT lastval()");
+        QTest::newRow("unary plus of an order")
+            << QStringLiteral("select 1 from t where a=1 + ? order by +客户名称, +\"b\", c")
+            << QStringLiteral("select 1 from t where a=1 + $1 order by 客户名称, \"b\", c");
         QTest::newRow("star of a shop table")
             << QStringLiteral("select rowid, * from \"乡镇\" where rowid in (?)")
             << QStringLiteral("select rowid, \"乡镇\",\"村庄\" from \"乡镇\" where rowid in ($1)");
+        QTest::newRow("star of the audit trail")
+            << QStringLiteral("select rowid, * from \"操作日志\"")
+            << QStringLiteral(
+                   "select rowid, \"时间\",\"操作员\",\"操作\",\"表名\",\"编号\",\"原值\",\"新值\" "
+                   "from \"操作日志\"");
         QTest::newRow("star of another table")
             << QStringLiteral("select * from \"other\"") << QStringLiteral("select * from \"other\"");
         QTest::newRow("count star") << QStringLiteral("select count(*) from \"乡镇\"")
@@ -84,6 +100,23 @@ private slots:
             fx.scalar(QStringLiteral("select count(*) from \"乡镇\" where \"乡镇\" like '%' || ? || '%'"),
                       {QStringLiteral("bC")}),
             QVariant(qlonglong(1)));
+        // A typed backslash matches itself on both: like has no escape character.
+        fx.exec(QStringLiteral("insert into \"乡镇\" (\"乡镇\", \"村庄\") values ('a\\b', 'x')"));
+        for (const auto& [typed, count] :
+             {std::pair{QStringLiteral("\\b"), 1}, std::pair{QStringLiteral("\\"), 1}}) {
+            QCOMPARE(
+                fx.scalar(QStringLiteral("select count(*) from \"乡镇\" where \"乡镇\" like '%' || ? || '%'"),
+                          {typed}),
+                QVariant(qlonglong(count)));
+        }
+        // Whole numbers read without a QVariant each, as the table loader reads rowids and sums.
+        sd::Statement ids(
+            fx.db(), QStringLiteral("select rowid, \"金额\", \"经手人\" from \"收款记录\" order by rowid"));
+        QVERIFY(ids.next());
+        QVERIFY(ids.isInteger(0) && ids.integer(0) > 0);
+        QVERIFY(ids.isInteger(1));
+        QCOMPARE(ids.integer(1), qint64(12345678901234));
+        QVERIFY(!ids.isInteger(2));
         QString error;
         QVERIFY(!fx.db().exec(QStringLiteral("select * from \"no such table\""), {}, &error));
         QVERIFY(!error.isEmpty());

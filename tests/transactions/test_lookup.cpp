@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/TMAIN.h"
 #include "masterdata/Txinzengkehu.h"
 #include "test_lookup_shop.h"
