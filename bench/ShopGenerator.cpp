@@ -1,5 +1,6 @@
 #include "ShopGenerator.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
@@ -636,6 +637,31 @@ bool generateShop(const QString& path, const QString& key, const ShopScale& scal
     return true;
 }
 
+bool upgradeShop(const QString& older, const QString& path, const QString& key, QString* error,
+                 const Progress& progress) {
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    if (progress)
+        progress(QStringLiteral("upgrading ") + QFileInfo(older).fileName());
+    if (!QFile::copy(older, part))
+        return fail(error, QStringLiteral("cannot copy %1 to %2").arg(older, part));
+    QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    auto upgrade = [&]() {
+        Database db;
+        return db.open(part, key, error) && ensureIndexes(db, error) && ensureAuditLog(db, error) &&
+               (customerSearchIndexReady(db) || buildCustomerSearchIndex(db, error));
+    };
+    if (!upgrade()) {
+        QFile::remove(part);
+        return false;
+    }
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        return fail(error, QStringLiteral("cannot rename %1 to %2").arg(part, path));
+    }
+    return true;
+}
+
 bool ensureShop(const QString& dataDir, const QString& key, const ShopScale& scale, quint64 seed,
                 QString* path, QString* error, const Progress& progress) {
     const QString file = cachedShopFile(dataDir, scale, seed);
@@ -644,6 +670,13 @@ bool ensureShop(const QString& dataDir, const QString& key, const ShopScale& sca
         return true;
     if (!QDir().mkpath(dataDir))
         return fail(error, QStringLiteral("cannot create ") + dataDir);
+    // A shop made for an older schema holds the same rows: it is brought up to date the way the
+    // program does it at open (missing indexes and tables), in minutes less than generating it.
+    const QString prefix = QFileInfo(file).fileName().section(QLatin1Char('-'), 0, -2) + QLatin1Char('-');
+    const QFileInfoList older =
+        QDir(dataDir).entryInfoList({prefix + QStringLiteral("*.mdb")}, QDir::Files, QDir::Time);
+    if (!older.isEmpty())
+        return upgradeShop(older.first().absoluteFilePath(), file, key, error, progress);
     return generateShop(file, key, scale, seed, error, progress);
 }
 

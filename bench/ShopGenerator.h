@@ -39,7 +39,13 @@ using Progress = std::function<void(const QString&)>;
 bool generateShop(const QString& path, const QString& key, const ShopScale& scale, quint64 seed,
                   QString* error = nullptr, const Progress& progress = {});
 
-// The cached file for scale and seed, generated first when it is missing.
+// Copies `older`, a shop made for an earlier schema, to `path` with the indexes and tables the
+// program adds to such a file at open.
+bool upgradeShop(const QString& older, const QString& path, const QString& key, QString* error = nullptr,
+                 const Progress& progress = {});
+
+// The cached file for scale and seed; when it is missing, one for an earlier schema of the same
+// scale and seed found in `dataDir` is upgraded, else the shop is generated.
 bool ensureShop(const QString& dataDir, const QString& key, const ShopScale& scale, quint64 seed,
                 QString* path, QString* error = nullptr, const Progress& progress = {});
 

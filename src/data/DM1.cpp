@@ -91,8 +91,14 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     const bool readOnly = sqlite3_db_readonly(ADOConnection1.handle(), "main") == 1 ||
                           !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
     QString indexError;
-    if (!readOnly && !ensureIndexes(ADOConnection1, &indexError))
-        logFailure(QStringLiteral("添加索引"), indexError);
+    if (!readOnly && !missingIndexes(ADOConnection1).isEmpty()) {
+        // An index over a million rows takes seconds to build.
+        std::shared_ptr<void> busy;
+        if (longWork)
+            busy = longWork(QStringLiteral("正在添加索引，请稍候……"));
+        if (!ensureIndexes(ADOConnection1, &indexError))
+            logFailure(QStringLiteral("添加索引"), indexError);
+    }
     // The same for the audit log: without it a read-only database still serves reads.
     QString logError;
     if (!readOnly && !ensureAuditLog(ADOConnection1, &logError))

@@ -193,6 +193,23 @@ private slots:
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_操作日志_时间")));
     }
 
+    // Building an index over a large table takes seconds: the user sees why the program waits.
+    void missingIndexesAreAddedUnderABusyNotice() {
+        sdtest::ProgramFolderFixture fx;
+        fx.exec(QStringLiteral("drop index \"ix_dinggou_日期_地址\""));
+        QStringList busy;
+        fx.dm()->longWork = [&busy](const QString& text) -> std::shared_ptr<void> {
+            busy << text;
+            return nullptr;
+        };
+        QString error;
+        QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
+        QCOMPARE(busy, QStringList{QStringLiteral("正在添加索引，请稍候……")});
+        QVERIFY(fx.db().indexExists(QStringLiteral("ix_dinggou_日期_地址")));
+        QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
+        QCOMPARE(busy.size(), 1);
+    }
+
     void leftoversOfACrashedRunGoAtTheNextStart() {
         sdtest::ProgramFolderFixture fx(false);
         QTemporaryDir temp;

@@ -1,4 +1,6 @@
 // labels: backends
+#include "common/Dialect.h"
+#include "data/Schema.h"
 #include "reports/PrintPreviewWindow.h"
 #include "reports/ReportQueries.h"
 #include "reports/Thuizong.h"
@@ -312,6 +314,31 @@ private slots:
                      qPrintable(shown));
             for (const QString& d : details)
                 QVERIFY2(!d.startsWith(QStringLiteral("SCAN ")), qPrintable(shown));
+        }
+        // A summary of thousands of rows keeps only its rowids and footer sums in memory: a filter on
+        // period, address part and invoice (and payment state for the account entries) finds them in
+        // an index alone instead of reading each row of the period from the table.
+        QList<TableQuery> summaries;
+        for (RecordTable t : {RecordTable::Sales, RecordTable::Repairs})
+            for (InvoiceFilter i : {InvoiceFilter::Issued, InvoiceFilter::NotIssued, InvoiceFilter::All})
+                summaries << periodSummary(t, shop::kDay1, shop::kDay3, QStringLiteral("镇"), i);
+        for (PaymentFilter p : {PaymentFilter::Paid, PaymentFilter::Unpaid})
+            for (InvoiceFilter i : {InvoiceFilter::Issued, InvoiceFilter::All})
+                summaries << periodSummary(RecordTable::Accounts, shop::kDay1, shop::kDay3,
+                                           QStringLiteral("镇"), i, p);
+        for (const TableQuery& s : summaries) {
+            QString narrow = QStringLiteral("select rowid");
+            for (const QString& c : dialect::tableColumns(s.table))
+                if (isMoneyColumn(c))
+                    narrow += QLatin1Char(',') + c;
+            narrow += QStringLiteral(" from ") + s.source();
+            if (!s.orderBy.isEmpty())
+                narrow += QStringLiteral(" order by ") + s.orderBy;
+            QStringList details;
+            for (const QVariantList& row : fx.rows(QStringLiteral("explain query plan ") + narrow, s.params))
+                details << row.last().toString();
+            QVERIFY2(details.join(QLatin1Char('\n')).contains(QStringLiteral("COVERING INDEX")),
+                     qPrintable(narrow + QStringLiteral(" => ") + details.join(QStringLiteral(" | "))));
         }
         // Only the known columns reach a statement.
         QVERIFY(!historyByColumn(RecordTable::Sales, QStringLiteral("1=1 or 地址"), {}));
