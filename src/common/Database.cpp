@@ -499,6 +499,10 @@ qint64 Statement::integer(int column) const {
 
 Transaction::Transaction(Database& db) : m_db(db) {
     m_active = db.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, &m_error);
+    // A server's BEGIN keeps no other writer out: without the lock two workstations could both
+    // read the same max + 1, or check a row another one is about to change.
+    if (m_active && db.isServer() && !db.scalar(dialect::writeLockSql(), {}, &m_error).isValid())
+        rollback();
 }
 
 Transaction::~Transaction() {

@@ -122,7 +122,9 @@ private:
     int m_row = -1;
 };
 
-// Rolls back on destruction unless committed. Transactions are never nested.
+// A write transaction: rolls back on destruction unless committed. Transactions are never nested.
+// Writers follow one another: on a file BEGIN IMMEDIATE waits for the write lock, on a server the
+// transaction waits for the one write lock of dialect::writeLockSql() (no time limit).
 class Transaction {
 public:
     explicit Transaction(Database& db);

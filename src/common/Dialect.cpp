@@ -181,4 +181,8 @@ QString setupLockSql() {
     return QStringLiteral("SELECT pg_advisory_xact_lock(5464000001)::text");
 }
 
+QString writeLockSql() {
+    return QStringLiteral("SELECT pg_advisory_xact_lock(5464000002)::text");
+}
+
 } // namespace sd::dialect

@@ -33,5 +33,9 @@ QString indexExistsSql(bool server);
 // A server-wide lock held to the end of the transaction, for setting up an empty database.
 QString setupLockSql();
 
+// The lock every write transaction on a server takes first and holds to its end: writers of all
+// workstations follow one another as BEGIN IMMEDIATE makes them on a file.
+QString writeLockSql();
+
 } // namespace dialect
 } // namespace sd
