@@ -246,9 +246,9 @@ private slots:
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
         // The restored file is the backup with the row that records this restore in its log.
         QCOMPARE(fx.rows(QStringLiteral("select 操作,原值,新值 from 操作日志")),
-                 (QList<QVariantList>{{QStringLiteral("恢复"),
-                                       QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("恢复前"))[0]),
-                                       backup}}));
+                 (QList<QVariantList>{
+                     {QStringLiteral("恢复"),
+                      QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("恢复前"))[0]), backup}}));
         // The connection works on the restored file, and an open grid query shows it.
         QVERIFY(DM1->ADOConnection1.isOpen());
         QCOMPARE(DM1->ADOQuery3->recordCount(), 1);
