@@ -32,6 +32,18 @@ void OwedLabel::refresh() {
         return;
     }
     setText(owedText(owed));
+    // A large total keeps every digit: the text gets smaller rather than cut at the label's edge.
+    QFont f = parentWidget() ? parentWidget()->font() : font();
+    setFont(f);
+    const bool inPixels = f.pointSizeF() <= 0;
+    for (int size = inPixels ? f.pixelSize() : f.pointSize();
+         fontMetrics().horizontalAdvance(text()) > contentsRect().width() && size > 7; --size) {
+        if (inPixels)
+            f.setPixelSize(size - 1);
+        else
+            f.setPointSize(size - 1);
+        setFont(f);
+    }
 }
 
 void OwedLabel::forget() {

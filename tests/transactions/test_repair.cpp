@@ -5,6 +5,7 @@
 #include "test_lookup_shop.h"
 #include "transactions/EntryStore.h"
 #include "transactions/PaymentRadioGroup.h"
+#include "transactions/OwedLabel.h"
 #include "transactions/Tweixiu.h"
 
 #include <QDateEdit>
@@ -129,6 +130,22 @@ private slots:
                  QList<QVariantList>({{paid ? u"已付款"_s : u"未付款"_s, amount}}));
         QCOMPARE(fx.rows(u"select 金额 from 收款记录"_s),
                  payments ? QList<QVariantList>({{amount}}) : QList<QVariantList>());
+    }
+
+    void owedLineKeepsEveryDigitOfALargeTotal() {
+        sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
+        for (int i = 1; i <= 12; ++i)
+            fx.exec(
+                u"insert into 帐款明细 (id, 客户编号, 客户名称, 应付金额, 付款情况) values (?, 7, ?, ?, '未付款')"_s,
+                {u"维修%1"_s.arg(i), kZhang.name, units("9000000")});
+        Tweixiu w;
+        QVERIFY(showActive(&w));
+        typeText(w.customerEdits().name, u"张三"_s);
+        enterAtFocus();
+        const QString text = u"欠款 12 笔，共 108000000.00 元"_s;
+        QCOMPARE(w.LabelOwed->text(), text);
+        QVERIFY(w.LabelOwed->fontMetrics().horizontalAdvance(text) <= w.LabelOwed->contentsRect().width());
     }
 
     void operatorRecordsARepairWithTwoItems() {
