@@ -43,6 +43,12 @@ bool withReadLock(Database& db, QString* error, const std::function<bool()>& wor
             *error = QStringLiteral("a transaction is still open");
         return false;
     }
+    // A copy of a server database into a .bak file is not built yet; never copy the local file instead.
+    if (db.isServer()) {
+        if (error)
+            *error = QStringLiteral("数据库服务器上的数据还不能在本机备份");
+        return false;
+    }
     if (!db.exec(QStringLiteral("BEGIN"), {}, error))
         return false;
     const bool ok =
