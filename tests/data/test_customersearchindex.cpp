@@ -196,10 +196,7 @@ void TestCustomerSearchIndex::oldDatabaseGetsIndexAtOpen() {
     QVERIFY(!customerSearchIndexReady(fx.db()));
 
     QStringList busy;
-    fx.dm()->longWork = [&busy](const QString& text) -> std::shared_ptr<void> {
-        busy << text;
-        return nullptr;
-    };
+    sdtest::recordLongWork(fx.dm(), &busy);
     QString error;
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
     QCOMPARE(busy, QStringList{QStringLiteral("正在建立客户查找索引，请稍候……")});

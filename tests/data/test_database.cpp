@@ -198,10 +198,7 @@ private slots:
         sdtest::ProgramFolderFixture fx;
         fx.exec(QStringLiteral("drop index \"ix_dinggou_日期_地址\""));
         QStringList busy;
-        fx.dm()->longWork = [&busy](const QString& text) -> std::shared_ptr<void> {
-            busy << text;
-            return nullptr;
-        };
+        sdtest::recordLongWork(fx.dm(), &busy);
         QString error;
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QCOMPARE(busy, QStringList{QStringLiteral("正在添加索引，请稍候……")});

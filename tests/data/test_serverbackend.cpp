@@ -8,7 +8,6 @@
 #include "common/IniFile.h"
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
-#include "maintenance/Backup.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

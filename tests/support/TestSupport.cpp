@@ -235,6 +235,13 @@ void minimiseAndRestore(QWidget* window) {
     QVERIFY(window->isVisible());
 }
 
+void recordLongWork(sd::TDM1* dm, QStringList* texts) {
+    dm->longWork = [texts](const QString& text) -> std::shared_ptr<void> {
+        *texts << text;
+        return nullptr;
+    };
+}
+
 QStringList messages() {
     return sd::Dialogs::shownTexts();
 }

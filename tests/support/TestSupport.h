@@ -93,6 +93,9 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// Records the texts of the busy notices the data module shows for long work (instead of showing them).
+void recordLongWork(sd::TDM1* dm, QStringList* texts);
+
 // The texts of the recorded messages, and a one-line summary for failure output.
 QStringList messages();
 QString lastMessage();
