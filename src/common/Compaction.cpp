@@ -136,6 +136,45 @@ bool compact(const QString& path, const QString& password, QString* error) {
     return copyFileAtomically(tempName, path, error, check);
 }
 
+bool compactServer(const ServerSettings& settings, QString* error) {
+    Database db;
+    if (!db.openServer(settings, error))
+        return false;
+    // The workstations name their connections; a tool of another name on the same database does
+    // not count, and a connection that arrives during the vacuum waits for its tables.
+    const QVariant others = db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                     "datname = current_database() AND application_name = ? "
+                                                     "AND pid <> pg_backend_pid()"),
+                                      {kServerApplicationName}, error);
+    if (!others.isValid())
+        return false;
+    if (others.toLongLong() > 0) {
+        *error = QStringLiteral("database is locked: %1 other servicedesk or dbcompact connection(s) to %2")
+                     .arg(others.toLongLong())
+                     .arg(db.path());
+        return false;
+    }
+    QStringList tables;
+    {
+        Statement list(db, QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE "
+                                          "schemaname = current_schema() ORDER BY tablename"));
+        while (list.next())
+            tables << QLatin1Char('"') +
+                          list.value(0).toString().replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                          QLatin1Char('"');
+        if (list.hasError() || !list.isValid()) {
+            *error = list.error();
+            return false;
+        }
+    }
+    if (tables.isEmpty()) {
+        *error = QStringLiteral("no such table: the shop's tables are missing on the server");
+        return false;
+    }
+    // VACUUM refuses to run inside a transaction block: a statement of its own.
+    return db.execScript(QStringLiteral("VACUUM FULL ") + tables.join(QStringLiteral(", ")), error);
+}
+
 } // namespace
 
 void removeDeadCompactionFiles() {
@@ -156,11 +195,12 @@ void removeDeadCompactionFiles() {
     }
 }
 
-bool CompactDatabaseFile(const QString& path, const QString& password, QString* error) {
+namespace {
+template <class Run> bool guarded(Run run, QString* error) {
     QString text;
     bool ok = false;
     try {
-        ok = compact(path, password, &text);
+        ok = run(&text);
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -169,6 +209,15 @@ bool CompactDatabaseFile(const QString& path, const QString& password, QString* 
     if (error)
         *error = ok ? QString() : text;
     return ok;
+}
+} // namespace
+
+bool CompactDatabaseFile(const QString& path, const QString& password, QString* error) {
+    return guarded([&](QString* text) { return compact(path, password, text); }, error);
+}
+
+bool CompactServerDatabase(const ServerSettings& settings, QString* error) {
+    return guarded([&](QString* text) { return compactServer(settings, text); }, error);
 }
 
 } // namespace sd

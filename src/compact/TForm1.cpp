@@ -71,10 +71,8 @@ void TForm1::BitBtn1Click() {
     bool done = false;
     {
         BusyDialog busy(this, QStringLiteral("正在压缩数据库，请稍候……"));
-        // The shop's data is on a database server: the local file is not it, and the server's
-        // compaction is not built yet.
         if (usesDatabaseServer())
-            error = QStringLiteral("数据库在服务器上，本工具还不能压缩服务器上的数据库");
+            done = CompactServerDatabase(databaseServerSettings(), &error);
         else
             done = CompactDatabaseFile(databasePath(), databasePassword(), &error);
     }

@@ -150,6 +150,13 @@ bool servedByIndexAlone(Database& db, const QString& sql) {
     return covered && !plan.hasError();
 }
 
+// A sum as the database gave it: SQLite fails rather than wrap, while a server's sum of whole
+// numbers is exact at any size and comes back as a fraction-free decimal, read as a double once it
+// leaves the 64-bit range.
+bool fitsExactly(const Database& db, const QVariant& sum) {
+    return !db.isServer() || sum.typeId() != QMetaType::Double;
+}
+
 const QVariantList& emptyRow() {
     static const QVariantList row;
     return row;
@@ -295,8 +302,11 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     const QString order = table.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + table.orderBy;
 
     // First the rows themselves, as far as a small result goes: most results end there, read with
-    // their footer sums in a single pass.
-    Statement all(m_db, QStringLiteral("select rowid, * from ") + source + order);
+    // their footer sums in a single pass. A server sends a statement's whole result at once, so it
+    // is asked for no more than that.
+    const bool server = m_db.isServer();
+    Statement all(m_db, QStringLiteral("select rowid, * from ") + source + order +
+                            (server ? QStringLiteral(" limit %1").arg(kWholeRows + 1) : QString()));
     if (!all.isValid())
         return fail(all.error());
     all.bindAll(table.params);
@@ -334,7 +344,8 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
             QStringLiteral("select rowid") + narrowColumns + QStringLiteral(" from ") + source + order;
         const QString idSql = QStringLiteral("select rowid from ") + source + order;
         const bool withSums = servedByIndexAlone(m_db, narrowSql);
-        if (withSums || servedByIndexAlone(m_db, idSql)) {
+        // On a server the rowids alone: the sums are one aggregate there when a footer wants them.
+        if (server || withSums || servedByIndexAlone(m_db, idSql)) {
             Statement narrow(m_db, withSums ? narrowSql : idSql);
             narrow.bindAll(table.params);
             ids.clear();
@@ -657,8 +668,13 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
         m_sums.insert(column, std::nullopt);
         return outOfRange();
     }
-    for (int i = 0; i < summed.size(); ++i)
-        m_sums.insert(summed[i], st->value(i).toLongLong());
+    for (int i = 0; i < summed.size(); ++i) {
+        const QVariant total = st->value(i);
+        m_sums.insert(summed[i],
+                      fitsExactly(m_db, total) ? std::optional<qint64>(total.toLongLong()) : std::nullopt);
+    }
+    if (!m_sums.value(column))
+        return outOfRange();
     return m_sums.value(column);
 }
 
@@ -693,6 +709,11 @@ std::optional<qint64> Query::columnSumWhere(int column, int conditionColumn, con
     if (!st.next()) {
         if (overflow)
             *overflow = st.error().contains(QLatin1String("integer overflow"));
+        return std::nullopt;
+    }
+    if (!fitsExactly(m_db, st.value(0))) {
+        if (overflow)
+            *overflow = true;
         return std::nullopt;
     }
     return st.value(0).toLongLong();

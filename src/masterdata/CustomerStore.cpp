@@ -29,13 +29,10 @@ bool fail(QString* error, const QString& text) {
     return false;
 }
 
-} // namespace
+const QString kGreatestNumberSql = QStringLiteral("select max(客户编号) as 最大编号 from 客户信息");
 
-std::optional<qint64> nextCustomerNumber(Query* scratch, QString* error) {
-    scratch->close();
-    if (!scratch->open(QStringLiteral("select max(客户编号) as 最大编号 from 客户信息"), {}, error))
-        return std::nullopt;
-    QString text = scratch->fieldText(QStringLiteral("最大编号"));
+// The number after the greatest stored one, given as text.
+std::optional<qint64> numberAfter(QString text, QString* error) {
     if (text.isEmpty() || text == QStringLiteral(" "))
         text = QStringLiteral("0");
     QString problem = customerNumberError(text);
@@ -46,10 +43,35 @@ std::optional<qint64> nextCustomerNumber(Query* scratch, QString* error) {
     return text.toLongLong() + 1;
 }
 
-bool addCustomer(Database& db, const CustomerRecord& c, QString* error) {
+} // namespace
+
+std::optional<qint64> nextCustomerNumber(Query* scratch, QString* error) {
+    scratch->close();
+    if (!scratch->open(kGreatestNumberSql, {}, error))
+        return std::nullopt;
+    return numberAfter(scratch->fieldText(QStringLiteral("最大编号")), error);
+}
+
+bool addCustomer(Database& db, const CustomerRecord& customer, QString* error, QString* savedNumber) {
     Transaction transaction(db);
     if (!transaction.isActive())
         return fail(error, transaction.error());
+    // Checked under the write lock: no other workstation can take the number between here and commit.
+    CustomerRecord c = customer;
+    const QVariant taken = db.scalar(QStringLiteral("select count(*) from 客户信息 where 客户编号=?"),
+                                     {numberValue(c.number)}, error);
+    if (!taken.isValid())
+        return false;
+    if (taken.toLongLong() > 0) {
+        QString greatestError;
+        const QVariant greatest = db.scalar(kGreatestNumberSql, {}, &greatestError);
+        if (!greatest.isValid())
+            return fail(error, greatestError);
+        const std::optional<qint64> next = numberAfter(greatest.toString(), error);
+        if (!next)
+            return false;
+        c.number = QString::number(*next);
+    }
     if (!db.exec(insertSql(table::customers, {column::contact, column::taxNumber, column::mobile,
                                               column::customerNumber, column::customerName, column::address,
                                               column::phone, column::startDate, column::remark}),
@@ -57,7 +79,11 @@ bool addCustomer(Database& db, const CustomerRecord& c, QString* error) {
                   dateValue(c.startDate), c.remark},
                  error))
         return false;
-    return transaction.commit(error);
+    if (!transaction.commit(error))
+        return false;
+    if (savedNumber)
+        *savedNumber = c.number;
+    return true;
 }
 
 bool updateCustomer(Database& db, const CustomerRecord& c, const ShownRow* shown, QString* error) {

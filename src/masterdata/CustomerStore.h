@@ -29,8 +29,11 @@ struct CustomerRecord {
 // Runs on the scratch query; fails when the stored greatest number is not a whole number.
 std::optional<qint64> nextCustomerNumber(Query* scratch, QString* error = nullptr);
 
-// Inserts the customer in one transaction; nothing remains when it fails.
-bool addCustomer(Database& db, const CustomerRecord& customer, QString* error = nullptr);
+// Inserts the customer in one transaction; nothing remains when it fails. When another workstation
+// saved a customer with the proposed number since it was proposed, the customer gets the greatest
+// number plus 1 at the moment of saving instead. `savedNumber` gets the number stored.
+bool addCustomer(Database& db, const CustomerRecord& customer, QString* error = nullptr,
+                 QString* savedNumber = nullptr);
 // Rewrites every column but the number of the customer with customer.number, in one
 // transaction. A number that matches no row is an error, not a silent success; so is a row
 // that no longer holds `shown` (when given: the row as the customer list showed it).

@@ -56,11 +56,20 @@ void Txinzengkehu::BitBtn1Click() {
     if (!checkComplete())
         return;
     QString error;
-    if (!addCustomer(DM1->ADOConnection1, record(), &error)) {
+    QString saved;
+    if (!addCustomer(DM1->ADOConnection1, record(), &error, &saved)) {
         Dialogs::plain(this, error);
         return;
     }
-    Dialogs::information(this, QStringLiteral("客户档案新增成功！"));
+    const QString proposed = Edit1->text();
+    if (saved == proposed) {
+        Dialogs::information(this, QStringLiteral("客户档案新增成功！"));
+    } else {
+        Edit1->setText(saved);
+        Dialogs::information(this, QStringLiteral("客户档案新增成功！客户编号%1已被别的工作站使用，"
+                                                  "本客户的编号为%2。")
+                                       .arg(proposed, saved));
+    }
     BitBtn1->setEnabled(false);
 }
 

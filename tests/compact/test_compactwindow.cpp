@@ -1,3 +1,4 @@
+// labels: backends
 #include "common/Database.h"
 #include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
@@ -83,6 +84,8 @@ private slots:
     }
 
     void compactsWithTheSharedPasswordAndCloses() {
+        if (sdtest::serverBackend())
+            QSKIP("the database file's compaction");
         sdtest::ProgramFolderFixture fx(false);
         // A shop whose deployment changed the database password.
         const QString password = QStringLiteral("别的密码-42");
@@ -126,6 +129,8 @@ private slots:
     }
 
     void failureKeepsTheWindowOpenForAnotherTry() {
+        if (sdtest::serverBackend())
+            QSKIP("the database file's compaction");
         sdtest::ProgramFolderFixture fx(false);
         const QByteArray before = readAll(databasePath());
         TForm1 Form1;
@@ -148,6 +153,50 @@ private slots:
         box = clickAndConfirm(Form1.BitBtn1);
         QCOMPARE(box.text, QStringLiteral("数据库压缩成功！"));
         QVERIFY(!Form1.isVisible());
+    }
+
+    // On a server the tables are vacuumed in place, but only while no workstation is connected.
+    void compactsAServerDatabaseNobodyElseIsConnectedTo() {
+        if (!sdtest::serverBackend())
+            QSKIP("a server database");
+        sdtest::ProgramFolderFixture fx; // a workstation, connected
+        {
+            Transaction t(fx.db());
+            for (int i = 1; i <= 3000; ++i)
+                fx.exec(
+                    QStringLiteral("INSERT INTO 收款记录(日期, 客户编号, 金额, 经手人) VALUES(?, ?, ?, ?)"),
+                    {QStringLiteral("2024-05-06"), i, qint64(i) * 10000, QStringLiteral("0001")});
+            QVERIFY(t.commit());
+        }
+        fx.exec(QStringLiteral("DELETE FROM 收款记录 WHERE 客户编号 > 10"));
+        const QString contentSql =
+            QStringLiteral("SELECT count(*) || '/' || sum(金额) || '/' || sum(rowid) FROM 收款记录");
+        const QString content = fx.scalar(contentSql).toString();
+        QCOMPARE(content.section(QLatin1Char('/'), 0, 1), QStringLiteral("10/550000"));
+        const QString sizeSql = QStringLiteral("SELECT pg_total_relation_size('\"收款记录\"')");
+        const qint64 sizeBefore = fx.scalar(sizeSql).toLongLong();
+
+        TForm1 Form1;
+        Form1.show();
+        ShownBox box = clickAndConfirm(Form1.BitBtn1);
+        QCOMPARE(box.caption, QStringLiteral("错误"));
+        QCOMPARE(box.text, QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.detail.startsWith(QStringLiteral("数据库正被其他程序使用\n")), qPrintable(box.detail));
+        QVERIFY(Form1.isVisible());
+        QCOMPARE(fx.scalar(sizeSql).toLongLong(), sizeBefore);
+
+        // The workstation closed: the next click goes through, and the data is what it was.
+        fx.dm()->disconnectDatabase();
+        box = clickAndConfirm(Form1.BitBtn1);
+        QCOMPARE(box.caption, QStringLiteral("提示"));
+        QCOMPARE(box.text, QStringLiteral("数据库压缩成功！"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QVERIFY(!Form1.isVisible());
+        Database db;
+        QVERIFY(db.openServer(databaseServerSettings()));
+        QVERIFY(db.scalar(sizeSql).toLongLong() < sizeBefore);
+        QCOMPARE(db.scalar(contentSql).toString(), content);
     }
 };
 

@@ -22,6 +22,7 @@ private slots:
     void largeResultsShowThePlainStatement_data();
     void largeResultsShowThePlainStatement();
     void rowsFetchedLaterAreCheckedBeforeDeletion();
+    void sumsBeyondTheRangeAreNeverWrapped();
 };
 
 namespace {
@@ -310,6 +311,37 @@ void TestQueryResults::rowsFetchedLaterAreCheckedBeforeDeletion() {
     QCOMPARE(fx.scalar(QStringLiteral("select count(*) from dinggou where id=2601")).toInt(), 0);
     QCOMPARE(q->recordCount(), 2999);
     QCOMPARE(q->fieldValue(QStringLiteral("id")).toInt(), 2602);
+}
+
+// A footer sum past the 64-bit range of a large result, asked of the database, is reported as such
+// on either backend, never shown as a wrapped or rounded figure.
+void TestQueryResults::sumsBeyondTheRangeAreNeverWrapped() {
+    sdtest::ProgramFolderFixture fx;
+    {
+        sd::Transaction tx(fx.db());
+        sd::Statement st(
+            fx.db(), QStringLiteral("insert into dinggou (id, 客户编号, 价格, 利润) values (?, ?, ?, ?)"));
+        for (int i = 1; i <= 2000; ++i) {
+            st.reset();
+            st.bindAll({i, i % 2, qlonglong(10000000000000000), qlonglong(i)});
+            QVERIFY(st.exec());
+        }
+        QVERIFY(tx.commit());
+    }
+    Query* q = fx.dm()->ADOQuery10;
+    QVERIFY(q->openTable({QStringLiteral("dinggou")}));
+    const int price = q->columnIndex(QStringLiteral("价格"));
+    const int profit = q->columnIndex(QStringLiteral("利润"));
+    const int customer = q->columnIndex(QStringLiteral("客户编号"));
+    bool overflow = false;
+    QCOMPARE(q->columnSum(price, &overflow), std::nullopt);
+    QVERIFY(overflow);
+    QCOMPARE(q->columnSum(profit, &overflow), std::optional<qint64>(2001000));
+    QVERIFY(!overflow);
+    QCOMPARE(q->columnSumWhere(price, customer, 1, &overflow), std::nullopt);
+    QVERIFY(overflow);
+    QCOMPARE(q->columnSumWhere(profit, customer, 1, &overflow), std::optional<qint64>(1000000));
+    QVERIFY(!overflow);
 }
 
 QTEST_MAIN(TestQueryResults)

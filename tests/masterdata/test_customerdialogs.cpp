@@ -133,6 +133,44 @@ private slots:
         QCOMPARE(dialog.Edit1->text(), QStringLiteral("6"));
     }
 
+    // Another workstation saved a customer with the proposed number while this dialog was open:
+    // the new customer takes the next free number instead, and the user is told which.
+    void aNumberTakenMeanwhileGivesTheNextFreeOne() {
+        sdtest::ProgramFolderFixture fx;
+        addCustomerRow(fx, 7, QStringLiteral("老客户"));
+        Txinzengkehu dialog;
+        dialog.show();
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("8"));
+        addCustomerRow(fx, 8, QStringLiteral("别的工作站的客户"));
+        addCustomerRow(fx, 9, QStringLiteral("又一个"));
+        typeText(dialog.Edit2, QStringLiteral("新客户"));
+        sdtest::click(dialog.BitBtn1);
+
+        QCOMPARE(fx.rows(QStringLiteral("select 客户编号, 客户名称 from 客户信息 order by 客户编号")),
+                 (QList<QVariantList>{{7, QStringLiteral("老客户")},
+                                      {8, QStringLiteral("别的工作站的客户")},
+                                      {9, QStringLiteral("又一个")},
+                                      {10, QStringLiteral("新客户")}}));
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Dialogs::shown()[0].text,
+                 QStringLiteral("客户档案新增成功！客户编号8已被别的工作站使用，本客户的编号为10。"));
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Information);
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("10"));
+        QVERIFY(!dialog.BitBtn1->isEnabled());
+
+        // A proposed number still free when saving is kept, even below the greatest one.
+        fx.exec(QStringLiteral("delete from 客户信息 where 客户编号=10"));
+        sdtest::click(dialog.BitBtn3);
+        QCOMPARE(dialog.Edit1->text(), QStringLiteral("10"));
+        addCustomerRow(fx, 12, QStringLiteral("跳号"));
+        typeText(dialog.Edit2, QStringLiteral("第二个"));
+        sdtest::click(dialog.BitBtn1);
+        QCOMPARE(Dialogs::shown().last().text, QStringLiteral("客户档案新增成功！"));
+        QCOMPARE(fx.scalar(QStringLiteral("select 客户名称 from 客户信息 where 客户编号=10")),
+                 QVariant(QStringLiteral("第二个")));
+    }
+
     void incompleteInformationIsRefused_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("number");

@@ -1,9 +1,11 @@
 // labels: backends
 // Several workstations on one server: a save waits for another one's write, numbers stay unique,
-// an entry is collected once, a correction over a change made meanwhile is refused.
+// an entry is collected once, a correction over a change made meanwhile is refused, customers
+// added at once each get a number of their own.
 #include "common/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "data/Query.h"
+#include "masterdata/CustomerStore.h"
 #include "support/TestSupport.h"
 #include "test_arrears_support.h"
 #include "transactions/ArrearsStore.h"
@@ -27,6 +29,8 @@ constexpr int kSalesEach = 25;
 constexpr int kSharedArrears = 20;
 constexpr qint64 kFirstArrearsCustomer = 1001;
 const QString kWorkstationArg = QStringLiteral("--workstation");
+const QString kCustomerWorkstationArg = QStringLiteral("--customer-workstation");
+constexpr int kCustomersEach = 30;
 
 SaleEntry sale(qint64 customer, const QString& price, bool paid, const QString& operatorNumber) {
     SaleEntry s;
@@ -88,6 +92,39 @@ int workstation(const QString& folder, const QString& operatorNumber) {
         }
     }
     std::printf("%d %d\n", collected, refused);
+    return 0;
+}
+
+// One workstation adding kCustomersEach customers as the add-customer dialog does: the number is
+// proposed first, the customer saved a moment later. Prints the numbers it was told; any failure
+// ends it with 1.
+int customerWorkstation(const QString& folder, const QString& name) {
+    setProgramFolderOverride(folder);
+    Database db;
+    QString error;
+    if (!db.openServer(databaseServerSettings(), &error)) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(error));
+        return 1;
+    }
+    Query scratch(db, QStringLiteral("ADOall"));
+    for (int i = 0; i < kCustomersEach; ++i) {
+        const std::optional<qint64> proposed = nextCustomerNumber(&scratch, &error);
+        if (!proposed) {
+            std::fprintf(stderr, "propose: %s\n", qPrintable(error));
+            return 1;
+        }
+        CustomerRecord c;
+        c.number = QString::number(*proposed);
+        c.name = name + QString::number(i);
+        c.startDate = QDate(2024, 5, 6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 3));
+        QString saved;
+        if (!addCustomer(db, c, &error, &saved)) {
+            std::fprintf(stderr, "save: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("%s ", qPrintable(saved));
+    }
     return 0;
 }
 
@@ -231,12 +268,54 @@ private slots:
                            {kFirstArrearsCustomer}),
                  QVariant(qlonglong(kWorkstations * (kSalesEach / 2))));
     }
+
+    void severalWorkstationsAddCustomersAtOnce() {
+        sdtest::ProgramFolderFixture fx;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (int w = 1; w <= kWorkstations; ++w) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QCoreApplication::applicationFilePath(),
+                     {kCustomerWorkstationArg, fx.path(), QStringLiteral("站%1-").arg(w)});
+            processes.push_back(std::move(p));
+        }
+        QSet<qint64> told;
+        for (int w = 1; w <= kWorkstations; ++w) {
+            QProcess& p = *processes[static_cast<size_t>(w - 1)];
+            const bool finished = p.waitForFinished(120000);
+            if (!finished)
+                p.kill();
+            p.waitForFinished(5000);
+            QVERIFY2(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+                     qPrintable(QStringLiteral("workstation failed: ") +
+                                QString::fromUtf8(p.readAllStandardError())));
+            const QStringList numbers =
+                QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            QCOMPARE(numbers.size(), kCustomersEach);
+            for (int i = 0; i < kCustomersEach; ++i) {
+                // Each workstation was told the number its customer is stored under.
+                QCOMPARE(fx.scalar(QStringLiteral("select 客户名称 from 客户信息 where 客户编号=?"),
+                                   {numbers[i].toLongLong()}),
+                         QVariant(QStringLiteral("站%1-%2").arg(w).arg(i)));
+                told.insert(numbers[i].toLongLong());
+            }
+        }
+        const qlonglong customers = kWorkstations * kCustomersEach;
+        QCOMPARE(qlonglong(told.size()), customers);
+        QCOMPARE(
+            fx.rows(QStringLiteral("select count(*), count(distinct 客户编号), count(distinct 客户名称), "
+                                   "min(客户编号), max(客户编号) from 客户信息")),
+            (QList<QVariantList>{{customers, customers, customers, 1LL, customers}}));
+    }
 };
 
 int main(int argc, char** argv) {
     if (argc == 4 && QString::fromLocal8Bit(argv[1]) == kWorkstationArg) {
         QCoreApplication app(argc, argv);
         return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == kCustomerWorkstationArg) {
+        QCoreApplication app(argc, argv);
+        return customerWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QApplication app(argc, argv);
     TestConcurrency test;
