@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <numeric>
 
@@ -16,7 +17,7 @@ namespace {
 
 const QString kRowidColumn = QStringLiteral("__rowid");
 constexpr int kPageRows = 256;
-constexpr int kCacheRows = 16384;
+constexpr int kCacheRows = 4096;
 // A result up to this size is read whole at open, in the one pass that finds its rows.
 constexpr size_t kWholeRows = 4 * kPageRows;
 
@@ -37,52 +38,70 @@ int compareValues(const QVariant& a, const QVariant& b) {
     return a.toString().compare(b.toString());
 }
 
-// A value of a sort column, ordered as compareValues orders the QVariant it stands for, without
-// a QVariant for every row of a large result.
-struct SortValue {
+// The values of one sort column for every row of a large result, ordered as compareValues orders
+// the QVariants they stand for: a kind and eight bytes a row, and text only for rows that hold text.
+class SortColumn {
+public:
     enum Kind : unsigned char { Null, Integer, Real, Text };
-    Kind kind = Null;
-    qint64 integer = 0;
-    double real = 0;
-    QString text;
 
-    static SortValue ofInteger(qint64 v) {
-        SortValue s;
-        s.kind = Integer;
-        s.integer = v;
-        return s;
+    explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows, 0) {}
+
+    // Makes room for one more value, null until set; its index.
+    size_t append() {
+        m_kinds.push_back(Null);
+        m_numbers.push_back(0);
+        if (!m_texts.empty())
+            m_texts.emplace_back();
+        return m_kinds.size() - 1;
     }
-    static SortValue of(const QVariant& v) {
-        SortValue s;
-        if (!v.isValid() || v.isNull())
-            return s;
-        if (v.typeId() == QMetaType::LongLong)
-            return ofInteger(v.toLongLong());
-        if (v.typeId() == QMetaType::Double) {
-            s.kind = Real;
-            s.real = v.toDouble();
+
+    void setInteger(size_t row, qint64 v) {
+        m_kinds[row] = Integer;
+        m_numbers[row] = v;
+    }
+    void set(size_t row, const QVariant& v) {
+        if (!v.isValid() || v.isNull()) {
+            m_kinds[row] = Null;
+        } else if (v.typeId() == QMetaType::LongLong) {
+            setInteger(row, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            m_kinds[row] = Real;
+            m_numbers[row] = std::bit_cast<qint64>(v.toDouble());
         } else {
-            s.kind = Text;
-            s.text = v.toString();
+            if (m_texts.empty())
+                m_texts.resize(m_kinds.size());
+            m_kinds[row] = Text;
+            m_texts[row] = v.toString();
         }
-        return s;
     }
-    static int compare(const SortValue& a, const SortValue& b) {
-        if (a.kind == Null || b.kind == Null)
-            return a.kind == b.kind ? 0 : (a.kind == Null ? -1 : 1);
-        if (a.kind == Integer && b.kind == Integer)
-            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
-        const bool aNum = a.kind != Text;
-        const bool bNum = b.kind != Text;
+    int compare(size_t a, size_t b) const {
+        const Kind ka = m_kinds[a];
+        const Kind kb = m_kinds[b];
+        if (ka == Integer && kb == Integer)
+            return m_numbers[a] < m_numbers[b] ? -1 : (m_numbers[a] > m_numbers[b] ? 1 : 0);
+        if (ka == Null || kb == Null)
+            return ka == kb ? 0 : (ka == Null ? -1 : 1);
+        const bool aNum = ka != Text;
+        const bool bNum = kb != Text;
         if (aNum && bNum) {
-            const double x = a.kind == Integer ? static_cast<double>(a.integer) : a.real;
-            const double y = b.kind == Integer ? static_cast<double>(b.integer) : b.real;
+            const double x = number(a);
+            const double y = number(b);
             return x < y ? -1 : (x > y ? 1 : 0);
         }
         if (aNum != bNum)
             return aNum ? -1 : 1;
-        return a.text.compare(b.text);
+        return m_texts[a].compare(m_texts[b]);
     }
+
+private:
+    double number(size_t row) const {
+        return m_kinds[row] == Integer ? static_cast<double>(m_numbers[row])
+                                       : std::bit_cast<double>(m_numbers[row]);
+    }
+
+    std::vector<Kind> m_kinds;
+    std::vector<qint64> m_numbers; // an integer, or the bits of a real
+    std::vector<QString> m_texts;
 };
 
 // Adds a value to an exact sum as a footer counts it (null counts nothing); false when the sum
@@ -720,10 +739,12 @@ std::optional<qint64> Query::columnSumWhere(int column, int conditionColumn, con
 }
 
 bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const {
-    // The key values of every row: from the rows at hand when the result was read whole,
-    // otherwise from one pass over the result that reads only the key columns.
+    // The key values of every row, and where each row's values are: from the rows at hand when the
+    // result was read whole, otherwise from one pass over the result that reads only the key columns.
     const size_t n = m_ids.size();
-    std::vector<std::vector<SortValue>> values(static_cast<size_t>(keys.size()), std::vector<SortValue>(n));
+    std::vector<SortColumn> values(static_cast<size_t>(keys.size()), SortColumn(n));
+    std::vector<quint32> valuesOf(n);
+    std::iota(valuesOf.begin(), valuesOf.end(), quint32(0));
     bool atHand = m_whole;
     for (size_t i = 0; atHand && i < n; ++i) {
         auto it = m_cache.constFind(m_ids[i]);
@@ -732,13 +753,10 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
             break;
         }
         for (qsizetype k = 0; k < keys.size(); ++k)
-            values[static_cast<size_t>(k)][i] = SortValue::of((*it)[keys[k].first]);
+            values[static_cast<size_t>(k)].set(i, (*it)[keys[k].first]);
     }
     if (!atHand) {
-        std::vector<std::pair<qint64, size_t>> positions(n);
-        for (size_t i = 0; i < n; ++i)
-            positions[i] = {m_ids[i], i};
-        std::sort(positions.begin(), positions.end());
+        values.assign(static_cast<size_t>(keys.size()), SortColumn(0));
         QStringList names;
         for (const auto& key : keys)
             names << quotedName(m_columns[key.first]);
@@ -750,32 +768,56 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
             st->bindAll(m_params);
         else // every row of the table; those not in the result are skipped
             st = std::make_unique<Statement>(m_db, select + quotedName(m_table));
+        // The pass comes in whatever order is quickest (often an index's on the key): its rowids
+        // are sorted once and matched with the result's in one sweep, not looked up row by row.
+        std::vector<std::pair<qint64, quint32>> read;
+        read.reserve(n);
         while (st->next()) {
-            const qint64 id = st->integer(0);
-            auto it = std::lower_bound(positions.begin(), positions.end(), std::make_pair(id, size_t(0)));
-            if (it == positions.end() || it->first != id)
-                continue;
+            size_t at = 0;
             for (qsizetype k = 0; k < keys.size(); ++k) {
-                const int at = static_cast<int>(k) + 1;
-                values[static_cast<size_t>(k)][it->second] =
-                    st->isInteger(at) ? SortValue::ofInteger(st->integer(at)) : SortValue::of(st->value(at));
+                const int column = static_cast<int>(k) + 1;
+                SortColumn& target = values[static_cast<size_t>(k)];
+                at = target.append();
+                if (st->isInteger(column))
+                    target.setInteger(at, st->integer(column));
+                else
+                    target.set(at, st->value(column));
             }
+            read.emplace_back(st->integer(0), static_cast<quint32>(at));
         }
         if (!st->isValid() || st->hasError())
             return false;
+        std::sort(read.begin(), read.end());
+        // A row the pass did not find (deleted since) sorts as null.
+        size_t none = 0;
+        for (SortColumn& column : values)
+            none = column.append();
+        std::vector<quint32> byId(n);
+        std::iota(byId.begin(), byId.end(), quint32(0));
+        if (!std::is_sorted(m_ids.begin(), m_ids.end()))
+            std::sort(byId.begin(), byId.end(), [this](quint32 a, quint32 b) { return m_ids[a] < m_ids[b]; });
+        auto r = read.begin();
+        for (quint32 row : byId) {
+            const qint64 id = m_ids[row];
+            while (r != read.end() && r->first < id)
+                ++r;
+            valuesOf[row] = r != read.end() && r->first == id ? r->second : static_cast<quint32>(none);
+        }
     }
     // Stable, as the rows read whole are sorted: rows that compare equal keep their order.
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    std::vector<quint32> order(n);
+    std::iota(order.begin(), order.end(), quint32(0));
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
         for (qsizetype k = 0; k < keys.size(); ++k) {
-            const auto& column = values[static_cast<size_t>(k)];
-            int c = SortValue::compare(column[a], column[b]);
+            const int c = values[static_cast<size_t>(k)].compare(valuesOf[a], valuesOf[b]);
             if (c != 0)
                 return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
         }
         return false;
     });
+    values.clear();
+    valuesOf.clear();
+    valuesOf.shrink_to_fit();
     out->resize(n);
     for (size_t i = 0; i < n; ++i)
         (*out)[i] = m_ids[order[i]];

@@ -23,6 +23,8 @@ private slots:
     void largeResultsShowThePlainStatement();
     void rowsFetchedLaterAreCheckedBeforeDeletion();
     void sumsBeyondTheRangeAreNeverWrapped();
+    void largeSortsOrderMixedValuesAsSmallOnes_data();
+    void largeSortsOrderMixedValuesAsSmallOnes();
 };
 
 namespace {
@@ -342,6 +344,75 @@ void TestQueryResults::sumsBeyondTheRangeAreNeverWrapped() {
     QVERIFY(overflow);
     QCOMPARE(q->columnSumWhere(profit, customer, 1, &overflow), std::optional<qint64>(1000000));
     QVERIFY(!overflow);
+}
+
+// A result read by rowid sorts its rows exactly as the same rows read whole: nulls first, numbers
+// (whole and with decimals) by value, then text, equal keys in the order they were shown.
+void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes_data() {
+    QTest::addColumn<QString>("orderBy");
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("table order, ascending") << QString() << false;
+    QTest::newRow("table order, descending") << QString() << true;
+    QTest::newRow("by name, ascending") << QStringLiteral("客户名称") << false;
+    QTest::newRow("by name, descending") << QStringLiteral("客户名称") << true;
+}
+
+void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
+    QFETCH(QString, orderBy);
+    QFETCH(bool, descending);
+    sdtest::ProgramFolderFixture fx;
+    if (sdtest::serverBackend())
+        QSKIP("a server's column holds values of one type only");
+    const int rows = 3000;
+    {
+        sd::Transaction tx(fx.db());
+        sd::Statement st(
+            fx.db(), QStringLiteral("insert into dinggou (id, 客户名称, 价格, 利润) values (?, ?, ?, ?)"));
+        for (int i = 1; i <= rows; ++i) {
+            QVariant price;
+            switch (i % 5) {
+            case 0:
+                break; // null
+            case 1:
+                price = qlonglong((i * 37) % 101) - 50;
+                break;
+            case 2:
+                price = ((i * 13) % 97) / 4.0 - 10;
+                break;
+            case 3:
+                price = QStringLiteral("价%1").arg((i * 7) % 89);
+                break;
+            default:
+                price = qlonglong(i % 3); // many ties
+            }
+            st.reset();
+            st.bindAll({i, QStringLiteral("客户%1").arg((i * 7919) % 100003, 6, 10, QLatin1Char('0')), price,
+                        qlonglong(i % 4)});
+            QVERIFY(st.exec());
+        }
+        QVERIFY(tx.commit());
+    }
+    const sd::TableQuery table{QStringLiteral("dinggou"), {}, {}, orderBy};
+    Query* lazy = fx.dm()->ADOQuery10;
+    Query* whole = fx.dm()->ADOall;
+    QVERIFY(lazy->openTable(table));
+    QVERIFY(lazy->isLazy());
+    QVERIFY(
+        whole->open(table.sql() + (orderBy.isEmpty() ? QStringLiteral(" order by rowid") : QString()), {}));
+    const int price = lazy->columnIndex(QStringLiteral("价格"));
+    const int profit = lazy->columnIndex(QStringLiteral("利润"));
+    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    for (const auto& keys :
+         {QList<QPair<int, Qt::SortOrder>>{{price, order}},
+          QList<QPair<int, Qt::SortOrder>>{{profit, Qt::AscendingOrder}, {price, order}}}) {
+        lazy->sortRows(keys);
+        whole->sortRows(keys);
+        QCOMPARE(lazy->recordCount(), rows);
+        QCOMPARE(whole->recordCount(), rows);
+        const int id = lazy->columnIndex(QStringLiteral("id"));
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(lazy->value(r, id), whole->value(r, id));
+    }
 }
 
 QTEST_MAIN(TestQueryResults)
