@@ -38,6 +38,19 @@ enum : Oid {
 };
 
 void ignoreNotice(void*, const char*) {}
+
+// How many prepared statements a connection keeps for reuse; the oldest goes first.
+constexpr size_t kPreparedStatements = 48;
+
+bool isSchemaChange(const QString& sql) {
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QLatin1StringView verb :
+         {QLatin1StringView("create"), QLatin1StringView("drop"), QLatin1StringView("alter")}) {
+        if (text.startsWith(verb, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 Database::~Database() {
@@ -112,6 +125,7 @@ bool Database::openServer(const ServerSettings& settings, QString* error) {
 }
 
 void Database::close() {
+    clearPrepared();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -146,6 +160,35 @@ void Database::releaseStatement(const QByteArray& name) {
     PQclear(PQexec(m_pg, QByteArray("DEALLOCATE " + name).constData()));
 }
 
+sqlite3_stmt* Database::takePrepared(const QString& sql) {
+    for (auto it = m_prepared.rbegin(); it != m_prepared.rend(); ++it) {
+        if (it->first == sql) {
+            sqlite3_stmt* stmt = it->second;
+            m_prepared.erase(std::next(it).base());
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void Database::keepPrepared(const QString& sql, sqlite3_stmt* stmt) {
+    if (sqlite3_reset(stmt) != SQLITE_OK || sqlite3_clear_bindings(stmt) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    if (m_prepared.size() >= kPreparedStatements) {
+        sqlite3_finalize(m_prepared.front().second);
+        m_prepared.erase(m_prepared.begin());
+    }
+    m_prepared.emplace_back(sql, stmt);
+}
+
+void Database::clearPrepared() {
+    for (const auto& entry : m_prepared)
+        sqlite3_finalize(entry.second);
+    m_prepared.clear();
+}
+
 bool Database::execScript(const QString& sql, QString* error) {
     if (m_pg) {
         PGresult* result = PQexec(m_pg, sql.toUtf8().constData());
@@ -162,6 +205,7 @@ bool Database::execScript(const QString& sql, QString* error) {
             *error = errorText(nullptr);
         return false;
     }
+    clearPrepared(); // scripts change the schema
     char* message = nullptr;
     QByteArray text = sql.toUtf8();
     if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -237,6 +281,11 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
         m_error = errorText(nullptr);
         return;
     }
+    m_owner = &db;
+    m_sql = sql;
+    m_stmt = db.takePrepared(sql);
+    if (m_stmt)
+        return;
     QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, &tail) !=
@@ -259,8 +308,18 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
 }
 
 Statement::~Statement() {
-    if (m_stmt)
+    // Reads are kept for their next use, writes are not; a statement of a connection since closed
+    // or reopened is not handed back to it.
+    const bool own = m_stmt && m_owner && m_owner->handle() == m_db;
+    if (own && sqlite3_stmt_readonly(m_stmt)) {
+        m_owner->keepPrepared(m_sql, m_stmt);
+    } else if (m_stmt) {
+        // After a change of the schema a kept statement would report a missing table only when
+        // run instead of when prepared.
+        if (own && isSchemaChange(m_sql))
+            m_owner->clearPrepared();
         sqlite3_finalize(m_stmt);
+    }
     PQclear(m_result);
     PQclear(m_description);
     if (!m_name.isEmpty())

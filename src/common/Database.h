@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -67,6 +68,11 @@ private:
     friend class Statement;
     QString nextStatementName();
     void releaseStatement(const QByteArray& name);
+    // Prepared SQLite statements kept for their next use, keyed by their text: a statement taken
+    // out belongs to its Statement alone until it is handed back, reset.
+    sqlite3_stmt* takePrepared(const QString& sql);
+    void keepPrepared(const QString& sql, sqlite3_stmt* stmt);
+    void clearPrepared();
 
     sqlite3* m_db = nullptr;
     pg_conn* m_pg = nullptr;
@@ -74,6 +80,7 @@ private:
     qint64 m_serverChanges = 0;
     quint64 m_statementCounter = 0;
     std::vector<QByteArray> m_unreleased; // prepared statements a failed transaction kept
+    std::vector<std::pair<QString, sqlite3_stmt*>> m_prepared; // the latest handed back last
 };
 
 // A prepared statement that finalizes itself and refuses more than one statement.
@@ -112,6 +119,9 @@ private:
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    // The file's connection and the statement's text, for handing the statement back to it.
+    Database* m_owner = nullptr;
+    QString m_sql;
     QString m_error;
     // On a server: the prepared statement, its parameters and, once run, its whole result.
     Database* m_server = nullptr;

@@ -477,7 +477,31 @@ void DBGrid::recomputeFooters() {
 }
 
 int DBGrid::numberWidth(const QString& text) const {
-    return isNumberLike(text) ? m_view->fontMetrics().horizontalAdvance(text) + kTextMargin : 0;
+    if (!isNumberLike(text))
+        return 0;
+    // Laying out a text is costly and a grid's numbers have few shapes: each is measured once.
+    const QFontMetrics metrics = m_view->fontMetrics();
+    if (m_numberWidths.isEmpty() || m_view->font() != m_numberFont) {
+        m_numberWidths.clear();
+        m_numberFont = m_view->font();
+        const int zero = metrics.horizontalAdvance(QStringLiteral("0000"));
+        m_evenDigits = true;
+        for (char16_t d = u'1'; d <= u'9'; ++d)
+            m_evenDigits = m_evenDigits && metrics.horizontalAdvance(QString(4, QChar(d))) == zero;
+    }
+    QString shape = text;
+    if (m_evenDigits) {
+        for (QChar& ch : shape) {
+            if (ch >= u'1' && ch <= u'9')
+                ch = u'0';
+        }
+    }
+    auto it = m_numberWidths.constFind(shape);
+    if (it == m_numberWidths.constEnd() && m_numberWidths.size() >= 4096)
+        m_numberWidths.clear(); // a grid scrolled through many texts of uneven digits
+    if (it == m_numberWidths.constEnd())
+        it = m_numberWidths.insert(shape, metrics.horizontalAdvance(shape) + kTextMargin);
+    return *it;
 }
 
 void DBGrid::measureColumns() {

@@ -3,6 +3,8 @@
 #include "data/Money.h"
 #include "data/QueryModel.h"
 
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -106,6 +108,11 @@ private:
     QStringList m_footerTexts;
     QList<std::optional<Money>> m_footerNumbers;
     QList<int> m_minWidths;
+    // Widths of numbers already measured in m_numberFont, by their text with every digit made '0'
+    // when the font's digits share one width, else by the text itself.
+    mutable QHash<QString, int> m_numberWidths;
+    mutable QFont m_numberFont;
+    mutable bool m_evenDigits = false;
     bool m_widenPending = false;
     bool m_readOnly = true;
     bool m_autoFit = true;

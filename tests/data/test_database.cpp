@@ -284,6 +284,63 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 操作员")).toLongLong(), 1LL);
     }
 
+    void preparedStatementsAreReusedWithoutTheirPastState() {
+        sdtest::ProgramFolderFixture fx;
+        const QString sql = QStringLiteral("select 维修项目 from 维修项目 where rowid >= ? order by rowid");
+        {
+            // Two statements of one text at once: each has its own cursor.
+            Statement outer(fx.db(), sql);
+            outer.bind(1, 1);
+            QVERIFY(outer.next());
+            const QVariant first = outer.value(0);
+            {
+                Statement inner(fx.db(), sql);
+                inner.bind(1, 2);
+                QVERIFY(inner.exec());
+            }
+            QVERIFY(outer.next());
+            QVERIFY(outer.value(0) != first);
+        }
+        {
+            // Values bound for one use are gone at the next.
+            Statement again(fx.db(), QStringLiteral("select ?"));
+            again.bind(1, 5);
+            QVERIFY(again.next());
+            QCOMPARE(again.value(0).toLongLong(), 5LL);
+        }
+        {
+            Statement again(fx.db(), QStringLiteral("select ?"));
+            QVERIFY(again.next());
+            QVERIFY(again.value(0).isNull());
+        }
+        {
+            // A statement left with rows unread keeps nothing locked.
+            Statement reading(fx.db(), sql);
+            reading.bind(1, 1);
+            QVERIFY(reading.next());
+        }
+        QString error;
+        QVERIFY2(fx.db().exec(QStringLiteral("drop table 维修项目"), {}, &error), qPrintable(error));
+        Statement gone(fx.db(), sql);
+        QVERIFY(!gone.isValid());
+        QVERIFY2(gone.error().contains(QStringLiteral("no such table")), qPrintable(gone.error()));
+    }
+
+    void statementsOutlastAReopenedConnection() {
+        sdtest::ProgramFolderFixture fx;
+        const QString path = fx.db().path();
+        Database db;
+        QVERIFY(db.open(path, databasePassword()));
+        const QString sql = QStringLiteral("select count(*) from 维修项目");
+        auto left = std::make_unique<Statement>(db, sql);
+        QVERIFY(db.scalar(sql).isValid()); // handed back for reuse
+        db.close();
+        QVERIFY(db.open(path, databasePassword()));
+        left.reset(); // belongs to the closed connection: not handed to the new one
+        QCOMPARE(db.scalar(sql).toLongLong(), 6LL);
+        QCOMPARE(db.scalar(sql).toLongLong(), 6LL);
+    }
+
     void snapshotQueryCursorAndFields() {
         sdtest::ProgramFolderFixture fx;
         fx.exec(QStringLiteral("insert into 收款记录 (日期, 客户编号, 客户名称, 金额) values ('2026-01-02', "
