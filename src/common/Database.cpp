@@ -39,6 +39,34 @@ enum : Oid {
 
 void ignoreNotice(void*, const char*) {}
 
+// The aggregate behind Database::scanRowids; its user data is the connection's m_scan.
+void scanStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    RowidScan* scan = *static_cast<RowidScan**>(sqlite3_user_data(context));
+    if (!scan || argc < 1 || static_cast<size_t>(argc - 1) != scan->sums.size()) {
+        sqlite3_result_error(context, "row scan outside scanRowids", -1);
+        return;
+    }
+    scan->ids.push_back(sqlite3_value_int64(argv[0]));
+    for (int i = 1; i < argc; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            if (!scan->overflow[k] &&
+                __builtin_add_overflow(scan->sums[k], sqlite3_value_int64(argv[i]), &scan->sums[k]))
+                scan->overflow[k] = 1;
+            break;
+        default:
+            scan->wholeNumbers = false;
+        }
+    }
+}
+
+void scanFinal(sqlite3_context* context) {
+    sqlite3_result_null(context);
+}
+
 // How many prepared statements a connection keeps for reuse; the oldest goes first.
 constexpr size_t kPreparedStatements = 48;
 
@@ -77,6 +105,10 @@ bool Database::open(const QString& path, const QString& key, QString* error, boo
     if (sqlite3_key(m_db, k.constData(), static_cast<int>(k.size())) != SQLITE_OK)
         return fail(errorText(m_db));
     sqlite3_busy_timeout(m_db, 2000);
+    const QByteArray scanName = kRowidScanFunction.toUtf8();
+    if (sqlite3_create_function_v2(m_db, scanName.constData(), -1, SQLITE_UTF8, &m_scan, nullptr, scanStep,
+                                   scanFinal, nullptr) != SQLITE_OK)
+        return fail(errorText(m_db));
     // The key is only checked when a page is read.
     if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail(errorText(m_db));
@@ -187,6 +219,27 @@ void Database::clearPrepared() {
     for (const auto& entry : m_prepared)
         sqlite3_finalize(entry.second);
     m_prepared.clear();
+}
+
+bool Database::scanRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
+                          QString* error) {
+    if (!m_db) {
+        if (error)
+            *error = QStringLiteral("a row scan needs a database file");
+        return false;
+    }
+    out->ids.clear();
+    out->sums.assign(static_cast<size_t>(sumColumns), 0);
+    out->overflow.assign(static_cast<size_t>(sumColumns), 0);
+    out->wholeNumbers = true;
+    m_scan = out;
+    Statement st(*this, sql);
+    st.bindAll(params);
+    const bool ok = st.exec();
+    m_scan = nullptr;
+    if (!ok && error)
+        *error = st.error();
+    return ok;
 }
 
 bool Database::execScript(const QString& sql, QString* error) {

@@ -25,6 +25,15 @@ struct ServerSettings {
     QString sslmode;
 };
 
+// What a scan of many rows leaves behind: the rowids in the statement's order and exact sums of
+// whole-number columns (a sum past the 64-bit range is marked, never wrapped).
+struct RowidScan {
+    std::vector<qint64> ids;
+    std::vector<qint64> sums;
+    std::vector<char> overflow;
+    bool wholeNumbers = true; // false when a summed value was neither null nor a whole number
+};
+
 // The application name of the program's server connections (pg_stat_activity).
 inline const QString kServerApplicationName = QStringLiteral("servicedesk");
 
@@ -64,6 +73,12 @@ public:
     QString lastErrorText() const;
     qint64 changes() const;
 
+    // Runs `sql` on a file, a statement whose only result is the aggregate kRowidScanFunction(rowid,
+    // summed columns…), and gathers what it is given inside SQLite: a million rows cost one step
+    // instead of a million. False on a server or on error.
+    bool scanRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
+                    QString* error = nullptr);
+
 private:
     friend class Statement;
     QString nextStatementName();
@@ -81,7 +96,10 @@ private:
     quint64 m_statementCounter = 0;
     std::vector<QByteArray> m_unreleased; // prepared statements a failed transaction kept
     std::vector<std::pair<QString, sqlite3_stmt*>> m_prepared; // the latest handed back last
+    RowidScan* m_scan = nullptr; // where the scan function gathers, while scanRowids runs
 };
+
+inline const QString kRowidScanFunction = QStringLiteral("sd_scan_rowids");
 
 // A prepared statement that finalizes itself and refuses more than one statement.
 class Statement {

@@ -176,6 +176,21 @@ bool fitsExactly(const Database& db, const QVariant& sum) {
     return !db.isServer() || sum.typeId() != QMetaType::Double;
 }
 
+// Gathers the rowids and sums of `sql` (rowid, then the summed columns) inside SQLite, in the
+// statement's order: an ordered inner statement is not flattened into the aggregate, so it feeds
+// the aggregate in its order. False (the caller steps the statement itself) when a summed value is
+// not a whole number or the scan fails.
+bool scanInside(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
+                RowidScan* scan) {
+    QStringList names{QStringLiteral("sd_r")};
+    for (int i = 0; i < sumColumns; ++i)
+        names << QStringLiteral("sd_s%1").arg(i);
+    const QString list = names.join(QLatin1Char(','));
+    const QString wrapped =
+        QStringLiteral("with sd_t(%1) as (%2) select %3(%1) from sd_t").arg(list, sql, kRowidScanFunction);
+    return db.scanRowids(wrapped, params, sumColumns, scan) && scan->wholeNumbers;
+}
+
 const QVariantList& emptyRow() {
     static const QVariantList row;
     return row;
@@ -364,7 +379,16 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
         const QString idSql = QStringLiteral("select rowid from ") + source + order;
         const bool withSums = servedByIndexAlone(m_db, narrowSql);
         // On a server the rowids alone: the sums are one aggregate there when a footer wants them.
-        if (server || withSums || servedByIndexAlone(m_db, idSql)) {
+        RowidScan scan;
+        if (!server && (withSums || servedByIndexAlone(m_db, idSql)) &&
+            scanInside(m_db, withSums ? narrowSql : idSql, table.params,
+                       withSums ? static_cast<int>(totals.columns.size()) : 0, &scan)) {
+            ids = std::move(scan.ids);
+            totals.sums = std::move(scan.sums);
+            totals.overflow = std::move(scan.overflow);
+            if (!withSums)
+                totals.columns.clear();
+        } else if (server || withSums || servedByIndexAlone(m_db, idSql)) {
             Statement narrow(m_db, withSums ? narrowSql : idSql);
             narrow.bindAll(table.params);
             ids.clear();
