@@ -185,4 +185,42 @@ QString writeLockSql() {
     return QStringLiteral("SELECT pg_advisory_xact_lock(5464000002)::text");
 }
 
+QString snapshotBeginSql(bool server) {
+    return server ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                  : QStringLiteral("BEGIN");
+}
+
+QString insertKeepingRowidSql(const QString& table, const QStringList& columns, int rows, bool server) {
+    QStringList names = {QStringLiteral("\"rowid\"")};
+    for (const QString& c : columns)
+        names << quoted(c);
+    const QString row = QLatin1Char('(') +
+                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    // The server's rowid is an identity column that only takes a value when told to.
+    return QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") +
+           names.join(QLatin1Char(',')) +
+           (server ? QStringLiteral(") OVERRIDING SYSTEM VALUE VALUES ") : QStringLiteral(") VALUES ")) +
+           QStringList(rows, row).join(QLatin1Char(','));
+}
+
+int maxParameters(bool server) {
+    // SQLite 3.15 is built with at most 999; the server's protocol counts parameters in 16 bits.
+    return server ? 65535 : 999;
+}
+
+QString restartRowidSql(const QString& table) {
+    QString literal = quoted(table);
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'), coalesce(max(rowid), 0) + 1, "
+                          "false)::text FROM %2")
+        .arg(literal, quoted(table));
+}
+
+QString tableFingerprintSql(const QString& table) {
+    return QStringLiteral("SELECT count(*)::text || ' ' || md5(coalesce(string_agg(md5(CAST(t AS text)), '' "
+                          "ORDER BY rowid), '')) FROM %1 t")
+        .arg(quoted(table));
+}
+
 } // namespace sd::dialect

@@ -37,5 +37,19 @@ QString setupLockSql();
 // workstations follow one another as BEGIN IMMEDIATE makes them on a file.
 QString writeLockSql();
 
+// A read-only transaction that sees one snapshot of every table to its end (a backup).
+QString snapshotBeginSql(bool server);
+
+// INSERT of `rows` rows of (rowid, `columns`) into `table`, keeping the given rowids.
+QString insertKeepingRowidSql(const QString& table, const QStringList& columns, int rows, bool server);
+// The most parameters one statement may have.
+int maxParameters(bool server);
+
+// After rows with their own rowids arrived on a server: the next rowid it gives is past the largest.
+QString restartRowidSql(const QString& table);
+
+// One text that changes whenever any row of `table` changes (a hash of every row, rowid included).
+QString tableFingerprintSql(const QString& table);
+
 } // namespace dialect
 } // namespace sd

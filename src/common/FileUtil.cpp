@@ -234,14 +234,14 @@ bool writeFileAtomically(const QString& target, const std::function<bool(QIODevi
 
 bool writeFileAtomicallyAt(const QString& target,
                            const std::function<bool(const QString& tempPath, QString*)>& writer,
-                           QString* error) {
+                           QString* error, const FileCheck& check, int mode) {
     // The writer opens the file by its path; the descriptor kept here syncs the same file.
     return replaceFile(
         target,
         [&writer](int, const QString& tempPath, int*, QString* writeError) {
             return writer(tempPath, writeError);
         },
-        error, {}, -1);
+        error, check, mode);
 }
 
 bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error) {

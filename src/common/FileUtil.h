@@ -25,7 +25,7 @@ bool writeFileAtomically(const QString& target, const std::function<bool(QIODevi
 // itself): it gets the temporary file's path, and what it leaves there is fsynced and renamed.
 bool writeFileAtomicallyAt(const QString& target,
                            const std::function<bool(const QString& tempPath, QString*)>& writer,
-                           QString* error = nullptr);
+                           QString* error = nullptr, const FileCheck& check = {}, int mode = -1);
 // Copies a regular file (never a FIFO, device or folder); a new target gets the source's mode.
 bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
                         const FileCheck& check = {}, int mode = -1);

@@ -1,12 +1,15 @@
 #include "maintenance/Backup.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
+#include "common/Dialect.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
+#include "data/Schema.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -15,7 +18,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,11 +48,13 @@ bool withReadLock(Database& db, QString* error, const std::function<bool()>& wor
             *error = QStringLiteral("a transaction is still open");
         return false;
     }
-    // A copy of a server database into a .bak file is not built yet; never copy the local file instead.
+    // A server's snapshot keeps every table as it was at the first read, whoever writes meanwhile.
     if (db.isServer()) {
-        if (error)
-            *error = QStringLiteral("数据库服务器上的数据还不能在本机备份");
-        return false;
+        if (!db.execScript(dialect::snapshotBeginSql(true), error))
+            return false;
+        const bool ok = work();
+        db.execScript(QStringLiteral("ROLLBACK"));
+        return ok;
     }
     if (!db.exec(QStringLiteral("BEGIN"), {}, error))
         return false;
@@ -57,12 +64,62 @@ bool withReadLock(Database& db, QString* error, const std::function<bool()>& wor
     return ok;
 }
 
+const QString kAuditLog = QStringLiteral("操作日志");
+
+// The tables a copy of `db` holds, in order.
+QStringList copiedTables(Database& db) {
+    QStringList tables = shopTableNames();
+    if (db.tableExists(kAuditLog))
+        tables << kAuditLog;
+    return tables;
+}
+
+// A new database file made as the program makes one, filled from the server's snapshot.
+bool copyServerDatabase(Database& server, const QString& target, const FileCheck& check, QString* error) {
+    const QString key = databasePassword();
+    const auto fill = [&](const QString& tempPath, QString* why) {
+        Database file;
+        if (!file.open(tempPath, key, why, true))
+            return false;
+        Transaction tx(file);
+        if (!tx.isActive()) {
+            *why = tx.error();
+            return false;
+        }
+        // The search index is filled once at the end: far quicker than through its triggers row by row.
+        if (!createSchema(file, why) || !dropCustomerSearchIndex(file, QStringLiteral("main"), why))
+            return false;
+        for (const QString& table : copiedTables(server)) {
+            if (!copyTableRows(server, file, table, why))
+                return false;
+        }
+        return createCustomerSearchIndex(file, why) && tx.commit(why);
+    };
+    return writeFileAtomicallyAt(target, fill, error, check);
+}
+
 bool copyDatabaseFile(Database& db, const QString& target, QString* error) {
     const QString key = databasePassword();
     const FileCheck check = [&key](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, key, why);
     };
+    if (db.isServer())
+        return copyServerDatabase(db, target, check, error);
     return copyFileAtomically(db.path(), target, error, check, fileMode(db.path()));
+}
+
+// What a server's data is: every row of every copied table, hashed on the server within the backup's
+// snapshot. Any insert, edit or delete changes it; empty when it cannot be read (then a copy is made).
+QString serverStamp(Database& db) {
+    QByteArray all;
+    for (const QString& table : copiedTables(db)) {
+        const QVariant hash = db.scalar(dialect::tableFingerprintSql(table));
+        if (!hash.isValid())
+            return {};
+        all += table.toUtf8() + ' ' + hash.toString().toUtf8() + '\n';
+    }
+    return QStringLiteral("server ") +
+           QString::fromLatin1(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex());
 }
 
 // Whether the database changed since the last automatic backup is told by the file alone: its
@@ -153,6 +210,67 @@ const QRegularExpression& automaticName() {
 }
 } // namespace
 
+bool copyTableRows(Database& from, Database& to, const QString& table, QString* error) {
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QStringList columns = dialect::tableColumns(table);
+    if (columns.isEmpty())
+        return fail(QStringLiteral("unknown table ") + table);
+    QStringList names;
+    for (const QString& c : columns)
+        names << QLatin1Char('"') + c + QLatin1Char('"');
+    const int width = static_cast<int>(columns.size()) + 1;
+    const int perInsert = std::clamp(dialect::maxParameters(to.isServer()) / width, 1, 500);
+    const int perRead = perInsert * 20;
+    Statement read(from, QStringLiteral("SELECT rowid,%1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT ?")
+                             .arg(names.join(QLatin1Char(',')), table));
+    Statement insert(to, dialect::insertKeepingRowidSql(table, columns, perInsert, to.isServer()));
+    if (!read.isValid())
+        return fail(read.error());
+    if (!insert.isValid())
+        return fail(insert.error());
+    auto write = [&](Statement& st, const QVariantList& values) {
+        st.reset();
+        st.bindAll(values);
+        return st.exec() || fail(st.error());
+    };
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        read.reset();
+        read.bind(1, last);
+        read.bind(2, perRead);
+        QVariantList values;
+        int rows = 0;
+        int readRows = 0;
+        while (read.next()) {
+            ++readRows;
+            last = read.integer(0);
+            for (int c = 0; c < width; ++c)
+                values << read.value(c);
+            if (++rows == perInsert) {
+                if (!write(insert, values))
+                    return false;
+                values.clear();
+                rows = 0;
+            }
+        }
+        if (read.hasError())
+            return fail(read.error());
+        if (rows > 0) {
+            Statement tail(to, dialect::insertKeepingRowidSql(table, columns, rows, to.isServer()));
+            if (!tail.isValid())
+                return fail(tail.error());
+            if (!write(tail, values))
+                return false;
+        }
+        if (readRows < perRead)
+            return true;
+    }
+}
+
 bool backupDatabaseFile(Database& db, const QString& target, QString* error) {
     return withReadLock(db, error, [&] { return copyDatabaseFile(db, target, error); });
 }
@@ -170,7 +288,7 @@ bool makeAutomaticBackup(Database& db, QString* error, const QDate& today) {
         return false;
     const QString target = automaticBackupPath(today);
     const bool made = withReadLock(db, error, [&] {
-        const QString database = fileStamp(db.path());
+        const QString database = db.isServer() ? serverStamp(db) : fileStamp(db.path());
         const BackupStamp last = readStamp();
         const QString lastPath = QDir(backupFolder()).filePath(last.backup);
         if (!database.isEmpty() && database == last.database &&

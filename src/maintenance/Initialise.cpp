@@ -22,14 +22,16 @@ bool initialiseDatabase(Database& db, QString* error) {
     QStringList removed;
     // Emptying the customers row by row through the index's triggers would be slow on a big shop; the index
     // is made again, empty, instead.
-    if (!dropCustomerSearchIndex(db, QStringLiteral("main"), error))
+    // A server has no such index (it searches by scan).
+    const bool indexed = !db.isServer();
+    if (indexed && !dropCustomerSearchIndex(db, QStringLiteral("main"), error))
         return false;
     for (const QString& table : emptied) {
         if (!db.exec(QStringLiteral("delete from \"%1\"").arg(table), {}, error))
             return false;
         removed << table + QLatin1Char('=') + QString::number(db.changes());
     }
-    if (!createCustomerSearchIndex(db, error))
+    if (indexed && !createCustomerSearchIndex(db, error))
         return false;
     if (!insertInitialRows(db, error) || !writeAuditLog(db, audit::kInitialise, QString(), QString(),
                                                         removed.join(QStringLiteral("，")), QString(), error))

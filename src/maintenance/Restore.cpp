@@ -2,6 +2,7 @@
 
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
+#include "common/Dialect.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
@@ -38,6 +39,35 @@ bool logRestoreInto(const QString& copy, const QString& key, const QString& chos
            tx.commit(error);
 }
 
+// In one server transaction, every table takes the file's rows (rowids kept) and the restore is logged;
+// any failure leaves the server as it was.
+bool loadIntoServer(Database& server, const QString& source, const QString& chosen, const QString& kept,
+                    QString* error) {
+    Database file;
+    if (!file.open(source, databasePassword(), error))
+        return false;
+    Transaction tx(server);
+    if (!tx.isActive()) {
+        if (error)
+            *error = tx.error();
+        return false;
+    }
+    const QString auditLog = QStringLiteral("操作日志");
+    QStringList tables = shopTableNames();
+    tables << auditLog;
+    for (const QString& table : tables) {
+        // A backup made before the log existed brings none: the server's log goes as in a file restore.
+        const bool fromFile = table != auditLog || file.tableExists(auditLog);
+        if (!server.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table), {}, error) ||
+            (fromFile && !copyTableRows(file, server, table, error)) ||
+            !server.scalar(dialect::restartRowidSql(table), {}, error).isValid())
+            return false;
+    }
+    return writeAuditLog(server, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
+                         QDir::toNativeSeparators(chosen), error) &&
+           tx.commit(error);
+}
+
 } // namespace
 
 bool isRestorableDatabase(const QString& source, QString* error) {
@@ -60,7 +90,10 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
     QString source = chosen;
     std::unique_ptr<QTemporaryFile> converted;
     if (isJet4File(chosen)) {
-        converted = std::make_unique<QTemporaryFile>(databasePath() + QStringLiteral(".XXXXXX.new"));
+        // A server's workstation may have no database folder: its conversion goes to the temporary folder.
+        const QString beside =
+            dm.ADOConnection1.isServer() ? QDir::temp().filePath(QStringLiteral("restore")) : databasePath();
+        converted = std::make_unique<QTemporaryFile>(beside + QStringLiteral(".XXXXXX.new"));
         if (!converted->open()) {
             if (error)
                 *error = converted->errorString();
@@ -85,6 +118,14 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
     for (int i = 1; i <= 18; ++i) {
         if (dm.query(i)->isOpen())
             wereOpen.push_back(dm.query(i));
+    }
+    if (dm.ADOConnection1.isServer()) {
+        const bool loaded = loadIntoServer(dm.ADOConnection1, source, chosen, kept, error);
+        for (Query* q : wereOpen)
+            q->open();
+        if (loaded && safetyCopy)
+            *safetyCopy = kept;
+        return loaded;
     }
     dm.disconnectDatabase();
     const QString key = databasePassword();

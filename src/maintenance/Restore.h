@@ -15,7 +15,8 @@ bool isRestorableDatabase(const QString& source, QString* error = nullptr);
 // kept as a safety copy in the backup folder (its path in `safetyCopy`), then the connection is
 // closed, the file copied over the database through a checked temporary file and the connection
 // opened again. Queries that were open are opened again on the new data. A refused or failed
-// restore leaves the database file as it was and the connection open.
+// restore leaves the database file as it was and the connection open. On a database server the
+// safety copy is a backup of the server, and the file's rows replace the server's in one transaction.
 bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error = nullptr,
                          QString* safetyCopy = nullptr);
 

@@ -142,20 +142,6 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from \"维修项目\"")), QVariant(qlonglong(6)));
     }
 
-    void aServerDatabaseIsNeverBackedUpFromTheLocalFile() {
-        if (!sdtest::serverBackend())
-            QSKIP("the file backend's backups are tested in test_maintenance");
-        sdtest::ProgramFolderFixture fx;
-        QString error;
-        QVERIFY(!backupDatabaseFile(fx.db(), fx.file(QStringLiteral("copy.bak")), &error));
-        QCOMPARE(error, QStringLiteral("数据库服务器上的数据还不能在本机备份"));
-        QVERIFY(!QFileInfo::exists(fx.file(QStringLiteral("copy.bak"))));
-        // Nor is a restore, initialisation or purge done without the copy it starts with.
-        QString path;
-        QVERIFY(!keepSafetyCopy(fx.db(), QStringLiteral("初始化前"), &path, &error));
-        QVERIFY(path.isEmpty());
-    }
-
     void anUnreachableServerShowsTheConnectionMessageWithItsCause() {
         sdtest::ProgramFolderFixture fx(false);
         const IniFile ini = settingsFile();

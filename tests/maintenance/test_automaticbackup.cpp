@@ -1,3 +1,4 @@
+// labels: backends
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
 #include "common/IniFile.h"
@@ -79,6 +80,8 @@ private slots:
     }
 
     void aChangeIsSeenWhenSizeAndTimeStayTheSame() {
+        if (sdtest::serverBackend())
+            QSKIP("sets the database file's time back");
         sdtest::ProgramFolderFixture fx;
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
         const struct stat made = statOf(automaticBackupPath(kDay1));

@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/TMAIN.h"
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
@@ -106,6 +107,8 @@ class TestMaintenance : public QObject {
     Q_OBJECT
 private slots:
     void backupAppendsBakAndReplacesWithoutAsking() {
+        if (sdtest::serverBackend())
+            QSKIP("compares the backup with the database file byte for byte");
         sdtest::ProgramFolderFixture fx;
         TMAIN main;
         QVERIFY(QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner));
@@ -165,6 +168,8 @@ private slots:
     }
 
     void backupOnAFullDiskKeepsTheEarlierBackup() {
+        if (sdtest::serverBackend())
+            QSKIP("grows the database file to a chosen size");
         sdtest::ProgramFolderFixture fx;
         TMAIN main;
         const QString chosen = fx.file(QStringLiteral("2024-05-06"));
@@ -236,7 +241,12 @@ private slots:
                  (QStringList{QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
                               withSafetyCopy(QStringLiteral("恢复数据成功！"), QStringLiteral("恢复前"))}));
         // The replaced database is kept, and the day's automatic backup is left alone.
-        QCOMPARE(readAll(QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("恢复前"))[0])), replaced);
+        if (!sdtest::serverBackend())
+            QCOMPARE(readAll(QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("恢复前"))[0])),
+                     replaced);
+        QCOMPARE(countIn(QDir(backupFolder()).filePath(safetyCopies(QStringLiteral("恢复前"))[0]),
+                         QStringLiteral("客户信息")),
+                 1);
         QCOMPARE(readAll(automaticBackupPath()), automatic);
         QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("数据恢复"));
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Question);
@@ -268,8 +278,11 @@ private slots:
         QVERIFY(lastShown().text.startsWith(QStringLiteral("恢复数据成功！\n")));
         QCOMPARE(count(fx, QStringLiteral("客户信息")), 30);
         QCOMPARE(count(fx, QStringLiteral("帐款明细")), 50);
-        QCOMPARE(countIn(databasePath(), QStringLiteral("dinggou")), 30); // an encrypted file of ours now
+        QCOMPARE(count(fx, QStringLiteral("dinggou")), 30);
         QCOMPARE(readAll(chosen), jet);
+        if (sdtest::serverBackend())
+            return;
+        QCOMPARE(countIn(databasePath(), QStringLiteral("dinggou")), 30); // an encrypted file of ours now
         QCOMPARE(QDir(fx.file(QStringLiteral("database"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("database.mdb")});
     }
@@ -342,6 +355,8 @@ private slots:
     }
 
     void restoreOnAFullDiskKeepsTheDatabase() {
+        if (sdtest::serverBackend())
+            QSKIP("a restore into a server writes no file after the safety copy");
         sdtest::ProgramFolderFixture fx;
         TMAIN main;
         const QString backup = fx.file(QStringLiteral("big.bak"));
@@ -419,7 +434,7 @@ private slots:
              fx.rows(QStringLiteral("select 维修项目 from 维修项目 order by rowid")))
             items << row[0].toString();
         QCOMPARE(items, kDefaultRepairItems);
-        const auto operators = fx.rows(QStringLiteral("select * from 操作员"));
+        const auto operators = fx.rows(QStringLiteral("select * from \"操作员\""));
         QCOMPARE(operators.size(), 1);
         QCOMPARE(operators[0][0].toString(), QStringLiteral("0001"));
         QCOMPARE(operators[0][1].toString(), QStringLiteral("系统管理员"));
@@ -442,8 +457,7 @@ private slots:
         sdtest::ProgramFolderFixture fx;
         fillShop(fx, {QStringLiteral("2024-01-02")});
         // Emptying the operators fails after customers and history were already emptied.
-        fx.exec(QStringLiteral(
-            "create trigger keep before delete on 操作员 begin select raise(abort, '只读'); end"));
+        fx.refuse(QStringLiteral("操作员"), QStringLiteral("delete"), QStringLiteral("只读"));
         TMAIN main;
         main.N4Click();
         QCOMPARE(lastShown().caption, Dialogs::kApplicationTitle);
@@ -521,8 +535,7 @@ private slots:
     void purgeIsAllOrNothing() {
         sdtest::ProgramFolderFixture fx;
         fillShop(fx, {QStringLiteral("2024-01-02")});
-        fx.exec(QStringLiteral(
-            "create trigger keep before delete on 维修记录 begin select raise(abort, '只读'); end"));
+        fx.refuse(QStringLiteral("维修记录"), QStringLiteral("delete"), QStringLiteral("只读"));
         Tzhengli w;
         w.show();
         sdtest::click(w.BitBtn1);
