@@ -58,15 +58,6 @@ bool pointFolderAtServer(const QString& folder, const ServerSettings& server, QS
     return true;
 }
 
-bool loadShopIntoServer(const QString& shopFile, const QString& key, const ServerSettings& server,
-                        QString* error) {
-    (void)shopFile;
-    (void)key;
-    (void)server;
-    *error = QStringLiteral("loading into a server is not built yet");
-    return false;
-}
-
 QList<qint64> customersInArrears(Database& db, qint64 except, int count, int offset) {
     Statement st(db, QStringLiteral("select 客户编号 from 帐款明细 where 付款情况='未付款' and 应付金额<>0 "
                                     "and 客户编号 is not null and 客户编号<>? group by 客户编号 "
@@ -310,7 +301,8 @@ QString comparisonTable(const QList<Row>& file, const QList<Row>& server,
                      .arg(s.name, s.note.isEmpty() ? QStringLiteral("—") : s.note,
                           f ? wallOf(*f) : QStringLiteral("—"), ms(s.cold),
                           memory ? QStringLiteral("—") : ms(s.ours), ms(s.paint), wallOf(s), ratio,
-                          s.targetText(), verdict);
+                          s.target == Target::Interactive ? QStringLiteral("< 100 ms") : s.targetText(),
+                          verdict);
     }
     for (const auto& [name, why] : fileOnly) {
         const Row* f = fileRow(name);

@@ -14,10 +14,6 @@ namespace sd::bench {
 // Writes myini.ini of the program folder `folder` so that the program works on `server`.
 bool pointFolderAtServer(const QString& folder, const ServerSettings& server, QString* error);
 
-// Copies the shop file `shopFile` (encrypted with `key`) into the server's database.
-bool loadShopIntoServer(const QString& shopFile, const QString& key, const ServerSettings& server,
-                        QString* error);
-
 // One throughput run: `workstations` processes on the same server database, started together,
 // each saving `salesEach` sales and trying to collect the arrears of every customer in `pool`.
 struct ThroughputPlan {

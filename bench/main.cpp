@@ -224,22 +224,24 @@ void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& w
 // throughput of several workstations. The report: load time, the scenarios beside the file's
 // figures (`fileRows`), the throughput table.
 bool measureServer(const ServerSettings& settings, const QString& shopFile, const QString& work,
-                   const ShopPicks& picks, int runs, const QString& filter, int salesEach, int poolSize,
-                   const QList<Row>& fileRows, QString* report, QString* error) {
+                   const ShopPicks& picks, int runs, const QString& filter, bool maintenance, int salesEach,
+                   int poolSize, const QList<Row>& fileRows, QString* report, QString* error) {
     delete DM1;
     DM1 = nullptr;
     if (!QDir().mkpath(QDir(work).filePath(QStringLiteral("backup"))) ||
         !QDir().mkpath(QDir(work).filePath(QStringLiteral("database"))) ||
         !pointFolderAtServer(work, settings, error))
         return false;
+    // The empty database gets the schema at the first connection; the shop comes in as 数据恢复
+    // restores a backup file into a server.
+    if (!connect(work, error))
+        return false;
     say(QStringLiteral("loading the shop into the server"));
     QElapsedTimer timer;
     timer.start();
-    if (!loadShopIntoServer(shopFile, databasePassword(), settings, error))
+    if (!restoreDatabaseFile(*DM1, shopFile, error))
         return false;
     const double loadSeconds = timer.elapsed() / 1000.0;
-    if (!connect(work, error))
-        return false;
     Database& db = DM1->ADOConnection1;
     const QString version = db.scalar(QStringLiteral("show server_version")).toString();
     const QString fsync = db.scalar(QStringLiteral("show fsync")).toString();
@@ -273,11 +275,32 @@ bool measureServer(const ServerSettings& settings, const QString& shopFile, cons
             throughput << measureThroughput(db, work, plan);
         }
     }
-    const QString fileOnly = QStringLiteral("file only: on a server the program refuses it");
-    QList<std::pair<QString, QString>> refused;
-    if (all) {
-        for (const QString& name : {kBackupCase, kRestoreCase, kCompactionCase})
-            refused.append({name, fileOnly});
+    QList<std::pair<QString, QString>> fileOnly;
+    if (all && maintenance) {
+        // A backup of the server writes the same file; one run, as a restore is only the load above.
+        say(QStringLiteral("maintenance"));
+        const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
+        Case c;
+        c.name = kBackupCase;
+        c.target = Target::None;
+        c.runs = 1;
+        c.warmUp = false;
+        c.act = [backup] {
+            QString backupError;
+            if (!backupDatabaseFile(DM1->ADOConnection1, backup, &backupError))
+                Dialogs::standardError(nullptr, backupError);
+        };
+        c.note = [backup] {
+            return QStringLiteral("%1 MB").arg(QFileInfo(backup).size() / 1048576.0, 0, 'f', 0);
+        };
+        harness.measure(c);
+        QFile::remove(backup);
+        Row restore;
+        restore.name = kRestoreCase;
+        restore.ours = loadSeconds * 1000;
+        restore.note = QStringLiteral("the load above, one run");
+        harness.add(restore);
+        fileOnly.append({kCompactionCase, QStringLiteral("file only: dbcompact refuses a server")});
     }
     *report = QStringLiteral("- Server: PostgreSQL %1 on a local socket, fsync %2, shared_buffers %3; "
                              "the shop loaded in %4 s into %5\n"
@@ -286,7 +309,7 @@ bool measureServer(const ServerSettings& settings, const QString& shopFile, cons
                   .arg(version, fsync, buffers)
                   .arg(loadSeconds, 0, 'f', 0)
                   .arg(size) +
-              comparisonTable(fileRows, harness.rows(), refused);
+              comparisonTable(fileRows, harness.rows(), fileOnly);
     if (!throughput.isEmpty())
         *report += QStringLiteral("\nThroughput of workstations saving and collecting at once:\n\n") +
                    throughputTable(throughput, salesEach, poolSize);
@@ -484,7 +507,7 @@ int main(int argc, char* argv[]) {
         const QString serverWork = QDir(work).filePath(QStringLiteral("server"));
         QString serverReport;
         if (!measureServer(settings, shopFile, serverWork, picks, runs, parser.value(onlyOption),
-                           parser.value(throughputSalesOption).toInt(),
+                           !parser.isSet(noMaintenanceOption), parser.value(throughputSalesOption).toInt(),
                            parser.value(throughputPoolOption).toInt(), harness.rows(), &serverReport,
                            &error)) {
             say(QStringLiteral("server: ") + error);
