@@ -121,7 +121,7 @@ void readVisibleCells(QTableView* view) {
     }
 }
 
-Harness::Harness(int runs, RawConnection& raw, sqlite3* tracedConnection)
+Harness::Harness(int runs, RawConnection* raw, sqlite3* tracedConnection)
     : m_runs(runs), m_raw(raw), m_traced(tracedConnection) {}
 
 void Harness::measure(const Case& c) {
@@ -144,7 +144,7 @@ void Harness::measure(const Case& c) {
             m_coldStart();
 
         std::unique_ptr<StatementTrace> trace;
-        if (c.replayTrace)
+        if (c.replayTrace && m_raw)
             trace = std::make_unique<StatementTrace>(m_traced);
         QElapsedTimer timer;
         timer.start();
@@ -175,18 +175,18 @@ void Harness::measure(const Case& c) {
 
         double r = kNone;
         QString rawError;
-        if (c.beforeRaw)
+        if (c.beforeRaw && m_raw)
             c.beforeRaw();
-        if (c.replayTrace) {
+        if (m_raw && c.replayTrace) {
             timer.restart();
-            if (!m_raw.runAll(traced, &rawError) && row.failure.isEmpty())
+            if (!m_raw->runAll(traced, &rawError) && row.failure.isEmpty())
                 row.failure = QStringLiteral("raw: ") + rawError;
             r = elapsedMs(timer);
-        } else if (c.statements) {
+        } else if (m_raw && c.statements) {
             const QList<BoundStatement> statements = c.statements();
             timer.restart();
             for (const BoundStatement& s : statements) {
-                if (m_raw.run(s, &rawError) < 0 && row.failure.isEmpty())
+                if (m_raw->run(s, &rawError) < 0 && row.failure.isEmpty())
                     row.failure = QStringLiteral("raw: ") + rawError;
             }
             r = elapsedMs(timer);

@@ -79,7 +79,8 @@ struct Case {
 
 class Harness {
 public:
-    Harness(int runs, RawConnection& raw, sqlite3* tracedConnection);
+    // Without `raw` (a server database) only our side is measured.
+    Harness(int runs, RawConnection* raw, sqlite3* tracedConnection);
 
     // Run before the first run of each case: empties the page caches, so that run is cold.
     void setColdStart(std::function<void()> coldStart) { m_coldStart = std::move(coldStart); }
@@ -96,7 +97,7 @@ public:
 
 private:
     int m_runs;
-    RawConnection& m_raw;
+    RawConnection* m_raw;
     sqlite3* m_traced; // the data module's connection
     QList<Row> m_rows;
     QString m_filter;

@@ -88,10 +88,10 @@ QString checkFooterSum(DBGrid* grid, const QString& field) {
     const Query* q = grid->query();
     const auto shown = column >= 0 ? grid->footerNumber(column) : std::nullopt;
     QString error;
-    const QVariant expected =
-        DM1->ADOConnection1.scalar(QStringLiteral("select coalesce(sum(") + field +
-                                       QStringLiteral("), 0) from (") + q->sql() + QLatin1Char(')'),
-                                   q->params(), &error);
+    const QVariant expected = DM1->ADOConnection1.scalar(QStringLiteral("select coalesce(sum(") + field +
+                                                             QStringLiteral("), 0) from (") + q->sql() +
+                                                             QStringLiteral(") as shown"),
+                                                         q->params(), &error);
     if (!shown || !expected.isValid())
         return QStringLiteral("no footer sum for ") + field + QLatin1Char(' ') + error;
     if (shown->units() != expected.toLongLong())

@@ -4,6 +4,7 @@
 #include "Harness.h"
 #include "RawSqlite.h"
 #include "Scenarios.h"
+#include "Server.h"
 #include "ShopGenerator.h"
 
 #include "common/Compaction.h"
@@ -130,6 +131,10 @@ int memoryChild(const QString& work) {
     return 0;
 }
 
+const QString kBackupCase = QStringLiteral("Backup of the database file");
+const QString kRestoreCase = QStringLiteral("Restore of that backup");
+const QString kCompactionCase = QStringLiteral("Compaction of the database file");
+
 void measureMaintenance(Harness& h, RawConnection& raw) {
     const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
     auto size = [](const QString& file) {
@@ -137,7 +142,7 @@ void measureMaintenance(Harness& h, RawConnection& raw) {
     };
     {
         Case c;
-        c.name = QStringLiteral("Backup of the database file");
+        c.name = kBackupCase;
         c.target = Target::None;
         c.runs = 3;
         c.warmUp = false;
@@ -152,7 +157,7 @@ void measureMaintenance(Harness& h, RawConnection& raw) {
     raw.close(); // the file under it is replaced from here on
     {
         Case c;
-        c.name = QStringLiteral("Restore of that backup");
+        c.name = kRestoreCase;
         c.target = Target::None;
         c.runs = 3;
         c.warmUp = false;
@@ -167,7 +172,7 @@ void measureMaintenance(Harness& h, RawConnection& raw) {
     {
         const qint64 before = QFileInfo(databasePath()).size();
         Case c;
-        c.name = QStringLiteral("Compaction of the database file");
+        c.name = kCompactionCase;
         c.target = Target::None;
         c.runs = 1;
         c.warmUp = false;
@@ -199,11 +204,127 @@ void measureLogin(Harness& h) {
     h.measure(c);
 }
 
+// The windows, login, the all-records windows, exports and (for a whole run) the memory child, on
+// whatever database DM1 is connected to; `work` is its program folder.
+void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& work, bool all) {
+    say(QStringLiteral("windows"));
+    measureWindows(harness, picks);
+    measureLogin(harness);
+    say(QStringLiteral("all records"));
+    measureAllRecords(harness);
+    say(QStringLiteral("exports"));
+    measureExports(harness, picks, work);
+    if (all) {
+        say(QStringLiteral("memory"));
+        harness.add(measureMemory(work));
+    }
+}
+
+// Loads the shop into the server's database, measures the same scenarios on it, then the
+// throughput of several workstations. The report: load time, the scenarios beside the file's
+// figures (`fileRows`), the throughput table.
+bool measureServer(const ServerSettings& settings, const QString& shopFile, const QString& work,
+                   const ShopPicks& picks, int runs, const QString& filter, bool maintenance, int salesEach,
+                   int poolSize, const QList<Row>& fileRows, QString* report, QString* error) {
+    delete DM1;
+    DM1 = nullptr;
+    if (!QDir().mkpath(QDir(work).filePath(QStringLiteral("backup"))) ||
+        !QDir().mkpath(QDir(work).filePath(QStringLiteral("database"))) ||
+        !pointFolderAtServer(work, settings, error))
+        return false;
+    // The empty database gets the schema at the first connection; the shop comes in as 数据恢复
+    // restores a backup file into a server.
+    if (!connect(work, error))
+        return false;
+    say(QStringLiteral("loading the shop into the server"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!restoreDatabaseFile(*DM1, shopFile, error))
+        return false;
+    const double loadSeconds = timer.elapsed() / 1000.0;
+    Database& db = DM1->ADOConnection1;
+    const QString version = db.scalar(QStringLiteral("show server_version")).toString();
+    const QString fsync = db.scalar(QStringLiteral("show fsync")).toString();
+    const QString buffers = db.scalar(QStringLiteral("show shared_buffers")).toString();
+    const QString size =
+        db.scalar(QStringLiteral("select pg_size_pretty(pg_database_size(current_database()))")).toString();
+
+    Harness harness(runs, nullptr, nullptr);
+    harness.setFilter(filter);
+    const bool all = filter.isEmpty();
+    measureScenarios(harness, picks, work, all);
+    Row whole;
+    whole.name = QStringLiteral("Peak memory of this benchmark process");
+    whole.megabytes = peakMemoryMegabytes();
+    harness.add(whole);
+
+    QList<ThroughputResult> throughput;
+    if (all) {
+        say(QStringLiteral("throughput"));
+        const QList<qint64> pools = customersInArrears(db, picks.customerNumber, 2 * poolSize, 0);
+        ThroughputPlan plan;
+        plan.salesEach = salesEach;
+        plan.saleCustomer = picks.customerNumber;
+        plan.saleCustomerName = picks.name;
+        int next = 0;
+        for (int workstations : {4, 1}) {
+            plan.workstations = workstations;
+            plan.pool = pools.mid(next, poolSize);
+            next += poolSize;
+            plan.collectionDate = QDate(2031, 1, workstations);
+            throughput << measureThroughput(db, work, plan);
+        }
+    }
+    QList<std::pair<QString, QString>> fileOnly;
+    if (all && maintenance) {
+        // A backup of the server writes the same file; one run, as a restore is only the load above.
+        say(QStringLiteral("maintenance"));
+        const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
+        Case c;
+        c.name = kBackupCase;
+        c.target = Target::None;
+        c.runs = 1;
+        c.warmUp = false;
+        c.act = [backup] {
+            QString backupError;
+            if (!backupDatabaseFile(DM1->ADOConnection1, backup, &backupError))
+                Dialogs::standardError(nullptr, backupError);
+        };
+        c.note = [backup] {
+            return QStringLiteral("%1 MB").arg(QFileInfo(backup).size() / 1048576.0, 0, 'f', 0);
+        };
+        harness.measure(c);
+        QFile::remove(backup);
+        Row restore;
+        restore.name = kRestoreCase;
+        restore.ours = loadSeconds * 1000;
+        restore.note = QStringLiteral("the load above, one run");
+        harness.add(restore);
+        fileOnly.append({kCompactionCase, QStringLiteral("file only: dbcompact refuses a server")});
+    }
+    *report = QStringLiteral("- Server: PostgreSQL %1 on a local socket, fsync %2, shared_buffers %3; "
+                             "the shop loaded in %4 s into %5\n"
+                             "- Server cold is the first run; the server's caches were not emptied. "
+                             "There is no raw side: Server/file compares the walls\n\n")
+                  .arg(version, fsync, buffers)
+                  .arg(loadSeconds, 0, 'f', 0)
+                  .arg(size) +
+              comparisonTable(fileRows, harness.rows(), fileOnly);
+    if (!throughput.isEmpty())
+        *report += QStringLiteral("\nThroughput of workstations saving and collecting at once:\n\n") +
+                   throughputTable(throughput, salesEach, poolSize);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--") + kWorkstationOption) {
+        QCoreApplication app(argc, argv);
+        return workstationChild(app.arguments().mid(2));
+    }
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Measures servicedesk on a generated shop."));
@@ -234,12 +355,32 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption onlyOption(
         QStringLiteral("only"), QStringLiteral("Measure only the cases whose name matches this pattern."),
         QStringLiteral("pattern"));
+    const QCommandLineOption pgHostOption(
+        QStringLiteral("pg-host"),
+        QStringLiteral("Also measure on this PostgreSQL server (host or socket folder); the shop is loaded "
+                       "into its database first."),
+        QStringLiteral("host"));
+    const QCommandLineOption pgPortOption(QStringLiteral("pg-port"), QStringLiteral("The server's port."),
+                                          QStringLiteral("port"), QStringLiteral("5432"));
+    const QCommandLineOption pgDatabaseOption(QStringLiteral("pg-database"),
+                                              QStringLiteral("An empty database on the server."),
+                                              QStringLiteral("name"), QStringLiteral("servicedesk"));
+    const QCommandLineOption pgUserOption(QStringLiteral("pg-user"), QStringLiteral("The server's user."),
+                                          QStringLiteral("name"), QStringLiteral("servicedesk"));
+    const QCommandLineOption throughputSalesOption(QStringLiteral("throughput-sales"),
+                                                   QStringLiteral("Sales each workstation saves."),
+                                                   QStringLiteral("n"), QStringLiteral("50"));
+    const QCommandLineOption throughputPoolOption(
+        QStringLiteral("throughput-customers"),
+        QStringLiteral("Customers in arrears the workstations collect from."), QStringLiteral("n"),
+        QStringLiteral("20"));
     const QCommandLineOption childOption(QStringLiteral("memory-child"), QStringLiteral("Internal."));
     const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Internal."),
                                         QStringLiteral("dir"));
     parser.addOptions({scaleOption, customersOption, salesOption, repairsOption, seedOption, dataOption,
-                       runsOption, outputOption, generateOption, noMaintenanceOption, onlyOption, childOption,
-                       workOption});
+                       runsOption, outputOption, generateOption, noMaintenanceOption, onlyOption,
+                       pgHostOption, pgPortOption, pgDatabaseOption, pgUserOption, throughputSalesOption,
+                       throughputPoolOption, childOption, workOption});
     parser.process(app);
 
     if (parser.isSet(childOption))
@@ -270,6 +411,7 @@ int main(int argc, char* argv[]) {
             ? QDir(parser.value(dataOption)).absolutePath()
             : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
 
+    const bool server = parser.isSet(pgHostOption);
     QString error;
     QString shopFile;
     QElapsedTimer timer;
@@ -325,25 +467,16 @@ int main(int argc, char* argv[]) {
             .arg(generated);
     say(shop);
 
-    Harness harness(runs, raw, DM1->ADOConnection1.handle());
+    Harness harness(runs, &raw, DM1->ADOConnection1.handle());
     // As just after the program opened the file (the file itself stays in the system's cache).
     harness.setColdStart([&raw] {
-        sqlite3_db_release_memory(DM1->ADOConnection1.handle());
+        if (sqlite3* db = DM1->ADOConnection1.handle()) // none while compaction has the file
+            sqlite3_db_release_memory(db);
         raw.releaseCache();
     });
     harness.setFilter(parser.value(onlyOption));
-    say(QStringLiteral("windows"));
-    measureWindows(harness, picks);
-    measureLogin(harness);
-    say(QStringLiteral("all records"));
-    measureAllRecords(harness);
-    say(QStringLiteral("exports"));
-    measureExports(harness, picks, work);
     const bool all = !parser.isSet(onlyOption);
-    if (all) {
-        say(QStringLiteral("memory"));
-        harness.add(measureMemory(work));
-    }
+    measureScenarios(harness, picks, work, all);
     if (all && !parser.isSet(noMaintenanceOption)) {
         say(QStringLiteral("maintenance"));
         measureMaintenance(harness, raw);
@@ -353,7 +486,7 @@ int main(int argc, char* argv[]) {
     whole.megabytes = peakMemoryMegabytes();
     harness.add(whole);
 
-    const QString report =
+    QString report =
         QStringLiteral("- Machine: %1\n- Software: Qt %2, SQLCipher on SQLite %3\n- Shop: %4\n"
                        "- Each figure is the median of %5 runs after one warm-up run (exports: 3; "
                        "backup and restore: 3, compaction: 1, no warm-up); \"Cold\" is the wall time of "
@@ -364,6 +497,27 @@ int main(int argc, char* argv[]) {
         harness.table() +
         (harness.allMet() ? QStringLiteral("\nEvery target met.\n")
                           : QStringLiteral("\nSome targets not met.\n"));
+    if (server) {
+        raw.close();
+        ServerSettings settings;
+        settings.host = parser.value(pgHostOption);
+        settings.port = parser.value(pgPortOption);
+        settings.database = parser.value(pgDatabaseOption);
+        settings.user = parser.value(pgUserOption);
+        const QString serverWork = QDir(work).filePath(QStringLiteral("server"));
+        QString serverReport;
+        if (!measureServer(settings, shopFile, serverWork, picks, runs, parser.value(onlyOption),
+                           !parser.isSet(noMaintenanceOption), parser.value(throughputSalesOption).toInt(),
+                           parser.value(throughputPoolOption).toInt(), harness.rows(), &serverReport,
+                           &error)) {
+            say(QStringLiteral("server: ") + error);
+            delete DM1;
+            DM1 = nullptr;
+            QDir(work).removeRecursively();
+            return 1;
+        }
+        report += QStringLiteral("\n### On a PostgreSQL server\n\n") + serverReport;
+    }
     std::printf("%s", report.toUtf8().constData());
     if (parser.isSet(outputOption)) {
         QFile out(parser.value(outputOption));

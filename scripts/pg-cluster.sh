@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster for the tests: initdb into DIR/data, no TCP (listen_addresses=''),
 # the unix socket in DIR itself, fsync off, and a login role "servicedesk" that may create databases.
+# With --fsync the server writes durably as an installed one does (fsync, synchronous_commit and
+# full_page_writes at their defaults): for measurements. Other settings keep their defaults.
 # As root the cluster belongs to the unprivileged "postgres" user (or "nobody" without it).
-#   scripts/pg-cluster.sh start DIR [PORT]   (PORT only names the socket file; default 54329)
+#   scripts/pg-cluster.sh start DIR [PORT] [--fsync]   (PORT only names the socket file; default 54329)
 #   scripts/pg-cluster.sh stop DIR
 # Clients connect with host=DIR port=PORT user=servicedesk. Exits 3 when the PostgreSQL server
 # programs are not installed.
 set -euo pipefail
 
-command=${1:-}
-dir=${2:-}
-port=${3:-54329}
+durable=no
+positional=()
+for arg in "$@"; do
+    if [[ $arg == --fsync ]]; then durable=yes; else positional+=("$arg"); fi
+done
+command=${positional[0]:-}
+dir=${positional[1]:-}
+port=${positional[2]:-54329}
 [[ ( $command == start || $command == stop ) && -n $dir ]] || {
-    echo "usage: $0 start|stop DIR [PORT]" >&2
+    echo "usage: $0 start|stop DIR [PORT] [--fsync]" >&2
     exit 2
 }
 
@@ -73,11 +80,15 @@ cat >>"$dir/data/postgresql.conf" <<CONF
 listen_addresses = ''
 unix_socket_directories = '$dir'
 port = $port
+max_connections = 200
+CONF
+if [[ $durable == no ]]; then
+    cat >>"$dir/data/postgresql.conf" <<CONF
 fsync = off
 synchronous_commit = off
 full_page_writes = off
-max_connections = 200
 CONF
+fi
 as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null || {
     cat "$dir/server.log" >&2
     exit 1
