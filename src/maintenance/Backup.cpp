@@ -81,16 +81,44 @@ bool copyServerDatabase(Database& server, const QString& target, const FileCheck
         Database file;
         if (!file.open(tempPath, key, why, true))
             return false;
+        // A half-written temporary file is thrown away, so it needs no journal.
+        if (!file.execScript(QStringLiteral("PRAGMA cache_size = -131072; PRAGMA journal_mode = OFF"), why))
+            return false;
         Transaction tx(file);
         if (!tx.isActive()) {
             *why = tx.error();
             return false;
         }
-        // The search index is filled once at the end: far quicker than through its triggers row by row.
+        // The search index and the other indexes are built once at the end: inserting into them row
+        // by row, in each index's own order, rewrote and re-encrypted pages scattered over the file
+        // (a backup of the reference shop took over ten minutes).
         if (!createSchema(file, why) || !dropCustomerSearchIndex(file, QStringLiteral("main"), why))
             return false;
+        QStringList names;
+        QStringList indexes;
+        {
+            Statement list(file,
+                           QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql "
+                                          "is not null order by name"));
+            while (list.next()) {
+                names << list.value(0).toString();
+                indexes << list.value(1).toString();
+            }
+            if (!list.isValid() || list.hasError()) {
+                *why = list.error();
+                return false;
+            }
+        }
+        for (const QString& name : names) {
+            if (!file.execScript(QStringLiteral("DROP INDEX \"%1\"").arg(name), why))
+                return false;
+        }
         for (const QString& table : copiedTables(server)) {
             if (!copyTableRows(server, file, table, why))
+                return false;
+        }
+        for (const QString& index : indexes) {
+            if (!file.execScript(index, why))
                 return false;
         }
         return createCustomerSearchIndex(file, why) && tx.commit(why);
@@ -225,8 +253,11 @@ bool copyTableRows(Database& from, Database& to, const QString& table, QString* 
     const int width = static_cast<int>(columns.size()) + 1;
     const int perInsert = std::clamp(dialect::maxParameters(to.isServer()) / width, 1, 500);
     const int perRead = perInsert * 20;
-    Statement read(from, QStringLiteral("SELECT rowid,%1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT ?")
-                             .arg(names.join(QLatin1Char(',')), table));
+    // The limit is written into the statement: with a parameter there, a server's generic plan
+    // for it may sort the whole table on every batch instead of walking the rowid's index.
+    Statement read(from, QStringLiteral("SELECT rowid,%1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT %3")
+                             .arg(names.join(QLatin1Char(',')), table)
+                             .arg(perRead));
     Statement insert(to, dialect::insertKeepingRowidSql(table, columns, perInsert, to.isServer()));
     if (!read.isValid())
         return fail(read.error());
@@ -241,7 +272,6 @@ bool copyTableRows(Database& from, Database& to, const QString& table, QString* 
     for (;;) {
         read.reset();
         read.bind(1, last);
-        read.bind(2, perRead);
         QVariantList values;
         int rows = 0;
         int readRows = 0;
