@@ -185,6 +185,11 @@ QString writeLockSql() {
     return QStringLiteral("SELECT pg_advisory_xact_lock(5464000002)::text");
 }
 
+QString rowidListSql(const QString& source, const QString& orderBy) {
+    return QStringLiteral("select string_agg(cast(rowid as text), ','%1) from %2")
+        .arg(orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + orderBy, source);
+}
+
 QString snapshotBeginSql(bool server) {
     return server ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
                   : QStringLiteral("BEGIN");

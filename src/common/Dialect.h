@@ -37,6 +37,10 @@ QString setupLockSql();
 // workstations follow one another as BEGIN IMMEDIATE makes them on a file.
 QString writeLockSql();
 
+// On a server: one row, one text holding the rowids of `select rowid from <source> [order by
+// <orderBy>]` in that order, comma-separated (a million rows cost one value instead of a million).
+QString rowidListSql(const QString& source, const QString& orderBy);
+
 // A read-only transaction that sees one snapshot of every table to its end (a backup).
 QString snapshotBeginSql(bool server);
 

@@ -1,6 +1,7 @@
 #include "data/Query.h"
 
 #include "common/Database.h"
+#include "common/Dialect.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
 #include "data/Schema.h"
@@ -8,6 +9,7 @@
 #include <QSet>
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <memory>
 #include <numeric>
 
@@ -388,7 +390,28 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
             totals.overflow = std::move(scan.overflow);
             if (!withSums)
                 totals.columns.clear();
-        } else if (server || withSums || servedByIndexAlone(m_db, idSql)) {
+        } else if (server) {
+            Statement list(m_db, dialect::rowidListSql(source, table.orderBy));
+            list.bindAll(table.params);
+            ids.clear();
+            if (list.next()) {
+                const QByteArray text = list.value(0).toString().toLatin1();
+                const char* at = text.constData();
+                const char* end = at + text.size();
+                while (at < end) {
+                    qint64 id = 0;
+                    const auto [next, problem] = std::from_chars(at, end, id);
+                    if (problem != std::errc())
+                        return fail(QStringLiteral("unreadable rowid list"));
+                    ids.push_back(id);
+                    at = next + 1; // past the comma
+                }
+            }
+            if (!list.isValid() || list.hasError())
+                return fail(list.error());
+            // The sums are one aggregate there when a footer wants them.
+            totals.columns.clear();
+        } else if (withSums || servedByIndexAlone(m_db, idSql)) {
             Statement narrow(m_db, withSums ? narrowSql : idSql);
             narrow.bindAll(table.params);
             ids.clear();
