@@ -1,3 +1,4 @@
+// labels: backends
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
 #include "common/ProgramFolder.h"
@@ -186,8 +187,7 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 操作日志")).toInt(), 0);
 
         // The log refuses its row: the change is rolled back with it.
-        fx.exec(QStringLiteral(
-            "create trigger refuse before insert on 操作日志 begin select raise(abort, '日志已满'); end"));
+        fx.refuse(QStringLiteral("操作日志"), QStringLiteral("insert"), QStringLiteral("日志已满"));
         QVERIFY(!saveRecordCorrection(fx.db(), RecordKind::Sale, 5, nullptr,
                                       fieldsOfSale(QStringLiteral("李四"), "1"), &error));
         QVERIFY2(error.contains(QStringLiteral("日志已满")), qPrintable(error));
@@ -206,8 +206,8 @@ private slots:
         sdtest::ProgramFolderFixture fx;
         addSale(fx, 5, "300", QStringLiteral("已付款"));
         fx.exec(QStringLiteral("update dinggou set 日期='2020-01-01'"));
-        fx.exec(QStringLiteral(
-            "insert into 操作日志 values ('2019-01-01 08:00:00','0001','删除','乡镇','东乡','','')"));
+        fx.exec(QStringLiteral("insert into 操作日志 (时间, 操作员, 操作, 表名, 编号, 原值, 新值) values "
+                               "('2019-01-01 08:00:00','0001','删除','乡镇','东乡','','')"));
         QVERIFY(purgeHistoryBefore(fx.db(), QDate(2021, 1, 1)));
         QVERIFY(initialiseDatabase(fx.db()));
         QCOMPARE(
@@ -232,15 +232,16 @@ private slots:
     void restoreLogsIntoTheRestoredFile() {
         QFETCH(bool, backupHasLog);
         sdtest::ProgramFolderFixture fx;
-        fx.exec(QStringLiteral(
-            "insert into 操作日志 values ('2024-01-01 08:00:00','0001','删除','乡镇','当前','','')"));
+        fx.exec(QStringLiteral("insert into 操作日志 (时间, 操作员, 操作, 表名, 编号, 原值, 新值) values "
+                               "('2024-01-01 08:00:00','0001','删除','乡镇','当前','','')"));
         const QString backup = fx.file(QStringLiteral("backup/old.bak"));
         QVERIFY(createShopDatabase(backup, databasePassword()));
         {
             Database db;
             QVERIFY(db.open(backup, databasePassword()));
             QVERIFY(db.execScript(backupHasLog
-                                      ? QStringLiteral("insert into 操作日志 values ('2023-01-01 08:00:00',"
+                                      ? QStringLiteral("insert into 操作日志 (时间, 操作员, 操作, 表名, "
+                                                       "编号, 原值, 新值) values ('2023-01-01 08:00:00',"
                                                        "'0001','删除','乡镇','备份里的','','')")
                                       : QStringLiteral("drop table 操作日志")));
         }

@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/TMAIN.h"
 #include "data/AuditLog.h"
 #include "reports/Tcaozuorizhi.h"
@@ -28,7 +29,8 @@ private slots:
                                  QStringLiteral("0001")};
         const QStringList what = {audit::kDelete, audit::kCorrect, audit::kDelete, audit::kCollect};
         for (int i = 0; i < times.size(); ++i)
-            fx.exec(QStringLiteral("insert into 操作日志 values (?,?,?,'dinggou',?,'','')"),
+            fx.exec(QStringLiteral("insert into 操作日志 (时间, 操作员, 操作, 表名, 编号, 原值, 新值) values "
+                                   "(?,?,?,'dinggou',?,'','')"),
                     {times[i], who[i], what[i], QString::number(i)});
         TMAIN main;
         main.show();

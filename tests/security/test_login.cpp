@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/TMAIN.h"
 #include "security/CurrentOperator.h"
 #include "security/PasswordHash.h"

@@ -1,3 +1,4 @@
+// labels: backends
 #include "app/TMAIN.h"
 #include "security/CurrentOperator.h"
 #include "security/PasswordHash.h"
@@ -164,8 +165,7 @@ private slots:
 
     void failedInsertRollsBackAndKeepsTheTypedText() {
         sdtest::ProgramFolderFixture fx;
-        fx.exec(QStringLiteral(
-            "create trigger refuse before insert on 操作员 begin select raise(abort, '拒绝'); end"));
+        fx.refuse(QStringLiteral("操作员"), QStringLiteral("insert"), QStringLiteral("拒绝"));
         Txinzengcaozuorenyuan w;
         w.show();
         sdtest::typeInto(w.Edit1, QStringLiteral("0002"));
