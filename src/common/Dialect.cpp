@@ -186,8 +186,11 @@ QString writeLockSql() {
 }
 
 QString rowidListSql(const QString& source, const QString& orderBy) {
-    return QStringLiteral("select string_agg(cast(rowid as text), ','%1) from %2")
-        .arg(orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + orderBy, source);
+    // Ordered in a subquery: an ORDER BY inside the aggregate would make the server sort the rows
+    // itself even where an index already gives them in order.
+    return QStringLiteral(
+               "select string_agg(cast(sd_r as text), ',') from (select rowid as sd_r from %1%2) as sd_t")
+        .arg(source, orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + orderBy);
 }
 
 QString snapshotBeginSql(bool server) {

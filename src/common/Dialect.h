@@ -38,7 +38,9 @@ QString setupLockSql();
 QString writeLockSql();
 
 // On a server: one row, one text holding the rowids of `select rowid from <source> [order by
-// <orderBy>]` in that order, comma-separated (a million rows cost one value instead of a million).
+// <orderBy>]`, comma-separated (a million rows cost one value instead of a million). The server
+// joins them in the order the ordered subquery gives them, which its plans keep but do not promise:
+// callers check the order.
 QString rowidListSql(const QString& source, const QString& orderBy);
 
 // A read-only transaction that sees one snapshot of every table to its end (a backup).

@@ -193,6 +193,29 @@ bool scanInside(Database& db, const QString& sql, const QVariantList& params, in
     return db.scanRowids(wrapped, params, sumColumns, scan) && scan->wholeNumbers;
 }
 
+// On a server: the rowids of the result as one joined value. False on error; a list whose order
+// does not begin as the first rows read does (the order of the value is the server's plan's, not
+// promised) is then read a row at a time instead.
+bool readRowidList(Database& db, const QString& source, const TableQuery& table, std::vector<qint64>* ids) {
+    Statement list(db, dialect::rowidListSql(source, table.orderBy));
+    list.bindAll(table.params);
+    ids->clear();
+    if (list.next()) {
+        const QByteArray text = list.value(0).toString().toLatin1();
+        const char* at = text.constData();
+        const char* end = at + text.size();
+        while (at < end) {
+            qint64 id = 0;
+            const auto [next, problem] = std::from_chars(at, end, id);
+            if (problem != std::errc())
+                return false;
+            ids->push_back(id);
+            at = next + 1; // past the comma
+        }
+    }
+    return list.isValid() && !list.hasError();
+}
+
 const QVariantList& emptyRow() {
     static const QVariantList row;
     return row;
@@ -382,6 +405,7 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
         const bool withSums = servedByIndexAlone(m_db, narrowSql);
         // On a server the rowids alone: the sums are one aggregate there when a footer wants them.
         RowidScan scan;
+        std::vector<qint64> listed;
         if (!server && (withSums || servedByIndexAlone(m_db, idSql)) &&
             scanInside(m_db, withSums ? narrowSql : idSql, table.params,
                        withSums ? static_cast<int>(totals.columns.size()) : 0, &scan)) {
@@ -390,28 +414,14 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
             totals.overflow = std::move(scan.overflow);
             if (!withSums)
                 totals.columns.clear();
-        } else if (server) {
-            Statement list(m_db, dialect::rowidListSql(source, table.orderBy));
-            list.bindAll(table.params);
-            ids.clear();
-            if (list.next()) {
-                const QByteArray text = list.value(0).toString().toLatin1();
-                const char* at = text.constData();
-                const char* end = at + text.size();
-                while (at < end) {
-                    qint64 id = 0;
-                    const auto [next, problem] = std::from_chars(at, end, id);
-                    if (problem != std::errc())
-                        return fail(QStringLiteral("unreadable rowid list"));
-                    ids.push_back(id);
-                    at = next + 1; // past the comma
-                }
-            }
-            if (!list.isValid() || list.hasError())
-                return fail(list.error());
+        } else if (server && readRowidList(m_db, source, table, &listed) &&
+                   (table.orderBy.isEmpty() ||
+                    (listed.size() >= firstIds.size() &&
+                     std::equal(firstIds.begin(), firstIds.end(), listed.begin())))) {
+            ids = std::move(listed);
             // The sums are one aggregate there when a footer wants them.
             totals.columns.clear();
-        } else if (withSums || servedByIndexAlone(m_db, idSql)) {
+        } else if (server || withSums || servedByIndexAlone(m_db, idSql)) {
             Statement narrow(m_db, withSums ? narrowSql : idSql);
             narrow.bindAll(table.params);
             ids.clear();
