@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
 #include "common/Dialect.h"
+#include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
@@ -63,9 +64,18 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
             !server.scalar(dialect::restartRowidSql(table), {}, error).isValid())
             return false;
     }
-    return writeAuditLog(server, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
-                         QDir::toNativeSeparators(chosen), error) &&
-           tx.commit(error);
+    if (!writeAuditLog(server, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
+                       QDir::toNativeSeparators(chosen), error) ||
+        !tx.commit(error))
+        return false;
+    // Fresh statistics at once: until the server's own analysis comes round, its plans for the new
+    // rows are guesses (sorting a million rows where an index gives their order).
+    for (const QString& table : tables) {
+        QString why;
+        if (!server.execScript(QStringLiteral("ANALYZE \"%1\"").arg(table), &why))
+            logFailure(QStringLiteral("更新统计信息"), why);
+    }
+    return true;
 }
 
 } // namespace
