@@ -180,7 +180,6 @@ void measureWindows(Harness& h, const ShopPicks& p) {
     // Sales entry: the exact lookups and the contains-searches of the customer box.
     auto* dinggou = openWindow<Tdinggou>();
     auto dinggouWindow = [dinggou]() -> QWidget* { return dinggou; };
-    auto scratch = [] { return QList<BoundStatement>{statementOf(DM1->ADOall)}; };
     struct Lookup {
         QString name;
         QLineEdit* edit;
@@ -211,7 +210,8 @@ void measureWindows(Harness& h, const ShopPicks& p) {
         c.prepare = [l] { l.edit->setText(l.text); };
         c.act = [l] { QTest::keyClick(l.edit, Qt::Key_Return); };
         c.window = dinggouWindow;
-        c.statements = scratch;
+        // The lookup also asks what the customer owes: the raw side runs every statement the window ran.
+        c.replayTrace = true;
         c.check = l.check;
         c.note = [] { return count(DM1->ADOall); };
         h.measure(c);
