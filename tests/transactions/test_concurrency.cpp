@@ -49,18 +49,25 @@ QString refusedCollection(const QString& id) {
     return QStringLiteral("欠款“") + id + QStringLiteral("”已付款、已删除或金额已修改，请重新检索后再补收！");
 }
 
+// A workstation process connects to the server named by the settings of `folder`.
+bool connectWorkstation(const QString& folder, Database& db) {
+    setProgramFolderOverride(folder);
+    QString error;
+    if (db.openServer(databaseServerSettings(), &error))
+        return true;
+    std::fprintf(stderr, "connect: %s\n", qPrintable(error));
+    return false;
+}
+
 // One workstation of the concurrency run, in its own process on the settings of `folder`: saves
 // kSalesEach sales (every second one paid) and after each tries to collect one of the shared
 // arrears, listed first as the arrears window lists them. Prints what it did; any other failure
 // ends it with 1.
 int workstation(const QString& folder, const QString& operatorNumber) {
-    setProgramFolderOverride(folder);
     Database db;
     QString error;
-    if (!db.openServer(databaseServerSettings(), &error)) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(error));
+    if (!connectWorkstation(folder, db))
         return 1;
-    }
     int collected = 0;
     int refused = 0;
     for (int i = 0; i < kSalesEach; ++i) {
@@ -99,13 +106,10 @@ int workstation(const QString& folder, const QString& operatorNumber) {
 // proposed first, the customer saved a moment later. Prints the numbers it was told; any failure
 // ends it with 1.
 int customerWorkstation(const QString& folder, const QString& name) {
-    setProgramFolderOverride(folder);
     Database db;
     QString error;
-    if (!db.openServer(databaseServerSettings(), &error)) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(error));
+    if (!connectWorkstation(folder, db))
         return 1;
-    }
     Query scratch(db, QStringLiteral("ADOall"));
     for (int i = 0; i < kCustomersEach; ++i) {
         const std::optional<qint64> proposed = nextCustomerNumber(&scratch, &error);
