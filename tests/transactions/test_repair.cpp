@@ -4,8 +4,8 @@
 #include "security/CurrentOperator.h"
 #include "test_lookup_shop.h"
 #include "transactions/EntryStore.h"
-#include "transactions/PaymentRadioGroup.h"
 #include "transactions/OwedLabel.h"
+#include "transactions/PaymentRadioGroup.h"
 #include "transactions/Tweixiu.h"
 
 #include <QDateEdit>
