@@ -1,3 +1,4 @@
+// labels: backends
 #include "reports/ExportGridToFile.h"
 #include "reports/export/ExportWriters.h"
 
@@ -373,11 +374,12 @@ private slots:
         addTwoSales(fx);
         auto grid = makeSaleGrid(fx);
         Dialogs::FileDialog dialog = makeExportSaveDialog();
+        const QStringList before = QDir(fx.path()).entryList(QDir::Files);
 
         Dialogs::pushFileCancel();
         ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
         QVERIFY(Dialogs::shown().isEmpty());
-        QCOMPARE(QDir(fx.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(fx.path()).entryList(QDir::Files), before);
 
         const QString missing = QDir(fx.path()).filePath(QStringLiteral("no/such/folder/out"));
         Dialogs::pushFileName(missing, 2);
@@ -403,7 +405,7 @@ private slots:
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
         QStringList files = dir.entryList(QDir::Files);
         files.removeAll(QStringLiteral("servicedesk.log")); // the failure is logged
-        QCOMPARE(files, QStringList());
+        QCOMPARE(files, before);
     }
 
     void lengthenedNameAsksBeforeReplacingAnotherFile() {

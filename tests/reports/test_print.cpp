@@ -1,3 +1,4 @@
+// labels: backends
 #include "reports/PrintDBGridEh.h"
 #include "reports/PrintPreviewWindow.h"
 #include "reports/PrintSettingsDialog.h"
