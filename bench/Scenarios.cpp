@@ -453,12 +453,12 @@ void measureWindows(Harness& h, const ShopPicks& p) {
         c.cleanup = [bushou] { bushou->GroupBox3->hide(); };
         h.measure(c);
     }
-    {
-        // The customer by name, then the unpaid entries that carry that name.
+    // A list of unpaid entries shown by a click of `button`.
+    auto arrearsList = [&h, bushou](const QString& name, QPushButton* button, std::function<void()> prepare) {
         Case c;
-        c.name = QStringLiteral("Arrears: a customer's unpaid entries by name");
-        c.prepare = [bushou, p] { bushou->Edit1->setText(p.arrearsName); };
-        c.act = [bushou] { bushou->BitBtn9->click(); };
+        c.name = name;
+        c.prepare = std::move(prepare);
+        c.act = [button] { button->click(); };
         c.views = [bushou] { return QList<QTableView*>{bushou->ListView1}; };
         c.window = [bushou]() -> QWidget* { return bushou; };
         c.replayTrace = true;
@@ -467,20 +467,11 @@ void measureWindows(Harness& h, const ShopPicks& p) {
         };
         c.note = [bushou] { return QString::number(bushou->arrears()->rowCount()); };
         h.measure(c);
-    }
-    {
-        Case c;
-        c.name = QStringLiteral("Arrears: 显示全部欠款");
-        c.act = [bushou] { bushou->BitBtn2->click(); };
-        c.views = [bushou] { return QList<QTableView*>{bushou->ListView1}; };
-        c.window = [bushou]() -> QWidget* { return bushou; };
-        c.replayTrace = true;
-        c.check = [bushou] {
-            return bushou->arrears()->rowCount() == 0 ? QStringLiteral("no arrears") : QString();
-        };
-        c.note = [bushou] { return QString::number(bushou->arrears()->rowCount()); };
-        h.measure(c);
-    }
+    };
+    // The customer by name, then the unpaid entries that carry that name.
+    arrearsList(QStringLiteral("Arrears: a customer's unpaid entries by name"), bushou->BitBtn9,
+                [bushou, p] { bushou->Edit1->setText(p.arrearsName); });
+    arrearsList(QStringLiteral("Arrears: 显示全部欠款"), bushou->BitBtn2, {});
     {
         Case c;
         c.name = QStringLiteral("Arrears: collect 10 entries");

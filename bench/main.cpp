@@ -135,25 +135,29 @@ const QString kBackupCase = QStringLiteral("Backup of the database file");
 const QString kRestoreCase = QStringLiteral("Restore of that backup");
 const QString kCompactionCase = QStringLiteral("Compaction of the database file");
 
+QString megabytes(const QString& file) {
+    return QStringLiteral("%1 MB").arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 0);
+}
+
+// 数据备份 of whatever the data module is connected to, into `backup`; no warm-up.
+Case backupCase(const QString& backup, int runs) {
+    Case c;
+    c.name = kBackupCase;
+    c.target = Target::None;
+    c.runs = runs;
+    c.warmUp = false;
+    c.act = [backup] {
+        QString error;
+        if (!backupDatabaseFile(DM1->ADOConnection1, backup, &error))
+            Dialogs::standardError(nullptr, error);
+    };
+    c.note = [backup] { return megabytes(backup); };
+    return c;
+}
+
 void measureMaintenance(Harness& h, RawConnection& raw) {
     const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
-    auto size = [](const QString& file) {
-        return QStringLiteral("%1 MB").arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 0);
-    };
-    {
-        Case c;
-        c.name = kBackupCase;
-        c.target = Target::None;
-        c.runs = 3;
-        c.warmUp = false;
-        c.act = [backup] {
-            QString error;
-            if (!backupDatabaseFile(DM1->ADOConnection1, backup, &error))
-                Dialogs::standardError(nullptr, error);
-        };
-        c.note = [backup, size] { return size(backup); };
-        h.measure(c);
-    }
+    h.measure(backupCase(backup, 3));
     raw.close(); // the file under it is replaced from here on
     {
         Case c;
@@ -166,7 +170,7 @@ void measureMaintenance(Harness& h, RawConnection& raw) {
             if (!restoreDatabaseFile(*DM1, backup, &error))
                 Dialogs::standardError(nullptr, error);
         };
-        c.note = [backup, size] { return size(backup); };
+        c.note = [backup] { return megabytes(backup); };
         h.measure(c);
     }
     {
@@ -280,20 +284,7 @@ bool measureServer(const ServerSettings& settings, const QString& shopFile, cons
         // A backup of the server writes the same file; one run, as a restore is only the load above.
         say(QStringLiteral("maintenance"));
         const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
-        Case c;
-        c.name = kBackupCase;
-        c.target = Target::None;
-        c.runs = 1;
-        c.warmUp = false;
-        c.act = [backup] {
-            QString backupError;
-            if (!backupDatabaseFile(DM1->ADOConnection1, backup, &backupError))
-                Dialogs::standardError(nullptr, backupError);
-        };
-        c.note = [backup] {
-            return QStringLiteral("%1 MB").arg(QFileInfo(backup).size() / 1048576.0, 0, 'f', 0);
-        };
-        harness.measure(c);
+        harness.measure(backupCase(backup, 1));
         QFile::remove(backup);
         Row restore;
         restore.name = kRestoreCase;
