@@ -172,7 +172,7 @@ private:
 namespace sd {
 
 bool DBGridModel::isMoney(int queryColumn) const {
-    return queryColumn >= 0 && isMoneyColumn(m_query->columnNames().value(queryColumn));
+    return m_query->isMoney(queryColumn);
 }
 
 // The footer row: one cell under each visible column, scrolled with the view.
@@ -248,8 +248,49 @@ private:
     DBGrid* m_grid;
 };
 
+// The row markers are a fixed narrow strip without texts; measuring the section of every shown
+// row after each new result, as a header's size hint does, bought nothing but time.
+class DBGridRowHeader : public QHeaderView {
+public:
+    explicit DBGridRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+};
+
+// Column titles are laid out again for the header's size hint after every new result; a grid's
+// titles are few and fixed, so each is measured once per font and style.
+class DBGridColumnHeader : public QHeaderView {
+public:
+    explicit DBGridColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        const QString title =
+            model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+        auto it = m_sizes.constFind(title);
+        if (it == m_sizes.constEnd()) {
+            if (m_sizes.size() >= 256)
+                m_sizes.clear();
+            it = m_sizes.insert(title, QHeaderView::sectionSizeFromContents(logicalIndex));
+        }
+        return *it;
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+};
+
 DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     m_view = new QTableView(this);
+    m_view->setHorizontalHeader(new DBGridColumnHeader(m_view));
+    m_view->setVerticalHeader(new DBGridRowHeader(m_view));
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -480,27 +521,27 @@ int DBGrid::numberWidth(const QString& text) const {
     if (!isNumberLike(text))
         return 0;
     // Laying out a text is costly and a grid's numbers have few shapes: each is measured once.
-    const QFontMetrics metrics = m_view->fontMetrics();
     if (m_numberWidths.isEmpty() || m_view->font() != m_numberFont) {
         m_numberWidths.clear();
         m_numberFont = m_view->font();
+        const QFontMetrics metrics(m_numberFont);
         const int zero = metrics.horizontalAdvance(QStringLiteral("0000"));
         m_evenDigits = true;
         for (char16_t d = u'1'; d <= u'9'; ++d)
             m_evenDigits = m_evenDigits && metrics.horizontalAdvance(QString(4, QChar(d))) == zero;
     }
-    QString shape = text;
-    if (m_evenDigits) {
-        for (QChar& ch : shape) {
-            if (ch >= u'1' && ch <= u'9')
-                ch = u'0';
-        }
+    // Made in a kept buffer: most lookups find their shape, and need no text of their own.
+    QString& shape = m_shape;
+    shape.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        shape[i] = m_evenDigits && ch >= u'1' && ch <= u'9' ? QChar(u'0') : ch;
     }
     auto it = m_numberWidths.constFind(shape);
     if (it == m_numberWidths.constEnd() && m_numberWidths.size() >= 4096)
         m_numberWidths.clear(); // a grid scrolled through many texts of uneven digits
     if (it == m_numberWidths.constEnd())
-        it = m_numberWidths.insert(shape, metrics.horizontalAdvance(shape) + kTextMargin);
+        it = m_numberWidths.insert(shape, m_view->fontMetrics().horizontalAdvance(shape) + kTextMargin);
     return *it;
 }
 
@@ -510,9 +551,15 @@ void DBGrid::measureColumns() {
     // The first rows stand for the rest; wider numbers further down widen their column as they
     // are drawn.
     const int rows = std::min(m_model ? m_model->rowCount() : 0, 200);
+    QList<int> columns(n);
+    for (int c = 0; c < n; ++c)
+        columns[c] = m_model->queryColumn(c);
+    const Query* q = query();
     for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < n; ++c)
-            m_minWidths[c] = std::max(m_minWidths[c], numberWidth(cellText(row, c)));
+        for (int c = 0; c < n; ++c) {
+            if (columns[c] >= 0)
+                m_minWidths[c] = std::max(m_minWidths[c], numberWidth(q->displayText(row, columns[c])));
+        }
     }
 }
 

@@ -113,6 +113,7 @@ private:
     mutable QHash<QString, int> m_numberWidths;
     mutable QFont m_numberFont;
     mutable bool m_evenDigits = false;
+    mutable QString m_shape;
     bool m_widenPending = false;
     bool m_readOnly = true;
     bool m_autoFit = true;
