@@ -294,14 +294,14 @@ bool Query::open(QString* error) {
     return openEager(error);
 }
 
+// The previous result stays until the new one replaces it (or a failure empties the query): its
+// views are reset once, not twice.
 bool Query::open(const QString& sql, const QVariantList& params, QString* error) {
-    close();
     setSql(sql, params);
     return open(error);
 }
 
 bool Query::openTable(const TableQuery& table, QString* error) {
-    close();
     setTable(table);
     return open(error);
 }
@@ -337,7 +337,7 @@ bool Query::openEager(QString* error) {
     m_ids.clear();
     m_cache.clear();
     m_pending.clear();
-    m_columns = columns;
+    setColumns(columns);
     m_rows = std::move(rows);
     m_open = true;
     m_state = State::Browse;
@@ -459,7 +459,7 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     m_cache.clear();
     m_pending.clear();
     m_rows.clear();
-    m_columns = columns;
+    setColumns(columns);
     for (size_t i = 0; i < rows.size(); ++i)
         insertIntoCache(firstIds[i], std::move(rows[i]));
     // The first page is read at once, so a small result is a true snapshot of the moment it opened.
@@ -498,7 +498,7 @@ void Query::resetTo(bool open) {
     m_lazy = false;
     m_whole = false;
     m_sums.clear();
-    m_columns.clear();
+    setColumns({});
     m_rows.clear();
     m_ids.clear();
     m_cache.clear();
@@ -628,18 +628,37 @@ QVariant Query::value(int row, int column) const {
     return column < values.size() ? values[column] : QVariant();
 }
 
+void Query::setColumns(const QStringList& columns) {
+    m_columns = columns;
+    // Asked for every cell shown: worked out once per result.
+    m_kinds.clear();
+    m_kinds.reserve(static_cast<size_t>(columns.size()));
+    for (const QString& name : columns) {
+        m_kinds.push_back(isMoneyColumn(name)     ? ColumnKind::Money
+                          : isBooleanColumn(name) ? ColumnKind::Boolean
+                                                  : ColumnKind::Plain);
+    }
+}
+
+bool Query::isMoney(int column) const {
+    return column >= 0 && static_cast<size_t>(column) < m_kinds.size() &&
+           m_kinds[static_cast<size_t>(column)] == ColumnKind::Money;
+}
+
 QString Query::displayText(int row, int column) const {
     QVariant v = value(row, column);
     if (!v.isValid() || v.isNull())
         return {};
-    const QString& name = m_columns[column];
-    if (isMoneyColumn(name)) {
+    switch (m_kinds[static_cast<size_t>(column)]) {
+    case ColumnKind::Money:
         if (auto m = Money::fromVariant(v))
             return m->toString(2);
         return v.toString();
-    }
-    if (isBooleanColumn(name))
+    case ColumnKind::Boolean:
         return v.toLongLong() != 0 ? QStringLiteral("是") : QStringLiteral("否");
+    case ColumnKind::Plain:
+        break;
+    }
     return v.toString();
 }
 
@@ -652,7 +671,7 @@ QString Query::fieldText(const QString& name) const {
     QVariant v = value(m_current, column);
     if (!v.isValid() || v.isNull())
         return {};
-    if (isMoneyColumn(m_columns[column])) {
+    if (isMoney(column)) {
         if (auto m = Money::fromVariant(v))
             return m->toPlainString();
     }
@@ -713,7 +732,7 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
     // One pass adds up the asked column and every money column: footers usually want several.
     QList<int> summed = {column};
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (i != column && isMoneyColumn(m_columns[i]))
+        if (i != column && isMoney(i))
             summed << i;
     }
     auto sumOf = [&](const QList<int>& columns) {

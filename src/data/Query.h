@@ -67,6 +67,8 @@ public:
     int recordCount() const;
     int columnCount() const { return m_columns.size(); }
     const QStringList& columnNames() const { return m_columns; }
+    // Whether the column holds amounts (kept in fen, shown in yuan).
+    bool isMoney(int column) const;
     int columnIndex(const QString& name) const; // -1 when missing; case-insensitive
 
     // Cursor: the current row, and the end-of-data / beginning-of-data flags of a dataset.
@@ -128,6 +130,7 @@ signals:
 
 private:
     void resetTo(bool open);
+    void setColumns(const QStringList& columns);
     void moveTo(int row, bool eof, bool bof);
     bool openEager(QString* error);
     bool openLazy(const TableQuery& table, QString* error);
@@ -144,6 +147,8 @@ private:
     bool m_editable = false;
     bool m_open = false;
     QStringList m_columns;
+    enum class ColumnKind : quint8 { Plain, Money, Boolean };
+    std::vector<ColumnKind> m_kinds; // by column, as displayText shows it
 
     // Results of a table query hold only the rowids in result order and fetch rows by rowid a
     // page at a time; a statement is read whole at open.
