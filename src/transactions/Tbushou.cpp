@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace sd {
@@ -47,9 +48,13 @@ const QList<ListColumn> kListColumns = {
 
 void ArrearsListModel::setEntries(std::vector<ArrearsEntry> entries) {
     beginResetModel();
-    m_entries = std::move(entries);
+    std::swap(m_entries, entries);
     m_ticked.assign(m_entries.size(), 0);
     endResetModel();
+    // Freeing the texts of every entry of a long list takes milliseconds the window need not wait
+    // for; the texts are shared with nothing that changes them.
+    if (entries.size() >= 1024)
+        QThreadPool::globalInstance()->start([old = std::move(entries)]() mutable { old.clear(); });
 }
 
 void ArrearsListModel::clear() {
