@@ -490,6 +490,17 @@ void measureWindows(Harness& h, const ShopPicks& p) {
             }
             collected->lastPayment =
                 DM1->ADOConnection1.scalar(QStringLiteral("select max(rowid) from 收款记录")).toLongLong();
+            // The raw side replays on entries just moved back to unpaid, whose places among the paid
+            // ones in the indexes are still free; so are they here. The generated shop's indexes are
+            // packed full (built after their rows), and whichever side moved an entry there first
+            // split pages, which a shop's indexes, grown entry by entry, seldom need.
+            Database& db = DM1->ADOConnection1;
+            Transaction touch(db);
+            for (const QString& id : collected->ids) {
+                db.exec(QStringLiteral("update 帐款明细 set 付款情况='已付款' where id=?"), {id});
+                db.exec(QStringLiteral("update 帐款明细 set 付款情况='未付款' where id=?"), {id});
+            }
+            touch.commit();
         };
         // The replay must find the same ten entries unpaid and add the same ten payments.
         c.beforeRaw = [collected] {
