@@ -63,11 +63,15 @@ public:
 
     void reset() {
         beginResetModel();
+        forgetMapping();
         mapColumns();
         endResetModel();
     }
 
     void mapColumns() {
+        // A query opened again over the same table has the same columns: no names to look up.
+        if (m_mapped && m_mappedNames == m_query->columnNames())
+            return;
         m_map.clear();
         for (const GridColumn& c : m_grid->columns())
             m_map << m_query->columnIndex(c.field);
@@ -75,7 +79,12 @@ public:
             for (int i = 0; i < m_query->columnCount(); ++i)
                 m_map << i;
         }
+        m_mappedNames = m_query->columnNames();
+        m_mapped = true;
     }
+
+    // The grid's columns changed: they are looked up again.
+    void forgetMapping() { m_mapped = false; }
 
     int queryColumn(int column) const { return column >= 0 && column < m_map.size() ? m_map[column] : -1; }
     Query* query() const { return m_query; }
@@ -163,6 +172,8 @@ private:
     DBGrid* m_grid;
     Query* m_query;
     QList<int> m_map;
+    QStringList m_mappedNames;
+    bool m_mapped = false;
 };
 
 } // namespace sd
@@ -507,7 +518,10 @@ void DBGrid::recomputeFooters() {
     for (int i = 0; i < m_footerTexts.size() && i < m_minWidths.size(); ++i) {
         if (!m_footerNumbers[i])
             continue;
-        const int needed = m_footer->fontMetrics().horizontalAdvance(m_footerTexts[i]) + kTextMargin + 2;
+        const int needed = (m_footer->font() == m_view->font()
+                                ? numberWidth(m_footerTexts[i])
+                                : m_footer->fontMetrics().horizontalAdvance(m_footerTexts[i]) + kTextMargin) +
+                           2;
         if (needed > m_minWidths[i]) {
             m_minWidths[i] = needed;
             wider = true;
@@ -609,8 +623,11 @@ void DBGrid::fitColumns() {
         for (int i = 0; i < n; ++i)
             widths[i] = std::max(base[i], least[i]);
     }
-    for (int i = 0; i < n; ++i)
-        header->resizeSection(i, widths[i]);
+    for (int i = 0; i < n; ++i) {
+        // Asking the header costs little; a resize, even to the same width, lays it out again.
+        if (header->sectionSize(i) != widths[i])
+            header->resizeSection(i, widths[i]);
+    }
     m_footer->update();
 }
 
