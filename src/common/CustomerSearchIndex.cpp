@@ -123,11 +123,10 @@ QString customerSearchIndexSql() {
     return sql;
 }
 
-bool customerSearchIndexReady(Database& db) {
-    // The index is the file's own (SQLite triggers); a server database searches by scan.
-    if (db.isServer())
-        return false;
-    const QList<std::pair<QString, QString>> wanted = objects();
+namespace {
+
+bool indexMatches(Database& db) {
+    static const QList<std::pair<QString, QString>> wanted = objects();
     QHash<QString, QString> found;
     Statement st(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE name IN (?, ?, ?, ?, ?)"));
     for (int i = 0; i < wanted.size(); ++i)
@@ -141,6 +140,28 @@ bool customerSearchIndexReady(Database& db) {
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool customerSearchIndexReady(Database& db) {
+    // The index is the file's own (SQLite triggers); a server database searches by scan.
+    if (db.isServer())
+        return false;
+    // Every search asks; the answer stands until the schema changes (the file's schema cookie
+    // counts every change, whoever made it) or the connection is opened again.
+    struct Known {
+        quint64 open = 0;
+        qint64 schema = -1;
+        bool ready = false;
+    };
+    static QHash<const Database*, Known> known;
+    const qint64 schema = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    Known& k = known[&db];
+    if (k.open == db.openSerial() && k.schema == schema)
+        return k.ready;
+    k = {db.openSerial(), schema, indexMatches(db)};
+    return k.ready;
 }
 
 bool dropCustomerSearchIndex(Database& db, const QString& schema, QString* error) {

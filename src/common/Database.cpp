@@ -2,6 +2,7 @@
 
 #include "common/Dialect.h"
 
+#include <atomic>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -85,8 +86,13 @@ Database::~Database() {
     close();
 }
 
+namespace {
+std::atomic<quint64> g_opens{0};
+}
+
 bool Database::open(const QString& path, const QString& key, QString* error, bool create) {
     close();
+    m_openSerial = ++g_opens;
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
@@ -117,6 +123,7 @@ bool Database::open(const QString& path, const QString& key, QString* error, boo
 
 bool Database::openServer(const ServerSettings& settings, QString* error) {
     close();
+    m_openSerial = ++g_opens;
     QList<QByteArray> keys;
     QList<QByteArray> values;
     auto add = [&](const char* key, const QString& value) {

@@ -59,6 +59,8 @@ public:
     // The SQLite handle of a file; null on a server.
     sqlite3* handle() const { return m_db; }
     pg_conn* serverHandle() const { return m_pg; }
+    // Different for every open of any Database: what was learnt of an earlier open is not this one's.
+    quint64 openSerial() const { return m_openSerial; }
 
     // Runs one or more statements without parameters (schema, fixed maintenance statements).
     bool execScript(const QString& sql, QString* error = nullptr);
@@ -94,6 +96,7 @@ private:
     QString m_path;
     qint64 m_serverChanges = 0;
     quint64 m_statementCounter = 0;
+    quint64 m_openSerial = 0;
     std::vector<QByteArray> m_unreleased; // prepared statements a failed transaction kept
     std::vector<std::pair<QString, sqlite3_stmt*>> m_prepared; // the latest handed back last
     RowidScan* m_scan = nullptr; // where the scan function gathers, while scanRowids runs

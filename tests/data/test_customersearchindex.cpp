@@ -78,6 +78,7 @@ private slots:
     void keptWithEveryChange();
     void oldDatabaseGetsIndexAtOpen();
     void compactionOfRenumberedCustomers();
+    void readinessFollowsOtherConnections();
 };
 
 void TestCustomerSearchIndex::sameRowsAsLike_data() {
@@ -230,6 +231,31 @@ void TestCustomerSearchIndex::compactionOfRenumberedCustomers() {
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
     QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{2, 6}));
     QCOMPARE(searched(QStringLiteral("电话"), QStringLiteral("0630")), (QList<qint64>{2, 5}));
+}
+
+// Whether the index is there is remembered between searches; a schema change made through another
+// connection (the sqlite shell, another program) must still be seen by the next search.
+void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
+    sdtest::ProgramFolderFixture fx;
+    addRows(fx);
+    const QList<qint64> expected{1, 2, 6};
+    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    {
+        Database other;
+        QVERIFY(other.open(databasePath(), kDefaultDatabasePassword));
+        QVERIFY(dropCustomerSearchIndex(other));
+    }
+    QVERIFY(!customerSearchIndexReady(fx.db()));
+    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    {
+        Database other;
+        QVERIFY(other.open(databasePath(), kDefaultDatabasePassword));
+        QString error;
+        QVERIFY2(createCustomerSearchIndex(other, &error), qPrintable(error));
+    }
+    QVERIFY(customerSearchIndexReady(fx.db()));
+    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    compareWithRebuilt(fx);
 }
 
 QTEST_MAIN(TestCustomerSearchIndex)
