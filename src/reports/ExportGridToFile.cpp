@@ -26,7 +26,7 @@ constexpr KindEntry kKinds[] = {
 };
 
 // The records read at a time for an XLSX sheet after its first part.
-constexpr int kXlsxPartRows = 4096;
+constexpr int kXlsxPartRows = 1024;
 
 const KindEntry& kindOfFilter(int filterIndex) {
     if (filterIndex < 1 || filterIndex > static_cast<int>(std::size(kKinds)))

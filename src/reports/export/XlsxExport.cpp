@@ -66,21 +66,23 @@ QByteArray cellText(QStringView text) {
     return text.toUtf8();
 }
 
-// Counts the occurrences of `pattern` in a text read piece by piece.
-class Counter {
-public:
-    explicit Counter(std::string_view pattern) : m_pattern(pattern) {}
+// Counts the rows and cells of a sheet read piece by piece, in one pass over its tags.
+struct Tally {
     // `text` begins with the last `carry` bytes of the previous piece.
     void scan(std::string_view text, size_t carry) {
-        for (size_t at = text.find(m_pattern); at != std::string_view::npos;
-             at = text.find(m_pattern, at + 1))
-            if (at + m_pattern.size() > carry)
-                ++count;
+        for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            const std::string_view tag = text.substr(at);
+            if (tag.starts_with("<c ")) {
+                if (at + 3 > carry)
+                    ++cells;
+            } else if (tag.starts_with("<row ")) {
+                if (at + 5 > carry)
+                    ++rows;
+            }
+        }
     }
-    qint64 count = 0;
-
-private:
-    std::string_view m_pattern;
+    qint64 rows = 0;
+    qint64 cells = 0;
 };
 
 // A file that did not come out whole: the likely cause first, for the shop; the finding itself for
@@ -143,7 +145,7 @@ bool sheetIsWhole(const QString& path, qint64 rows, qint64 cells, QString* error
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
         return fail("cannot unpack the sheet");
-    Counter rowCount("<row "), cellCount("<c ");
+    Tally tally;
     constexpr size_t kCarry = 16; // longer than what is looked for at the end
     std::string text;             // the carry, then the latest unpacked piece
     QByteArray in;
@@ -165,8 +167,7 @@ bool sheetIsWhole(const QString& path, qint64 rows, qint64 cells, QString* error
         const size_t carry = std::min(text.size(), kCarry);
         text.erase(0, text.size() - carry);
         text.append(out.data(), out.size() - z.avail_out);
-        rowCount.scan(text, carry);
-        cellCount.scan(text, carry);
+        tally.scan(text, carry);
     }
     inflateEnd(&z);
     if (status != Z_STREAM_END)
@@ -175,7 +176,7 @@ bool sheetIsWhole(const QString& path, qint64 rows, qint64 cells, QString* error
     constexpr std::string_view closing = "</worksheet>";
     if (last == std::string::npos || last + 1 < closing.size() ||
         std::string_view(text).substr(last + 1 - closing.size(), closing.size()) != closing ||
-        rowCount.count != rows || cellCount.count != cells)
+        tally.rows != rows || tally.cells != cells)
         return fail("a cut-off sheet");
     return true;
 }
