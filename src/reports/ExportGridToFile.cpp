@@ -25,6 +25,9 @@ constexpr KindEntry kKinds[] = {
     {ExportKind::Xls, QLatin1StringView("xls")},  {ExportKind::Xlsx, QLatin1StringView("xlsx")},
 };
 
+// The records read at a time for an XLSX sheet after its first part.
+constexpr int kXlsxPartRows = 1024;
+
 const KindEntry& kindOfFilter(int filterIndex) {
     if (filterIndex < 1 || filterIndex > static_cast<int>(std::size(kKinds)))
         filterIndex = 5;
@@ -96,9 +99,19 @@ void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& 
         Dialogs::standardError(parent, error);
         return;
     }
-    const ExportTable table = snapshotGrid(*grid, true);
     int replacedCells = 0;
-    if (!writeExportFile(kind, table, fileName, &replacedCells, &error)) {
+    bool written = false;
+    if (kind == ExportKind::Xlsx) {
+        // The sheet is written while the rows are read.
+        written = writeXlsxExportFile(
+            [grid](const auto& put) {
+                snapshotGridInParts(*grid, true, kXlsxWidthSampleLines - 1, kXlsxPartRows, put);
+            },
+            fileName, &error);
+    } else {
+        written = writeExportFile(kind, snapshotGrid(*grid, true), fileName, &replacedCells, &error);
+    }
+    if (!written) {
         Dialogs::failure(parent,
                          QStringLiteral("无法写入文件“%1”：%2")
                              .arg(QDir::toNativeSeparators(fileName), failureCause(error)),

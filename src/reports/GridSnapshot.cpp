@@ -47,69 +47,80 @@ void addCell(ExportTable& table, const DBGrid& grid, const Query& query, int row
     }
 }
 
-} // namespace
+// Reads the grid's cells into tables of its columns.
+class GridReader {
+public:
+    explicit GridReader(const DBGrid& grid) : m_grid(grid), m_query(grid.query()) {
+        m_empty.name = grid.objectName();
+        const QFont font = grid.view()->font();
+        m_empty.fontFamily = font.family();
+        m_empty.fontPointSize = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
+        const QPalette palette = grid.view()->palette();
+        m_empty.textColor = palette.color(QPalette::Text);
+        m_empty.cellColor = palette.color(QPalette::Base);
+        m_empty.titleColor = palette.color(QPalette::Button);
+        m_empty.footerColor = palette.color(QPalette::Window);
 
-ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
-    ExportTable table;
-    table.name = grid.objectName();
-    const QFont font = grid.view()->font();
-    table.fontFamily = font.family();
-    table.fontPointSize = font.pointSizeF() > 0 ? font.pointSizeF() : 9;
-    const QPalette palette = grid.view()->palette();
-    table.textColor = palette.color(QPalette::Text);
-    table.cellColor = palette.color(QPalette::Base);
-    table.titleColor = palette.color(QPalette::Button);
-    table.footerColor = palette.color(QPalette::Window);
-
-    Query* query = grid.query();
-    const QList<int> visible = grid.visibleColumns();
-    const QList<GridColumn>& defined = grid.columns();
-    QHeaderView* header = grid.view()->horizontalHeader();
-    QList<ExportTable::Column> columns;
-    QList<ColumnKind> kinds;
-    QList<bool> money;
-    QList<int> queryColumns;
-    for (int c : visible) {
-        ExportTable::Column column;
-        QString field;
-        if (c < defined.size()) {
-            column.title = defined[c].title;
-            field = defined[c].field;
-        } else {
-            field = query ? query->columnNames().value(c) : QString();
-            column.title = field;
+        m_visible = grid.visibleColumns();
+        const QList<GridColumn>& defined = grid.columns();
+        QHeaderView* header = grid.view()->horizontalHeader();
+        QList<ExportTable::Column> columns;
+        for (int c : m_visible) {
+            ExportTable::Column column;
+            QString field;
+            if (c < defined.size()) {
+                column.title = defined[c].title;
+                field = defined[c].field;
+            } else {
+                field = m_query ? m_query->columnNames().value(c) : QString();
+                column.title = field;
+            }
+            column.alignment = grid.columnAlignment(c);
+            column.width = header->sectionSize(c);
+            column.date = isDateColumn(field);
+            columns << column;
+            m_money << isMoneyColumn(field);
+            m_kinds << (m_money.last() || isBooleanColumn(field) ? ColumnKind::Shown : ColumnKind::ByValue);
+            m_queryColumns << (!m_query ? -1 : c < defined.size() ? m_query->columnIndex(field) : c);
         }
-        column.alignment = grid.columnAlignment(c);
-        column.width = header->sectionSize(c);
-        column.date = isDateColumn(field);
-        columns << column;
-        money << isMoneyColumn(field);
-        kinds << (money.last() || isBooleanColumn(field) ? ColumnKind::Shown : ColumnKind::ByValue);
-        queryColumns << (!query ? -1 : c < defined.size() ? query->columnIndex(field) : c);
+        m_empty.setColumns(columns);
     }
-    table.setColumns(columns);
 
-    const int rows = query ? query->recordCount() : 0;
-    table.reserveRows(rows, static_cast<qsizetype>(rows) * visible.size() * 6);
-    for (int row = 0; row < rows; ++row) {
-        for (int i = 0; i < visible.size(); ++i)
-            addCell(table, grid, *query, row, visible[i], queryColumns[i], kinds[i], money[i]);
+    int rowCount() const { return m_query ? m_query->recordCount() : 0; }
+
+    // A table of the columns holding records [first, end).
+    ExportTable rows(int first, int end) const {
+        ExportTable table = m_empty;
+        const int count = end - first;
+        table.reserveRows(count, static_cast<qsizetype>(count) * m_visible.size() * 6);
+        for (int row = first; row < end; ++row) {
+            for (int i = 0; i < m_visible.size(); ++i)
+                addCell(table, m_grid, *m_query, row, m_visible[i], m_queryColumns[i], m_kinds[i],
+                        m_money[i]);
+        }
+        return table;
     }
+
     // Read as a dataset is read, first to last: the last row ends current, at the end of data.
-    if (moveToEnd && query && rows > 0)
-        query->last();
+    void moveToEnd() const {
+        if (m_query && rowCount() > 0)
+            m_query->last();
+    }
 
-    if (grid.hasFooter()) {
+    void addFooter(ExportTable& table) const {
+        if (!m_grid.hasFooter())
+            return;
+        const QList<GridColumn>& defined = m_grid.columns();
         QStringList texts;
-        for (int c : visible)
-            texts << grid.footerText(c);
+        for (int c : m_visible)
+            texts << m_grid.footerText(c);
         QList<ExportTable::Cell> footer;
-        for (int i = 0; i < visible.size(); ++i) {
-            const int c = visible[i];
+        for (int i = 0; i < m_visible.size(); ++i) {
+            const int c = m_visible[i];
             ExportTable::Cell cell;
             cell.text = texts[i];
             const GridColumn::Footer kind = c < defined.size() ? defined[c].footer : GridColumn::Footer::None;
-            const std::optional<Money> number = grid.footerNumber(c);
+            const std::optional<Money> number = m_grid.footerNumber(c);
             if ((kind == GridColumn::Footer::Count || kind == GridColumn::Footer::Sum ||
                  kind == GridColumn::Footer::SumWhere) &&
                 number) {
@@ -122,7 +133,43 @@ ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
         }
         table.setFooter(footer);
     }
+
+private:
+    const DBGrid& m_grid;
+    Query* m_query;
+    ExportTable m_empty;
+    QList<int> m_visible;
+    QList<ColumnKind> m_kinds;
+    QList<bool> m_money;
+    QList<int> m_queryColumns;
+};
+
+} // namespace
+
+ExportTable snapshotGrid(const DBGrid& grid, bool moveToEnd) {
+    const GridReader reader(grid);
+    ExportTable table = reader.rows(0, reader.rowCount());
+    if (moveToEnd)
+        reader.moveToEnd();
+    reader.addFooter(table);
     return table;
+}
+
+void snapshotGridInParts(const DBGrid& grid, bool moveToEnd, int firstRows, int partRows,
+                         const std::function<bool(ExportTable&&)>& put) {
+    const GridReader reader(grid);
+    const int rows = reader.rowCount();
+    int end = std::min(rows, std::max(firstRows, 0));
+    ExportTable part = reader.rows(0, end);
+    reader.addFooter(part);
+    bool more = put(std::move(part));
+    while (more && end < rows) {
+        const int first = end;
+        end = first + std::min(rows - first, std::max(partRows, 1));
+        more = put(reader.rows(first, end));
+    }
+    if (moveToEnd)
+        reader.moveToEnd();
 }
 
 } // namespace sd

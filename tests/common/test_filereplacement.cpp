@@ -3,6 +3,7 @@
 #include "common/ProgramFolder.h"
 #include "reports/ExportGridToFile.h"
 #include "reports/ExportTestGrid.h"
+#include "reports/export/ExportWriters.h"
 #include "settings/Tdayinshezhi.h"
 #include "support/TestSupport.h"
 
@@ -88,6 +89,8 @@ private slots:
         // The packed file would fit, the library's temporary sheet does not: it must not be
         // taken for whole.
         QTest::newRow("temporary sheet cut") << 3000 << qint64(96 * 1024);
+        // The sheet is cut while later rows are still being read.
+        QTest::newRow("cut while reading") << 20000 << qint64(256 * 1024);
     }
 
     void xlsxExportOnAFullDiskKeepsTheFile() {
@@ -126,6 +129,45 @@ private slots:
         ExportGridToFile(grid.get(), dialog, QStringLiteral("file1"), nullptr, ExportMessage::A, nullptr);
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
         QVERIFY(readAll(target).startsWith("PK\x03\x04"));
+        QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("sales.xlsx")});
+    }
+
+    void xlsxWriterThatFailsStopsTheReading() {
+        sdtest::ProgramFolderFixture fx;
+        const QString target = fx.file(QStringLiteral("sales.xlsx"));
+        const QByteArray old = QByteArray("an earlier export\r\n").repeated(200);
+        writeRaw(target, old);
+        int handed = 0;
+        bool refused = false;
+        QString error;
+        bool written = true;
+        {
+            sdtest::DiskFull full(64 * 1024);
+            written = writeXlsxExportFile(
+                [&](const auto& put) {
+                    // 100 parts of 1 000 rows, each well over 64 KiB in the sheet.
+                    for (int p = 0; p < 100 && !refused; ++p) {
+                        ExportTable part;
+                        part.setColumns({{QStringLiteral("备注")}, {QStringLiteral("编号")}});
+                        if (p == 0)
+                            part.setFooter({ExportTable::Cell{ExportTable::Kind::Text, 0, 0, u"合计"},
+                                            ExportTable::Cell{}});
+                        for (int r = 0; r < 1000; ++r) {
+                            part.addText(QStringLiteral("一行不短的备注文字 %1").arg(r));
+                            part.addInteger(p * 1000 + r, QString::number(p * 1000 + r));
+                        }
+                        refused = !put(std::move(part));
+                        if (!refused)
+                            ++handed;
+                    }
+                },
+                target, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY(refused);
+        QVERIFY2(handed < 10, qPrintable(QString::number(handed)));
+        QVERIFY2(error.contains(QStringLiteral("磁盘空间")), qPrintable(error));
+        QCOMPARE(readAll(target), old);
         QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("sales.xlsx")});
     }
 

@@ -6,6 +6,7 @@
 #include "data/Query.h"
 #include "masterdata/Tkehu.h"
 #include "reports/ExportTestGrid.h"
+#include "reports/GridSnapshot.h"
 #include "reports/Tchaxun.h"
 #include "reports/Thuizong.h"
 #include "reports/Tjiaokuanjilu.h"
@@ -534,6 +535,59 @@ private slots:
         QCOMPARE(x.cell(QStringLiteral("A65536")), QStringLiteral("n:65535|General"));
         QCOMPARE(x.cell(QStringLiteral("C65537")), QStringLiteral("n:65535|General"));
         QCOMPARE(x.cell(QStringLiteral("D65537")), QStringLiteral("n:65535|0.00"));
+    }
+
+    void xlsxWrittenInPartsEqualsTheWholeTable() {
+        sdtest::ProgramFolderFixture fx;
+        // Prices only from the 1 500th record on: the sum beneath is money all the same. The longest
+        // name within the first 1 000 lines sets its column's width, a longer one after them does not.
+        fx.exec(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) "
+                           "insert into dinggou (id, 日期, 客户编号, 客户名称, 电话, 价格, 发票, 备注) "
+                           "select i, '2026-05-01', i, case i when 999 then '宽宽宽宽宽宽宽宽宽宽宽宽' "
+                           "when 1000 then '更宽更宽更宽更宽更宽更宽更宽更宽更宽更宽更宽更宽更宽更宽更宽' "
+                           "else '客户' || i end, "
+                           "'0571-' || i, case when i >= 1500 then i * 100 end, i % 2, "
+                           "case when i % 3 = 0 then '备注 ' || i end from n"));
+        auto grid = makeSaleGrid(fx);
+        grid->setColumns(saleColumnsWithDate());
+        const QDir dir(fx.path());
+        QString error;
+        QVERIFY2(writeXlsxExport(snapshotGrid(*grid, false), dir.filePath(QStringLiteral("whole.xlsx")),
+                                 fx.path(), &error),
+                 qPrintable(error));
+        QList<int> partRows;
+        QVERIFY2(writeXlsxExport(
+                     [&](const auto& put) {
+                         snapshotGridInParts(*grid, false, kXlsxWidthSampleLines - 1, 300,
+                                             [&](ExportTable&& part) {
+                                                 partRows << part.rowCount();
+                                                 return put(std::move(part));
+                                             });
+                     },
+                     dir.filePath(QStringLiteral("parts.xlsx")), fx.path(), &error),
+                 qPrintable(error));
+        QCOMPARE(partRows, (QList<int>{999, 300, 300, 300, 300, 300, 1}));
+
+        const XlsxSheet whole(dir.filePath(QStringLiteral("whole.xlsx")));
+        const XlsxSheet parts(dir.filePath(QStringLiteral("parts.xlsx")));
+        QVERIFY(!whole.sheet.isEmpty());
+        QCOMPARE(parts.sheet, whole.sheet);
+        QCOMPARE(parts.styles, whole.styles);
+        for (const auto& [ref, value] : QList<QPair<QString, QString>>{
+                 {QStringLiteral("B1000"), QStringLiteral("s:宽宽宽宽宽宽宽宽宽宽宽宽|General")},
+                 {QStringLiteral("A1301"), QStringLiteral("n:1300|General")},
+                 {QStringLiteral("D1500"), QStringLiteral("none")},
+                 {QStringLiteral("D1501"), QStringLiteral("n:15|0.00")},
+                 {QStringLiteral("A2501"), QStringLiteral("n:2500|General")},
+                 {QStringLiteral("B2502"), QStringLiteral("s:合计次数|General")},
+                 {QStringLiteral("C2502"), QStringLiteral("n:2500|General")},
+                 {QStringLiteral("D2502"), QStringLiteral("n:%1|0.00").arg((1500 + 2500) * 1001 / 2 / 100.0)},
+             })
+            QCOMPARE(parts.cell(ref), value);
+        QVERIFY(!parts.sheet.contains(QStringLiteral("<row r=\"2503\"")));
+        QVERIFY2(parts.sheet.contains(QStringLiteral("<col min=\"2\" max=\"2\" width=\"26.")),
+                 qPrintable(parts.sheet.left(1000)));
     }
 
     void xlsxRefusesMoreRowsThanASheetHolds() {

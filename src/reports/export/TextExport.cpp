@@ -146,4 +146,12 @@ bool writeExportFile(ExportKind kind, const ExportTable& table, const QString& f
         [&](QIODevice& device, QString*) { return writeExport(kind, table, device, replacedCells); }, error);
 }
 
+bool writeXlsxExportFile(const ExportParts& parts, const QString& fileName, QString* error) {
+    const QString folder = QFileInfo(fileName).absolutePath();
+    return writeFileAtomicallyAt(
+        fileName,
+        [&](const QString& tempPath, QString* why) { return writeXlsxExport(parts, tempPath, folder, why); },
+        error);
+}
+
 } // namespace sd

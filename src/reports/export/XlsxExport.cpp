@@ -9,8 +9,14 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -20,8 +26,6 @@ namespace {
 
 // The longest text a cell takes, in characters.
 constexpr qsizetype kMaxCellChars = 32767;
-// Column widths follow the texts of the first lines; beyond them a column keeps its width.
-constexpr int kWidthSampleLines = 1000;
 constexpr int kMaxColumnWidth = 60;
 
 // The width of a text in the sheet's units (digits); East Asian characters take two.
@@ -62,32 +66,37 @@ QByteArray cellText(QStringView text) {
     return text.toUtf8();
 }
 
-// Counts the occurrences of `pattern` in a text read piece by piece.
-class Counter {
-public:
-    explicit Counter(std::string_view pattern) : m_pattern(pattern) {}
+// Counts the rows and cells of a sheet read piece by piece, in one pass over its tags.
+struct Tally {
     // `text` begins with the last `carry` bytes of the previous piece.
     void scan(std::string_view text, size_t carry) {
-        for (size_t at = text.find(m_pattern); at != std::string_view::npos;
-             at = text.find(m_pattern, at + 1))
-            if (at + m_pattern.size() > carry)
-                ++count;
+        for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            const std::string_view tag = text.substr(at);
+            if (tag.starts_with("<c ")) {
+                if (at + 3 > carry)
+                    ++cells;
+            } else if (tag.starts_with("<row ")) {
+                if (at + 5 > carry)
+                    ++rows;
+            }
+        }
     }
-    qint64 count = 0;
-
-private:
-    std::string_view m_pattern;
+    qint64 rows = 0;
+    qint64 cells = 0;
 };
+
+// A file that did not come out whole: the likely cause first, for the shop; the finding itself for
+// the log.
+bool incomplete(const QString& path, const char* what, QString* error) {
+    *error = QStringLiteral("写出的文件不完整，磁盘空间可能已满（xlsx: ") + QString::fromLatin1(what) +
+             QStringLiteral(" in ") + QDir::toNativeSeparators(path) + QStringLiteral("）");
+    return false;
+}
 
 // Reads the sheet back out of the finished file. The library does not notice when a write to its
 // own temporary files fails (a full disk): it would pack a cut-off sheet as if all were well.
 bool sheetIsWhole(const QString& path, qint64 rows, qint64 cells, QString* error) {
-    // The likely cause first, for the shop; the finding itself for the log.
-    auto fail = [&](const char* what) {
-        *error = QStringLiteral("写出的文件不完整，磁盘空间可能已满（xlsx: ") + QString::fromLatin1(what) +
-                 QStringLiteral(" in ") + QDir::toNativeSeparators(path) + QStringLiteral("）");
-        return false;
-    };
+    auto fail = [&](const char* what) { return incomplete(path, what, error); };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail("cannot read the file");
@@ -136,7 +145,7 @@ bool sheetIsWhole(const QString& path, qint64 rows, qint64 cells, QString* error
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
         return fail("cannot unpack the sheet");
-    Counter rowCount("<row "), cellCount("<c ");
+    Tally tally;
     constexpr size_t kCarry = 16; // longer than what is looked for at the end
     std::string text;             // the carry, then the latest unpacked piece
     QByteArray in;
@@ -158,8 +167,7 @@ bool sheetIsWhole(const QString& path, qint64 rows, qint64 cells, QString* error
         const size_t carry = std::min(text.size(), kCarry);
         text.erase(0, text.size() - carry);
         text.append(out.data(), out.size() - z.avail_out);
-        rowCount.scan(text, carry);
-        cellCount.scan(text, carry);
+        tally.scan(text, carry);
     }
     inflateEnd(&z);
     if (status != Z_STREAM_END)
@@ -168,11 +176,13 @@ bool sheetIsWhole(const QString& path, qint64 rows, qint64 cells, QString* error
     constexpr std::string_view closing = "</worksheet>";
     if (last == std::string::npos || last + 1 < closing.size() ||
         std::string_view(text).substr(last + 1 - closing.size(), closing.size()) != closing ||
-        rowCount.count != rows || cellCount.count != cells)
+        tally.rows != rows || tally.cells != cells)
         return fail("a cut-off sheet");
     return true;
 }
 
+// A sheet written record by record: the title row and the column widths from the first part of
+// the table, its records and those of every later part, then the first part's footer row.
 class Sheet {
 public:
     Sheet(const QString& path, const QString& tmpdir) : m_path(path), m_tmpdir(QFile::encodeName(tmpdir)) {
@@ -198,70 +208,64 @@ public:
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
 
-    bool ok() const { return m_book && m_sheet && m_error == LXW_NO_ERROR; }
+    bool ok() const { return m_book && m_sheet && m_error == LXW_NO_ERROR && !m_cut; }
 
-    void layout(const ExportTable& table) {
-        const int lines = table.lineCount();
-        for (int c = 0; c < table.columnCount(); ++c) {
+    // The first part: it holds the footer and at least the lines the widths are fitted on.
+    void begin(const ExportTable& first) {
+        m_columns = first.columns();
+        m_moneyColumns.assign(static_cast<size_t>(first.columnCount()), false);
+        QList<ExportTable::Cell> footer;
+        if (first.hasFooter()) {
+            for (int c = 0; c < first.columnCount(); ++c)
+                footer << first.footer(c);
+        }
+        m_footer.setColumns(m_columns);
+        m_footer.setFooter(footer);
+
+        const int lines = first.lineCount();
+        for (int c = 0; c < first.columnCount(); ++c) {
             int width = 4;
-            auto fit = [&](int line) { width = std::max(width, textWidth(table.lineCell(line, c).text)); };
-            for (int line = 0; line < std::min(lines, kWidthSampleLines); ++line)
+            auto fit = [&](int line) { width = std::max(width, textWidth(first.lineCell(line, c).text)); };
+            for (int line = 0; line < std::min(lines, kXlsxWidthSampleLines); ++line)
                 fit(line);
-            if (table.hasFooter())
+            if (first.hasFooter())
                 fit(lines - 1);
             note(worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                                       std::min(width, kMaxColumnWidth) + 2, nullptr));
         }
         worksheet_freeze_panes(m_sheet, 1, 0);
+        for (int c = 0; c < first.columnCount(); ++c)
+            write(ExportTable::Line::Title, first.lineCell(0, c), c);
+        ++m_nextRow;
     }
 
-    void write(const ExportTable& table, int line, int column) {
-        const lxw_row_t row = static_cast<lxw_row_t>(line);
-        const lxw_col_t col = static_cast<lxw_col_t>(column);
-        const ExportTable::Cell cell = table.lineCell(line, column);
-        const ExportTable::Line kind = table.line(line);
-        switch (cell.kind) {
-        case ExportTable::Kind::Null:
-            return;
-        case ExportTable::Kind::Integer:
-            note(line, worksheet_write_number(m_sheet, row, col, static_cast<double>(cell.integer), nullptr));
-            return;
-        case ExportTable::Kind::Money:
-            note(line,
-                 worksheet_write_number(m_sheet, row, col, static_cast<double>(cell.integer) / Money::kScale,
-                                        table.isMoneyColumn(column) ? m_money : nullptr));
-            return;
-        case ExportTable::Kind::Real:
-            note(line, worksheet_write_number(m_sheet, row, col, cell.real, nullptr));
-            return;
-        case ExportTable::Kind::Text:
-            break;
+    void records(const ExportTable& part) {
+        for (int c = 0; c < part.columnCount(); ++c) {
+            if (part.isMoneyColumn(c))
+                m_moneyColumns[static_cast<size_t>(c)] = true;
         }
-        if (cell.text.isEmpty()) {
-            // The library leaves out an empty text without a format, as a null.
-            if (kind == ExportTable::Line::Title)
-                note(line, worksheet_write_blank(m_sheet, row, col, m_title));
-            return;
+        // Constant memory takes the rows in order, each left to right.
+        for (int row = 0; row < part.rowCount() && m_nextRow < kXlsxMaxLines; ++row, ++m_nextRow) {
+            for (int c = 0; c < part.columnCount(); ++c)
+                write(ExportTable::Line::Record, part.cell(row, c), c);
         }
-        if (kind == ExportTable::Line::Record && table.columns()[column].date) {
-            if (const QDate date = parseDate(cell.text); date.isValid()) {
-                lxw_datetime value{date.year(),
-                                   static_cast<uint8_t>(date.month()),
-                                   static_cast<uint8_t>(date.day()),
-                                   0,
-                                   0,
-                                   0};
-                note(line, worksheet_write_datetime(m_sheet, row, col, &value, m_date));
-                return;
-            }
-        }
-        note(line, worksheet_write_string(m_sheet, row, col, cellText(cell.text).constData(),
-                                          kind == ExportTable::Line::Title ? m_title : nullptr));
+        // The library does not notice when a write to its temporary sheet fails (a full disk); the
+        // stream does, and then the rest need not be read.
+        if (m_sheet->optimize_tmpfile && std::ferror(m_sheet->optimize_tmpfile))
+            m_cut = true;
     }
 
-    // Writes the file; false with the cause when the library or the disk refused.
+    // Writes the footer and the file; false with the cause when the library or the disk refused.
     bool close(QString* error) {
+        if (m_footer.hasFooter() && m_nextRow < kXlsxMaxLines) {
+            for (int c = 0; c < m_footer.columnCount(); ++c)
+                write(ExportTable::Line::Footer, m_footer.footer(c), c);
+        }
         lxw_workbook* book = std::exchange(m_book, nullptr);
+        if (m_cut) {
+            workbook_close(book);
+            return incomplete(m_path, "cannot write the temporary sheet", error);
+        }
         if (m_error != LXW_NO_ERROR) {
             workbook_close(book);
             *error = QStringLiteral("xlsx: ") + QString::fromUtf8(lxw_strerror(m_error));
@@ -280,12 +284,54 @@ public:
     }
 
 private:
+    void write(ExportTable::Line kind, const ExportTable::Cell& cell, int column) {
+        const lxw_row_t row = static_cast<lxw_row_t>(m_nextRow);
+        const lxw_col_t col = static_cast<lxw_col_t>(column);
+        switch (cell.kind) {
+        case ExportTable::Kind::Null:
+            return;
+        case ExportTable::Kind::Integer:
+            note(row, worksheet_write_number(m_sheet, row, col, static_cast<double>(cell.integer), nullptr));
+            return;
+        case ExportTable::Kind::Money:
+            note(row,
+                 worksheet_write_number(m_sheet, row, col, static_cast<double>(cell.integer) / Money::kScale,
+                                        m_moneyColumns[static_cast<size_t>(column)] ? m_money : nullptr));
+            return;
+        case ExportTable::Kind::Real:
+            note(row, worksheet_write_number(m_sheet, row, col, cell.real, nullptr));
+            return;
+        case ExportTable::Kind::Text:
+            break;
+        }
+        if (cell.text.isEmpty()) {
+            // The library leaves out an empty text without a format, as a null.
+            if (kind == ExportTable::Line::Title)
+                note(row, worksheet_write_blank(m_sheet, row, col, m_title));
+            return;
+        }
+        if (kind == ExportTable::Line::Record && m_columns[column].date) {
+            if (const QDate date = parseDate(cell.text); date.isValid()) {
+                lxw_datetime value{date.year(),
+                                   static_cast<uint8_t>(date.month()),
+                                   static_cast<uint8_t>(date.day()),
+                                   0,
+                                   0,
+                                   0};
+                note(row, worksheet_write_datetime(m_sheet, row, col, &value, m_date));
+                return;
+            }
+        }
+        note(row, worksheet_write_string(m_sheet, row, col, cellText(cell.text).constData(),
+                                         kind == ExportTable::Line::Title ? m_title : nullptr));
+    }
+
     // Counts a written cell, and its row when it is the row's first.
-    void note(int line, lxw_error e) {
+    void note(lxw_row_t row, lxw_error e) {
         note(e);
         ++m_cells;
-        if (line != m_lastRow) {
-            m_lastRow = line;
+        if (static_cast<qint64>(row) != m_lastRow) {
+            m_lastRow = row;
             ++m_rows;
         }
     }
@@ -296,9 +342,15 @@ private:
 
     QString m_path;
     QByteArray m_tmpdir;
+    QList<ExportTable::Column> m_columns;
+    // Columns with money among their records: a count or sum beneath them is money too.
+    std::vector<bool> m_moneyColumns;
+    ExportTable m_footer;
+    int m_nextRow = 0;
     qint64 m_rows = 0;
     qint64 m_cells = 0;
-    int m_lastRow = -1;
+    qint64 m_lastRow = -1;
+    bool m_cut = false;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_title = nullptr;
@@ -307,21 +359,102 @@ private:
     lxw_error m_error = LXW_NO_ERROR;
 };
 
+bool cannotCreate(const QString& path, QString* error) {
+    *error = QStringLiteral("xlsx: cannot create ") + QDir::toNativeSeparators(path);
+    return false;
+}
+
+// The parts on their way from the reading thread to the writing one. A few at most wait, so
+// memory stays flat however long the table.
+class PartQueue {
+public:
+    // False once the writer has stopped: nothing more is wanted.
+    bool put(ExportTable&& part) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || m_parts.size() < kWaiting; });
+        if (m_stopped)
+            return false;
+        m_parts.push_back(std::move(part));
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits for the next part; none once the reader is done.
+    std::optional<ExportTable> take() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done || !m_parts.empty(); });
+        if (m_parts.empty())
+            return std::nullopt;
+        ExportTable part = std::move(m_parts.front());
+        m_parts.pop_front();
+        m_changed.notify_all();
+        return part;
+    }
+    void readerDone() {
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_changed.notify_all();
+    }
+    void writerStopped() {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_parts.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kWaiting = 2;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<ExportTable> m_parts;
+    bool m_done = false;
+    bool m_stopped = false;
+};
+
 } // namespace
 
 bool writeXlsxExport(const ExportTable& table, const QString& path, const QString& tmpdir, QString* error) {
     Sheet sheet(path, tmpdir);
-    if (!sheet.ok()) {
-        *error = QStringLiteral("xlsx: cannot create ") + QDir::toNativeSeparators(path);
-        return false;
-    }
-    sheet.layout(table);
-    // Constant memory takes the rows in order, each left to right.
-    const int lines = std::min(table.lineCount(), kXlsxMaxLines);
-    for (int line = 0; line < lines; ++line)
-        for (int c = 0; c < table.columnCount(); ++c)
-            sheet.write(table, line, c);
+    if (!sheet.ok())
+        return cannotCreate(path, error);
+    sheet.begin(table);
+    sheet.records(table);
     return sheet.close(error);
+}
+
+bool writeXlsxExport(const ExportParts& parts, const QString& path, const QString& tmpdir, QString* error) {
+    PartQueue queue;
+    bool written = false;
+    QString why;
+    // The workbook is the writing thread's alone, from its creation to its close.
+    std::thread writer([&] {
+        Sheet sheet(path, tmpdir);
+        if (!sheet.ok()) {
+            queue.writerStopped();
+            written = cannotCreate(path, &why);
+            return;
+        }
+        bool first = true;
+        while (std::optional<ExportTable> part = queue.take()) {
+            if (std::exchange(first, false))
+                sheet.begin(*part);
+            sheet.records(*part);
+            if (!sheet.ok()) {
+                queue.writerStopped();
+                break;
+            }
+        }
+        if (first) {
+            why = QStringLiteral("xlsx: no table");
+            return;
+        }
+        written = sheet.close(&why);
+    });
+    parts([&queue](ExportTable&& part) { return queue.put(std::move(part)); });
+    queue.readerDone();
+    writer.join();
+    if (!written)
+        *error = why;
+    return written;
 }
 
 } // namespace sd
