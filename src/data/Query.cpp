@@ -646,8 +646,11 @@ bool Query::isMoney(int column) const {
 }
 
 QString Query::displayText(int row, int column) const {
-    QVariant v = value(row, column);
-    if (!v.isValid() || v.isNull())
+    return displayTextOf(column, value(row, column));
+}
+
+QString Query::displayTextOf(int column, const QVariant& v) const {
+    if (!v.isValid() || v.isNull() || column < 0 || static_cast<size_t>(column) >= m_kinds.size())
         return {};
     switch (m_kinds[static_cast<size_t>(column)]) {
     case ColumnKind::Money:

@@ -69,6 +69,10 @@ public:
     const QStringList& columnNames() const { return m_columns; }
     // Whether the column holds amounts (kept in fen, shown in yuan).
     bool isMoney(int column) const;
+    // Every value of a row, for reading a row whole; valid until another row is asked for.
+    const QVariantList& rowValues(int row) const { return rowAt(row); }
+    // A value of the column as a grid shows it.
+    QString displayTextOf(int column, const QVariant& value) const;
     int columnIndex(const QString& name) const; // -1 when missing; case-insensitive
 
     // Cursor: the current row, and the end-of-data / beginning-of-data flags of a dataset.

@@ -13,17 +13,19 @@ namespace {
 
 enum class ColumnKind { ByValue, Shown };
 
+const QVariant kNoValue;
+
 // Reads one cell into the table in the kind its stored value has. Plain values are shown as
 // their text; money and yes/no cells take the grid's own text.
-void addCell(ExportTable& table, const DBGrid& grid, const Query& query, int row, int gridColumn,
-             int queryColumn, ColumnKind kind, bool money) {
-    const QVariant value = query.value(row, queryColumn);
+void addCell(ExportTable& table, const Query& query, const QVariantList& values, int queryColumn,
+             ColumnKind kind, bool money) {
+    const QVariant& value = queryColumn >= 0 && queryColumn < values.size() ? values[queryColumn] : kNoValue;
     if (!value.isValid() || value.isNull()) {
         table.addNull();
         return;
     }
     if (kind == ColumnKind::Shown) {
-        const QString shown = grid.cellText(row, gridColumn);
+        const QString shown = query.displayTextOf(queryColumn, value);
         if (money && value.typeId() == QMetaType::LongLong)
             table.addMoney(value.toLongLong(), shown);
         else
@@ -43,7 +45,7 @@ void addCell(ExportTable& table, const DBGrid& grid, const Query& query, int row
         table.addText(*static_cast<const QString*>(value.constData()));
         return;
     default:
-        table.addText(grid.cellText(row, gridColumn));
+        table.addText(query.displayTextOf(queryColumn, value));
     }
 }
 
@@ -94,9 +96,9 @@ public:
         const int count = end - first;
         table.reserveRows(count, static_cast<qsizetype>(count) * m_visible.size() * 6);
         for (int row = first; row < end; ++row) {
+            const QVariantList& values = m_query->rowValues(row);
             for (int i = 0; i < m_visible.size(); ++i)
-                addCell(table, m_grid, *m_query, row, m_visible[i], m_queryColumns[i], m_kinds[i],
-                        m_money[i]);
+                addCell(table, *m_query, values, m_queryColumns[i], m_kinds[i], m_money[i]);
         }
         return table;
     }
