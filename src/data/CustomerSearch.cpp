@@ -21,8 +21,9 @@ TableQuery allCustomers() {
 
 bool openCustomersContaining(Query* query, const QString& column, const QString& text, bool orderByName,
                              QString* error) {
-    query->close();
+    // A search that cannot run leaves no earlier result behind; one that runs replaces it.
     if (!isCustomerSearchColumn(column)) {
+        query->close();
         if (error)
             *error = QStringLiteral("无效的查找列：") + column;
         return false;
@@ -54,20 +55,20 @@ QString customerNumberError(const QString& text) {
 }
 
 bool lookupCustomerExact(Query* scratch, const QString& column, const QString& text, QString* error) {
-    scratch->close();
-    if (!isCustomerSearchColumn(column)) {
+    // A lookup that cannot run leaves no earlier result behind; one that runs replaces it.
+    auto refuse = [&](const QString& problem) {
+        scratch->close();
         if (error)
-            *error = QStringLiteral("无效的查找列：") + column;
+            *error = problem;
         return false;
-    }
+    };
+    if (!isCustomerSearchColumn(column))
+        return refuse(QStringLiteral("无效的查找列：") + column);
     QVariant value = text;
     if (column == QStringLiteral("客户编号")) {
         QString problem = customerNumberError(text);
-        if (!problem.isEmpty()) {
-            if (error)
-                *error = problem;
-            return false;
-        }
+        if (!problem.isEmpty())
+            return refuse(problem);
         value = text.toLongLong();
     }
     TableQuery customers = allCustomers();

@@ -98,11 +98,25 @@ QString Money::toString(int decimals) const {
             ++whole;
         }
     }
-    QString text = QString::number(whole);
-    if (decimals > 0)
-        text += QLatin1Char('.') + QString::number(fraction).rightJustified(decimals, QLatin1Char('0'));
-    bool isZero = whole == 0 && fraction == 0;
-    return (m_units < 0 && !isZero ? QStringLiteral("-") : QString()) + text;
+    const bool isZero = whole == 0 && fraction == 0;
+    // Written backwards into a buffer: every amount a grid shows comes through here.
+    char buffer[48];
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    if (decimals > 0) {
+        for (int d = 0; d < decimals; ++d) {
+            *--at = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--at = '.';
+    }
+    do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (m_units < 0 && !isZero)
+        *--at = '-';
+    return QString::fromLatin1(at, end - at);
 }
 
 QString Money::toPlainString() const {

@@ -20,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sd {
 
@@ -32,12 +33,29 @@ constexpr int kTextMargin = 10;
 bool isNumberLike(const QString& text) {
     bool digit = false;
     for (QChar ch : text) {
-        if (ch.isDigit())
+        switch (ch.unicode()) {
+        case u'.':
+        case u'-':
+        case u'+':
+        case u':':
+        case u'/':
+        case u'(':
+        case u')':
+        case u'#':
+        case u',':
+        case u' ':
+            break;
+        default:
+            if (!ch.isDigit())
+                return false;
             digit = true;
-        else if (!QStringView(u".-+:/()#, ").contains(ch))
-            return false;
+        }
     }
     return digit;
+}
+
+bool allAsciiDigits(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
 }
 
 } // namespace
@@ -535,7 +553,8 @@ int DBGrid::numberWidth(const QString& text) const {
     if (!isNumberLike(text))
         return 0;
     // Laying out a text is costly and a grid's numbers have few shapes: each is measured once.
-    if (m_numberWidths.isEmpty() || m_view->font() != m_numberFont) {
+    if (!m_numberFontMeasured || m_view->font() != m_numberFont) {
+        m_numberFontMeasured = true;
         m_numberWidths.clear();
         m_numberFont = m_view->font();
         const QFontMetrics metrics(m_numberFont);
@@ -543,6 +562,17 @@ int DBGrid::numberWidth(const QString& text) const {
         m_evenDigits = true;
         for (char16_t d = u'1'; d <= u'9'; ++d)
             m_evenDigits = m_evenDigits && metrics.horizontalAdvance(QString(4, QChar(d))) == zero;
+        m_digitRunWidths.clear();
+    }
+    // Whole numbers and phone numbers, the commonest: a run of digits is known by its length.
+    if (m_evenDigits && text.size() < 64 && allAsciiDigits(text)) {
+        const qsizetype length = text.size();
+        if (m_digitRunWidths.size() <= length)
+            m_digitRunWidths.resize(length + 1, -1);
+        int& width = m_digitRunWidths[length];
+        if (width < 0)
+            width = m_view->fontMetrics().horizontalAdvance(QString(length, u'0')) + kTextMargin;
+        return width;
     }
     // Made in a kept buffer: most lookups find their shape, and need no text of their own.
     QString& shape = m_shape;
@@ -570,9 +600,11 @@ void DBGrid::measureColumns() {
         columns[c] = m_model->queryColumn(c);
     const Query* q = query();
     for (int row = 0; row < rows; ++row) {
+        const QVariantList& values = q->rowValues(row);
         for (int c = 0; c < n; ++c) {
-            if (columns[c] >= 0)
-                m_minWidths[c] = std::max(m_minWidths[c], numberWidth(q->displayText(row, columns[c])));
+            if (columns[c] >= 0 && columns[c] < values.size())
+                m_minWidths[c] =
+                    std::max(m_minWidths[c], numberWidth(q->displayTextOf(columns[c], values[columns[c]])));
         }
     }
 }

@@ -113,7 +113,9 @@ private:
     mutable QHash<QString, int> m_numberWidths;
     mutable QFont m_numberFont;
     mutable bool m_evenDigits = false;
+    mutable bool m_numberFontMeasured = false;
     mutable QString m_shape;
+    mutable QList<int> m_digitRunWidths; // by length, when digits share one width
     bool m_widenPending = false;
     bool m_readOnly = true;
     bool m_autoFit = true;
