@@ -12,6 +12,8 @@
 #include "reports/Thuizong.h"
 #include "reports/Tjiaokuanjilu.h"
 #include "reports/Tyiri.h"
+#include "security/CurrentOperator.h"
+#include "transactions/ArrearsStore.h"
 #include "transactions/Tbushou.h"
 #include "transactions/Tdinggou.h"
 #include "transactions/Tdingxiugai.h"
@@ -480,6 +482,12 @@ void measureWindows(Harness& h, const ShopPicks& p) {
             qint64 lastPayment = 0;
         };
         auto collected = std::make_shared<Collected>();
+        static const auto revert = [](const Collected& done) {
+            Database& db = DM1->ADOConnection1;
+            for (const QString& id : done.ids)
+                db.exec(QStringLiteral("update 帐款明细 set 付款情况='未付款' where id=?"), {id});
+            db.exec(QStringLiteral("delete from 收款记录 where rowid>?"), {done.lastPayment});
+        };
         c.prepare = [bushou, collected] {
             bushou->BitBtn2->click();
             ArrearsListModel* list = bushou->arrears();
@@ -490,25 +498,18 @@ void measureWindows(Harness& h, const ShopPicks& p) {
             }
             collected->lastPayment =
                 DM1->ADOConnection1.scalar(QStringLiteral("select max(rowid) from 收款记录")).toLongLong();
-            // The raw side replays on entries just moved back to unpaid, whose places among the paid
-            // ones in the indexes are still free; so are they here. The generated shop's indexes are
-            // packed full (built after their rows), and whichever side moved an entry there first
-            // split pages, which a shop's indexes, grown entry by entry, seldom need.
-            Database& db = DM1->ADOConnection1;
-            Transaction touch(db);
-            for (const QString& id : collected->ids) {
-                db.exec(QStringLiteral("update 帐款明细 set 付款情况='已付款' where id=?"), {id});
-                db.exec(QStringLiteral("update 帐款明细 set 付款情况='未付款' where id=?"), {id});
-            }
-            touch.commit();
+            // The raw side replays on what the window's collection left and the revert below put
+            // back: the entries' places among the paid ones in the indexes and the payments' pages
+            // are free then. The same collection made and reverted first gives the window that
+            // state too. (The generated shop's indexes are packed full, built after their rows:
+            // whichever side moved an entry there first split pages, which a shop's indexes, grown
+            // entry by entry, seldom need.)
+            collectArrears(DM1->ADOConnection1, list->tickedEntries(), CurrentOperator().Number,
+                           QDate::currentDate());
+            revert(*collected);
         };
         // The replay must find the same ten entries unpaid and add the same ten payments.
-        c.beforeRaw = [collected] {
-            Database& db = DM1->ADOConnection1;
-            for (const QString& id : collected->ids)
-                db.exec(QStringLiteral("update 帐款明细 set 付款情况='未付款' where id=?"), {id});
-            db.exec(QStringLiteral("delete from 收款记录 where rowid>?"), {collected->lastPayment});
-        };
+        c.beforeRaw = [collected] { revert(*collected); };
         c.act = [bushou] { bushou->BitBtn3->click(); };
         c.window = [bushou]() -> QWidget* { return bushou; };
         c.replayTrace = true;
