@@ -462,8 +462,9 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     setColumns(columns);
     for (size_t i = 0; i < rows.size(); ++i)
         insertIntoCache(firstIds[i], std::move(rows[i]));
-    // The first page is read at once, so a small result is a true snapshot of the moment it opened.
-    if (!m_ids.empty())
+    // The first page is read at once, so a large result's first rows are a true snapshot of the
+    // moment it opened (a whole result is at hand already).
+    if (!m_ids.empty() && !whole)
         fetchPage(0);
     m_open = true;
     m_state = State::Browse;
