@@ -5,6 +5,7 @@
 #include <atomic>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <string_view>
 
 #include <QFileInfo>
 
@@ -593,9 +594,21 @@ QVariant Statement::value(int column) const {
         return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, column)));
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(m_stmt, column));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                          sqlite3_column_bytes(m_stmt, column)));
+    case SQLITE_TEXT: {
+        if (column < 0)
+            return {};
+        const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const std::string_view read(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+        if (static_cast<size_t>(column) >= m_lastText.size())
+            m_lastText.resize(static_cast<size_t>(column) + 1);
+        LastText& last = m_lastText[static_cast<size_t>(column)];
+        if (!last.read || last.bytes != read) {
+            last.read = true;
+            last.bytes.assign(read);
+            last.text = QString::fromUtf8(read.data(), static_cast<qsizetype>(read.size()));
+        }
+        return QVariant(last.text);
+    }
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
                                    sqlite3_column_bytes(m_stmt, column)));

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,14 @@ private:
     pg_result* m_description = nullptr;
     pg_result* m_result = nullptr;
     int m_row = -1;
+    // By column, the last text read and its bytes: a value repeated down a column (a date, a
+    // township, a clerk, a payment state) is decoded once and then shared.
+    struct LastText {
+        bool read = false;
+        std::string bytes;
+        QString text;
+    };
+    mutable std::vector<LastText> m_lastText;
 };
 
 // A write transaction: rolls back on destruction unless committed. Transactions are never nested.

@@ -60,6 +60,34 @@ private slots:
                 0LL);
     }
 
+    // A text repeated down a column is decoded once and shared; every row still reads its own value,
+    // empty texts stay empty (not null) and a statement run again starts afresh.
+    void repeatedTextsReadAsStored() {
+        QTemporaryDir dir;
+        Database db;
+        QVERIFY(db.open(dir.filePath(QStringLiteral("t.db")), QStringLiteral("k"), nullptr, true));
+        QVERIFY(db.execScript(QStringLiteral("create table t (a, b)")));
+        const QList<QVariantList> rows = {
+            {QStringLiteral(""), QStringLiteral("x")},    {QStringLiteral("乡"), QStringLiteral("x")},
+            {QStringLiteral("乡"), QStringLiteral("乡")}, {QStringLiteral(""), 5},
+            {QStringLiteral(""), QStringLiteral("x")},    {QStringLiteral("乡镇"), QVariant()},
+            {QStringLiteral("乡"), QStringLiteral("x")}};
+        for (const QVariantList& row : rows)
+            QVERIFY(db.exec(QStringLiteral("insert into t values (?, ?)"), row));
+        for (int pass = 0; pass < 2; ++pass) {
+            Statement st(db, QStringLiteral("select a, b from t order by rowid"));
+            int n = 0;
+            while (st.next()) {
+                QCOMPARE(st.value(0), rows[n][0]);
+                QCOMPARE(st.value(1).isNull(), rows[n][1].isNull());
+                QCOMPARE(st.value(1).toString(), rows[n][1].toString());
+                QVERIFY(!st.value(0).toString().isNull());
+                ++n;
+            }
+            QCOMPARE(n, rows.size());
+        }
+    }
+
     void fileIsUnreadableWithoutTheKey() {
         QTemporaryDir dir;
         QString path = dir.filePath(QStringLiteral("x.mdb"));
