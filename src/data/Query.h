@@ -67,7 +67,7 @@ public:
     int recordCount() const;
     int columnCount() const { return m_columns.size(); }
     const QStringList& columnNames() const { return m_columns; }
-    // Whether the column holds amounts (kept in fen, shown in yuan).
+    // Whether the column holds amounts (kept as Money units, shown in yuan).
     bool isMoney(int column) const;
     // Every value of a row, for reading a row whole; valid until another row is asked for.
     const QVariantList& rowValues(int row) const { return rowAt(row); }

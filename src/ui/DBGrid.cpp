@@ -598,7 +598,7 @@ void DBGrid::measureColumns() {
     QList<int> columns(n);
     for (int c = 0; c < n; ++c)
         columns[c] = m_model->queryColumn(c);
-    const Query* q = query();
+    const Query* q = m_model ? m_model->query() : nullptr;
     for (int row = 0; row < rows; ++row) {
         const QVariantList& values = q->rowValues(row);
         for (int c = 0; c < n; ++c) {
