@@ -1,5 +1,6 @@
 #include "data/Money.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sd {
@@ -83,6 +84,8 @@ std::optional<Money> Money::fromVariant(const QVariant& value) {
 }
 
 QString Money::toString(int decimals) const {
+    // An amount holds four decimals; the text is built in a fixed buffer below.
+    decimals = std::clamp(decimals, 0, 4);
     std::int64_t abs = m_units < 0 ? -m_units : m_units;
     std::int64_t whole = abs / kScale;
     std::int64_t fraction = abs % kScale;

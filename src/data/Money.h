@@ -44,7 +44,7 @@ public:
     QVariant toVariant() const { return QVariant(static_cast<qlonglong>(m_units)); }
     double toDouble() const { return static_cast<double>(m_units) / kScale; }
 
-    // "1234.50": fixed decimals, no grouping.
+    // "1234.50": fixed decimals (at most four), no grouping.
     QString toString(int decimals = 2) const;
     // "1234.5": no trailing zeros, no grouping, "0" for zero.
     QString toPlainString() const;
