@@ -617,6 +617,74 @@ QVariant Statement::value(int column) const {
     }
 }
 
+Cell Statement::cell(int column) const {
+    Cell cell;
+    if (m_server) {
+        if (!m_result || m_row < 0 || m_row >= PQntuples(m_result) || column < 0 ||
+            column >= PQnfields(m_result) || PQgetisnull(m_result, m_row, column))
+            return cell;
+        const char* text = PQgetvalue(m_result, m_row, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        switch (PQftype(m_result, column)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+        case kBool:
+        case kNumeric:
+        case kFloat4:
+        case kFloat8: {
+            // Numbers as value() reads them.
+            const QVariant v = value(column);
+            if (v.typeId() == QMetaType::Double) {
+                cell.kind = Cell::Kind::Real;
+                cell.real = v.toDouble();
+            } else {
+                cell.kind = Cell::Kind::Integer;
+                cell.integer = v.toLongLong();
+            }
+            return cell;
+        }
+        case kBytea:
+            m_cellBytes = value(column).toByteArray();
+            cell.kind = Cell::Kind::Blob;
+            cell.data = m_cellBytes.constData();
+            cell.size = m_cellBytes.size();
+            return cell;
+        default:
+            cell.kind = Cell::Kind::Text;
+            cell.data = text;
+            cell.size = length;
+            return cell;
+        }
+    }
+    if (!m_stmt)
+        return cell;
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        cell.kind = Cell::Kind::Integer;
+        cell.integer = sqlite3_column_int64(m_stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Cell::Kind::Real;
+        cell.real = sqlite3_column_double(m_stmt, column);
+        break;
+    case SQLITE_TEXT:
+        cell.kind = Cell::Kind::Text;
+        cell.data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        cell.size = sqlite3_column_bytes(m_stmt, column);
+        break;
+    case SQLITE_BLOB:
+        cell.kind = Cell::Kind::Blob;
+        cell.data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        cell.size = sqlite3_column_bytes(m_stmt, column);
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
 bool Statement::isInteger(int column) const {
     if (m_server)
         return value(column).typeId() == QMetaType::LongLong;

@@ -35,6 +35,17 @@ struct RowidScan {
     bool wholeNumbers = true; // false when a summed value was neither null nor a whole number
 };
 
+// One value of a statement's current row as the database holds it, without a QVariant. The bytes
+// of a text (UTF-8) or a blob are the statement's until it steps or reads another cell.
+struct Cell {
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    const char* data = nullptr;
+    qsizetype size = 0;
+};
+
 // The application name of the program's server connections (pg_stat_activity).
 inline const QString kServerApplicationName = QStringLiteral("servicedesk");
 
@@ -134,6 +145,9 @@ public:
     // and that number.
     bool isInteger(int column) const;
     qint64 integer(int column) const;
+    // The value as the database holds it, for keeping rows without a QVariant each; value() is the
+    // same value made into a QVariant.
+    Cell cell(int column) const;
 
 private:
     bool runOnServer();
@@ -160,6 +174,7 @@ private:
         QString text;
     };
     mutable std::vector<LastText> m_lastText;
+    mutable QByteArray m_cellBytes; // a server's blob, unescaped for cell()
 };
 
 // A write transaction: rolls back on destruction unless committed. Transactions are never nested.

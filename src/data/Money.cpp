@@ -1,6 +1,7 @@
 #include "data/Money.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace sd {
@@ -83,7 +84,7 @@ std::optional<Money> Money::fromVariant(const QVariant& value) {
     return fromUnits(units);
 }
 
-QString Money::toString(int decimals) const {
+int Money::write(char* out, int decimals) const {
     // An amount holds four decimals; the text is built in a fixed buffer below.
     decimals = std::clamp(decimals, 0, 4);
     std::int64_t abs = m_units < 0 ? -m_units : m_units;
@@ -119,7 +120,14 @@ QString Money::toString(int decimals) const {
     } while (whole > 0);
     if (m_units < 0 && !isZero)
         *--at = '-';
-    return QString::fromLatin1(at, end - at);
+    const int length = static_cast<int>(end - at);
+    std::memcpy(out, at, static_cast<size_t>(length));
+    return length;
+}
+
+QString Money::toString(int decimals) const {
+    char text[kMaxTextLength];
+    return QString::fromLatin1(text, write(text, decimals));
 }
 
 QString Money::toPlainString() const {

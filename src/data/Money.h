@@ -46,6 +46,10 @@ public:
 
     // "1234.50": fixed decimals (at most four), no grouping.
     QString toString(int decimals = 2) const;
+    // The same text in ASCII, for measuring many amounts without a string each.
+    static constexpr int kMaxTextLength = 32;
+    // Writes toString(decimals) into `out` (room for kMaxTextLength characters); its length.
+    int write(char* out, int decimals = 2) const;
     // "1234.5": no trailing zeros, no grouping, "0" for zero.
     QString toPlainString() const;
 

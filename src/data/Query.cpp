@@ -61,6 +61,13 @@ public:
         m_kinds[row] = Integer;
         m_numbers[row] = v;
     }
+    void set(size_t row, const RowStore& rows, int at, int column) {
+        const Cell cell = rows.cell(at, column);
+        if (cell.kind == Cell::Kind::Integer)
+            setInteger(row, cell.integer);
+        else
+            set(row, rows.value(at, column));
+    }
     void set(size_t row, const QVariant& v) {
         if (!v.isValid() || v.isNull()) {
             m_kinds[row] = Null;
@@ -129,9 +136,19 @@ struct Totals {
         if (!overflow[i] && !addExact(sums[i], v))
             overflow[i] = 1;
     }
-    void addRow(const QVariantList& values) {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            add(static_cast<size_t>(i), values[columns[i]]);
+    void addStored(const RowStore& rows, int row) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const size_t k = static_cast<size_t>(i);
+            const Cell cell = rows.cell(row, columns[i]);
+            if (overflow[k] || cell.kind == Cell::Kind::Null)
+                continue;
+            if (cell.kind == Cell::Kind::Integer) {
+                if (__builtin_add_overflow(sums[k], cell.integer, &sums[k]))
+                    overflow[k] = 1;
+            } else {
+                add(k, rows.value(row, columns[i]));
+            }
+        }
     }
     // The current row of a statement that holds the rowid first, then either every column of the
     // result or (`packed`) the summed columns alone.
@@ -257,7 +274,7 @@ Query::Query(Database& db, const QString& name, QObject* parent) : QObject(paren
 }
 
 void Query::close() {
-    if (!m_open && m_ids.empty() && m_rows.empty() && m_columns.isEmpty())
+    if (!m_open && m_ids.empty() && m_rows.rowCount() == 0 && m_columns.isEmpty())
         return;
     resetTo(false);
 }
@@ -310,17 +327,13 @@ bool Query::openEager(QString* error) {
     Statement st(m_db, m_sql);
     st.bindAll(m_params);
     QStringList columns;
-    std::vector<QVariantList> rows;
+    RowStore rows;
     if (st.isValid()) {
         for (int i = 0; i < st.columnCount(); ++i)
             columns << st.columnName(i);
-        while (st.next()) {
-            QVariantList row;
-            row.reserve(columns.size());
-            for (int i = 0; i < columns.size(); ++i)
-                row << st.value(i);
-            rows.push_back(std::move(row));
-        }
+        rows.reset(static_cast<int>(columns.size()));
+        while (st.next())
+            rows.appendFrom(st, 0);
     }
     if (!st.isValid() || st.hasError()) {
         if (error)
@@ -335,14 +348,14 @@ bool Query::openEager(QString* error) {
     m_table.clear();
     m_source.clear();
     m_ids.clear();
-    m_cache.clear();
+    clearCache();
     m_pending.clear();
     setColumns(columns);
     m_rows = std::move(rows);
     m_open = true;
     m_state = State::Browse;
-    m_current = m_rows.empty() ? -1 : 0;
-    m_eof = m_bof = m_rows.empty();
+    m_current = m_rows.rowCount() == 0 ? -1 : 0;
+    m_eof = m_bof = m_rows.rowCount() == 0;
     emit wasReset();
     emit currentChanged(m_current);
     return true;
@@ -379,15 +392,11 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     }
     totals.clear();
     std::vector<qint64> ids;
-    std::vector<QVariantList> rows;
+    RowStore rows;
+    rows.reset(static_cast<int>(columns.size()));
     while (ids.size() <= kWholeRows && all.next()) {
-        QVariantList values;
-        values.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            values << all.value(i + 1);
-        totals.addRow(values);
+        totals.addStored(rows, rows.appendFrom(all, 1));
         ids.push_back(all.integer(0));
-        rows.push_back(std::move(values));
     }
     if (all.hasError())
         return fail(all.error());
@@ -456,12 +465,14 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     m_table = table.table;
     m_source = source;
     m_ids = std::move(ids);
-    m_cache.clear();
     m_pending.clear();
-    m_rows.clear();
+    m_rows.reset(0);
     setColumns(columns);
-    for (size_t i = 0; i < rows.size(); ++i)
-        insertIntoCache(firstIds[i], std::move(rows[i]));
+    m_cached.clear();
+    m_cached.reserve(static_cast<qsizetype>(firstIds.size()));
+    for (size_t i = 0; i < firstIds.size(); ++i)
+        m_cached.insert(firstIds[i], static_cast<int>(i));
+    m_cacheRows = std::move(rows);
     // The first page is read at once, so a large result's first rows are a true snapshot of the
     // moment it opened (a whole result is at hand already).
     if (!m_ids.empty() && !whole)
@@ -486,7 +497,7 @@ bool Query::execSql(const QString& sql, const QVariantList& params, QString* err
 }
 
 int Query::recordCount() const {
-    return static_cast<int>(m_lazy ? m_ids.size() : m_rows.size());
+    return m_lazy ? static_cast<int>(m_ids.size()) : m_rows.rowCount();
 }
 
 bool Query::isEmpty() const {
@@ -500,9 +511,9 @@ void Query::resetTo(bool open) {
     m_whole = false;
     m_sums.clear();
     setColumns({});
-    m_rows.clear();
+    m_rows.reset(0);
     m_ids.clear();
-    m_cache.clear();
+    clearCache();
     m_pending.clear();
     m_current = -1;
     m_eof = m_bof = true;
@@ -511,8 +522,13 @@ void Query::resetTo(bool open) {
     emit currentChanged(-1);
 }
 
-void Query::insertIntoCache(qint64 id, QVariantList values) const {
-    m_cache.insert(id, std::move(values));
+void Query::clearCache() const {
+    m_cached.clear();
+    m_cacheRows.reset(static_cast<int>(m_columns.size()));
+}
+
+void Query::insertIntoCache(qint64 id, const QVariantList& values) const {
+    m_cached.insert(id, m_cacheRows.append(values));
 }
 
 void Query::fetchPage(int row) const {
@@ -521,13 +537,13 @@ void Query::fetchPage(int row) const {
     QVariantList wanted;
     for (int i = first; i < last; ++i) {
         qint64 id = m_ids[static_cast<size_t>(i)];
-        if (id > 0 && !m_cache.contains(id) && !m_pending.contains(id))
+        if (id > 0 && !m_cached.contains(id) && !m_pending.contains(id))
             wanted << id;
     }
     if (wanted.isEmpty())
         return;
-    if (m_cache.size() + wanted.size() > kCacheRows)
-        m_cache.clear(); // rows come back a page at a time when they are shown again
+    if (m_cacheRows.rowCount() + wanted.size() > kCacheRows)
+        clearCache(); // rows come back a page at a time when they are shown again
     QString marks = QStringLiteral("?");
     for (int i = 1; i < wanted.size(); ++i)
         marks += QStringLiteral(",?");
@@ -536,38 +552,61 @@ void Query::fetchPage(int row) const {
     st.bindAll(wanted);
     QSet<qint64> found;
     while (st.next()) {
-        QVariantList values;
-        values.reserve(m_columns.size());
-        for (int i = 0; i < m_columns.size(); ++i)
-            values << st.value(i + 1);
-        qint64 id = st.value(0).toLongLong();
+        const qint64 id = st.integer(0);
         found.insert(id);
-        insertIntoCache(id, std::move(values));
+        m_cached.insert(id, m_cacheRows.appendFrom(st, 1));
     }
     // A row deleted elsewhere since the result was opened shows as empty.
     for (const QVariant& id : wanted) {
         if (!found.contains(id.toLongLong())) {
-            QVariantList blank;
-            for (int i = 0; i < m_columns.size(); ++i)
-                blank << QVariant();
-            insertIntoCache(id.toLongLong(), std::move(blank));
+            insertIntoCache(id.toLongLong(), QVariantList(m_columns.size()));
         }
     }
+}
+
+const RowStore* Query::storedRow(int row, int* index) const {
+    if (row < 0 || row >= recordCount())
+        return nullptr;
+    if (!m_lazy) {
+        *index = row;
+        return &m_rows;
+    }
+    const qint64 id = m_ids[static_cast<size_t>(row)];
+    if (m_pending.contains(id))
+        return nullptr;
+    auto it = m_cached.constFind(id);
+    if (it == m_cached.constEnd()) {
+        fetchPage(row);
+        it = m_cached.constFind(id);
+        if (it == m_cached.constEnd())
+            return nullptr;
+    }
+    *index = *it;
+    return &m_cacheRows;
 }
 
 const QVariantList& Query::rowAt(int row) const {
     if (row < 0 || row >= recordCount())
         return emptyRow();
-    if (!m_lazy)
-        return m_rows[static_cast<size_t>(row)];
-    qint64 id = m_ids[static_cast<size_t>(row)];
-    if (auto it = m_pending.constFind(id); it != m_pending.constEnd())
-        return *it;
-    if (auto it = m_cache.constFind(id); it != m_cache.constEnd())
-        return *it;
-    fetchPage(row);
-    auto it = m_cache.constFind(id);
-    return it != m_cache.constEnd() ? *it : emptyRow();
+    if (m_lazy) {
+        if (auto it = m_pending.constFind(m_ids[static_cast<size_t>(row)]); it != m_pending.constEnd())
+            return *it;
+    }
+    int index = 0;
+    const RowStore* rows = storedRow(row, &index);
+    if (!rows)
+        return emptyRow();
+    rows->readRow(index, &m_rowRead);
+    return m_rowRead;
+}
+
+bool Query::storedCell(int row, int column, Cell* out) const {
+    int index = 0;
+    const RowStore* rows = column >= 0 && column < m_columns.size() ? storedRow(row, &index) : nullptr;
+    if (!rows)
+        return false;
+    *out = rows->cell(index, column);
+    return true;
 }
 
 void Query::moveTo(int row, bool eof, bool bof) {
@@ -625,6 +664,9 @@ void Query::prior() {
 QVariant Query::value(int row, int column) const {
     if (column < 0 || column >= m_columns.size())
         return {};
+    int index = 0;
+    if (const RowStore* rows = storedRow(row, &index))
+        return rows->value(index, column);
     const QVariantList& values = rowAt(row);
     return column < values.size() ? values[column] : QVariant();
 }
@@ -644,6 +686,11 @@ void Query::setColumns(const QStringList& columns) {
 bool Query::isMoney(int column) const {
     return column >= 0 && static_cast<size_t>(column) < m_kinds.size() &&
            m_kinds[static_cast<size_t>(column)] == ColumnKind::Money;
+}
+
+bool Query::isBoolean(int column) const {
+    return column >= 0 && static_cast<size_t>(column) < m_kinds.size() &&
+           m_kinds[static_cast<size_t>(column)] == ColumnKind::Boolean;
 }
 
 QString Query::displayText(int row, int column) const {
@@ -685,10 +732,10 @@ QString Query::fieldText(const QString& name) const {
 // Every row of a result held in memory (read whole at open), until `visit` says stop. For a table
 // query these are what the table holds for the listed rows (a new row not posted yet is not in the
 // table), as the database would see them. False when some rows are not at hand.
-bool Query::visitRowsAtHand(const std::function<bool(const QVariantList&)>& visit) const {
+bool Query::visitRowsAtHand(const std::function<bool(const RowStore&, int)>& visit) const {
     if (!m_lazy) {
-        for (const QVariantList& row : m_rows) {
-            if (!visit(row))
+        for (int row = 0; row < m_rows.rowCount(); ++row) {
+            if (!visit(m_rows, row))
                 break;
         }
         return true;
@@ -698,10 +745,10 @@ bool Query::visitRowsAtHand(const std::function<bool(const QVariantList&)>& visi
     for (qint64 id : m_ids) {
         if (id < 0)
             continue;
-        auto it = m_cache.constFind(id);
-        if (it == m_cache.constEnd())
+        auto it = m_cached.constFind(id);
+        if (it == m_cached.constEnd())
             return false;
-        if (!visit(*it))
+        if (!visit(m_cacheRows, *it))
             break;
     }
     return true;
@@ -719,8 +766,12 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
     };
     qint64 sum = 0;
     bool wrapped = false;
-    auto add = [&](const QVariantList& row) {
-        wrapped = !addExact(sum, row[column]);
+    auto add = [&](const RowStore& rows, int row) {
+        const Cell cell = rows.cell(row, column);
+        if (cell.kind == Cell::Kind::Integer)
+            wrapped = __builtin_add_overflow(sum, cell.integer, &sum);
+        else if (cell.kind != Cell::Kind::Null)
+            wrapped = !addExact(sum, rows.value(row, column));
         return !wrapped;
     };
     if (!m_lazy) {
@@ -786,9 +837,11 @@ std::optional<qint64> Query::columnSumWhere(int column, int conditionColumn, con
         return std::nullopt;
     qint64 sum = 0;
     bool wrapped = false;
-    auto add = [&](const QVariantList& row) {
-        const QVariant& v = row[column];
-        if (compareValues(row[conditionColumn], equals) != 0 || !v.isValid() || v.isNull())
+    auto add = [&](const RowStore& rows, int row) {
+        if (compareValues(rows.value(row, conditionColumn), equals) != 0)
+            return true;
+        const QVariant v = rows.value(row, column);
+        if (!v.isValid() || v.isNull())
             return true;
         wrapped = __builtin_add_overflow(sum, v.toLongLong(), &sum);
         return !wrapped;
@@ -827,13 +880,13 @@ bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vec
     std::iota(valuesOf.begin(), valuesOf.end(), quint32(0));
     bool atHand = m_whole;
     for (size_t i = 0; atHand && i < n; ++i) {
-        auto it = m_cache.constFind(m_ids[i]);
-        if (it == m_cache.constEnd()) {
+        auto it = m_cached.constFind(m_ids[i]);
+        if (it == m_cached.constEnd()) {
             atHand = false;
             break;
         }
         for (qsizetype k = 0; k < keys.size(); ++k)
-            values[static_cast<size_t>(k)].set(i, (*it)[keys[k].first]);
+            values[static_cast<size_t>(k)].set(i, m_cacheRows, *it, keys[k].first);
     }
     if (!atHand) {
         values.assign(static_cast<size_t>(keys.size()), SortColumn(0));
@@ -927,26 +980,29 @@ void Query::sortRows(const QList<QPair<int, Qt::SortOrder>>& keys) {
         emit currentChanged(m_current);
         return;
     }
-    std::vector<size_t> order(m_rows.size());
+    const size_t n = static_cast<size_t>(m_rows.rowCount());
+    std::vector<SortColumn> values(static_cast<size_t>(keys.size()), SortColumn(n));
+    for (size_t i = 0; i < n; ++i) {
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            values[static_cast<size_t>(k)].set(i, m_rows, static_cast<int>(i), keys[k].first);
+    }
+    std::vector<size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (const auto& key : keys) {
-            int c = compareValues(m_rows[a][key.first], m_rows[b][key.first]);
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const int c = values[static_cast<size_t>(k)].compare(a, b);
             if (c != 0)
-                return key.second == Qt::AscendingOrder ? c < 0 : c > 0;
+                return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
         }
         return false;
     });
     emit aboutToReset();
-    std::vector<QVariantList> rows;
-    rows.reserve(order.size());
     int newCurrent = -1;
     for (size_t i = 0; i < order.size(); ++i) {
-        rows.push_back(std::move(m_rows[order[i]]));
         if (static_cast<int>(order[i]) == m_current)
             newCurrent = static_cast<int>(i);
     }
-    m_rows = std::move(rows);
+    m_rows.reorder(order);
     m_current = newCurrent;
     emit wasReset();
     emit currentChanged(m_current);
@@ -1124,7 +1180,7 @@ bool Query::deleteCurrent(QString* error) {
     m_sums.clear();
     emit aboutToRemoveRow(row);
     m_ids.erase(m_ids.begin() + row);
-    m_cache.remove(id);
+    m_cached.remove(id);
     emit rowRemoved(row);
     m_current = isEmpty() ? -1 : std::min(row, recordCount() - 1);
     m_eof = m_bof = isEmpty();
@@ -1146,7 +1202,7 @@ ShownRow Query::shownRow() const {
 void Query::reloadCurrent() {
     if (!m_lazy || m_current < 0 || m_state != State::Browse)
         return;
-    m_cache.remove(m_ids[static_cast<size_t>(m_current)]);
+    m_cached.remove(m_ids[static_cast<size_t>(m_current)]);
     m_sums.clear();
     emit rowChanged(m_current);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RowStore.h"
 #include "data/TableQuery.h"
 
 #include <QHash>
@@ -69,8 +70,14 @@ public:
     const QStringList& columnNames() const { return m_columns; }
     // Whether the column holds amounts (kept as Money units, shown in yuan).
     bool isMoney(int column) const;
+    // Whether the column holds yes/no flags (shown as 是/否).
+    bool isBoolean(int column) const;
     // Every value of a row, for reading a row whole; valid until another row is asked for.
     const QVariantList& rowValues(int row) const { return rowAt(row); }
+    // A value as the database holds it, without making a QVariant (for measuring many cells); its
+    // bytes are valid until another row is asked for. False for a row being edited or inserted
+    // and for one that cannot be read: value() has those.
+    bool storedCell(int row, int column, Cell* out) const;
     // A value of the column as a grid shows it.
     QString displayTextOf(int column, const QVariant& value) const;
     int columnIndex(const QString& name) const; // -1 when missing; case-insensitive
@@ -139,9 +146,11 @@ private:
     bool openEager(QString* error);
     bool openLazy(const TableQuery& table, QString* error);
     const QVariantList& rowAt(int row) const;
+    const RowStore* storedRow(int row, int* index) const;
     void fetchPage(int row) const;
-    void insertIntoCache(qint64 id, QVariantList values) const;
-    bool visitRowsAtHand(const std::function<bool(const QVariantList&)>& visit) const;
+    void clearCache() const;
+    void insertIntoCache(qint64 id, const QVariantList& values) const;
+    bool visitRowsAtHand(const std::function<bool(const RowStore&, int)>& visit) const;
     bool lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const;
 
     Database& m_db;
@@ -163,10 +172,13 @@ private:
     // Column sums (none: out of the 64-bit range) until the rows change.
     mutable QHash<int, std::optional<qint64>> m_sums;
     std::vector<qint64> m_ids;
-    mutable QHash<qint64, QVariantList> m_cache;
+    // Rows read so far, by rowid: where each is in m_cacheRows.
+    mutable QHash<qint64, int> m_cached;
+    mutable RowStore m_cacheRows;
     QHash<qint64, QVariantList> m_pending; // rows being edited or inserted, by rowid
     qint64 m_nextTempId = -1;
-    std::vector<QVariantList> m_rows; // eager results
+    RowStore m_rows;                // eager results
+    mutable QVariantList m_rowRead; // what rowAt() gave last
 
     int m_current = -1;
     bool m_eof = true;

@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace sd {
 
@@ -56,6 +58,38 @@ bool isNumberLike(const QString& text) {
 
 bool allAsciiDigits(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+}
+
+// isNumberLike on the UTF-8 bytes of a stored text, without decoding it: Ascii when it is number-like
+// and ASCII, Other when it holds a digit outside ASCII (decode it and ask isNumberLike), else No.
+enum class StoredNumber { No, Ascii, Other };
+StoredNumber storedNumberLike(const char* text, qsizetype size) {
+    bool digit = false;
+    bool other = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch >= '0' && ch <= '9') {
+            digit = true;
+            continue;
+        }
+        if (ch < 0x80) {
+            if (!std::strchr(".-+:/()#, ", ch) || ch == 0)
+                return StoredNumber::No;
+            continue;
+        }
+        // The character that starts here: most are no digit, and end the question at once.
+        int length = ch >= 0xf0 ? 4 : ch >= 0xe0 ? 3 : ch >= 0xc0 ? 2 : 0;
+        if (length == 0 || i + length > size)
+            return StoredNumber::Other; // not UTF-8 as written: let the decoder judge
+        char32_t code = ch & (0x7f >> length);
+        for (int k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        if (!QChar::isDigit(code))
+            return StoredNumber::No;
+        other = true;
+        i += length - 1;
+    }
+    return other ? StoredNumber::Other : digit ? StoredNumber::Ascii : StoredNumber::No;
 }
 
 } // namespace
@@ -549,9 +583,7 @@ void DBGrid::recomputeFooters() {
         fitColumns();
 }
 
-int DBGrid::numberWidth(const QString& text) const {
-    if (!isNumberLike(text))
-        return 0;
+void DBGrid::checkNumberFont() const {
     // Laying out a text is costly and a grid's numbers have few shapes: each is measured once.
     if (!m_numberFontMeasured || m_view->font() != m_numberFont) {
         m_numberFontMeasured = true;
@@ -564,29 +596,83 @@ int DBGrid::numberWidth(const QString& text) const {
             m_evenDigits = m_evenDigits && metrics.horizontalAdvance(QString(4, QChar(d))) == zero;
         m_digitRunWidths.clear();
     }
-    // Whole numbers and phone numbers, the commonest: a run of digits is known by its length.
-    if (m_evenDigits && text.size() < 64 && allAsciiDigits(text)) {
-        const qsizetype length = text.size();
-        if (m_digitRunWidths.size() <= length)
-            m_digitRunWidths.resize(length + 1, -1);
-        int& width = m_digitRunWidths[length];
-        if (width < 0)
-            width = m_view->fontMetrics().horizontalAdvance(QString(length, u'0')) + kTextMargin;
-        return width;
-    }
-    // Made in a kept buffer: most lookups find their shape, and need no text of their own.
-    QString& shape = m_shape;
-    shape.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        shape[i] = m_evenDigits && ch >= u'1' && ch <= u'9' ? QChar(u'0') : ch;
-    }
-    auto it = m_numberWidths.constFind(shape);
+}
+
+int DBGrid::digitRunWidth(qsizetype length) const {
+    if (m_digitRunWidths.size() <= length)
+        m_digitRunWidths.resize(length + 1, -1);
+    int& width = m_digitRunWidths[length];
+    if (width < 0)
+        width = m_view->fontMetrics().horizontalAdvance(QString(length, u'0')) + kTextMargin;
+    return width;
+}
+
+int DBGrid::shapeWidth() const {
+    auto it = m_numberWidths.constFind(m_shape);
     if (it == m_numberWidths.constEnd() && m_numberWidths.size() >= 4096)
         m_numberWidths.clear(); // a grid scrolled through many texts of uneven digits
     if (it == m_numberWidths.constEnd())
-        it = m_numberWidths.insert(shape, m_view->fontMetrics().horizontalAdvance(shape) + kTextMargin);
+        it = m_numberWidths.insert(m_shape, m_view->fontMetrics().horizontalAdvance(m_shape) + kTextMargin);
     return *it;
+}
+
+int DBGrid::numberWidth(const QString& text) const {
+    if (!isNumberLike(text))
+        return 0;
+    checkNumberFont();
+    // Whole numbers and phone numbers, the commonest: a run of digits is known by its length.
+    if (m_evenDigits && text.size() < 64 && allAsciiDigits(text))
+        return digitRunWidth(text.size());
+    // Made in a kept buffer: most lookups find their shape, and need no text of their own.
+    m_shape.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        m_shape[i] = m_evenDigits && ch >= u'1' && ch <= u'9' ? QChar(u'0') : ch;
+    }
+    return shapeWidth();
+}
+
+int DBGrid::asciiNumberWidth(const char* text, qsizetype size) const {
+    if (m_evenDigits && size < 64 &&
+        std::all_of(text, text + size, [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return digitRunWidth(size);
+    m_shape.resize(size);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char ch = text[i];
+        m_shape[i] = QLatin1Char(m_evenDigits && ch >= '1' && ch <= '9' ? '0' : ch);
+    }
+    return shapeWidth();
+}
+
+int DBGrid::storedCellWidth(const Query& query, int row, int column, const Cell& cell) const {
+    // What numberWidth(displayText) gives, read from the stored value without making the text.
+    char text[Money::kMaxTextLength];
+    switch (cell.kind) {
+    case Cell::Kind::Null:
+        return 0;
+    case Cell::Kind::Integer:
+        if (query.isBoolean(column))
+            return 0; // 是 / 否
+        if (query.isMoney(column))
+            return asciiNumberWidth(text, Money::fromUnits(cell.integer).write(text, 2));
+        return asciiNumberWidth(text, std::to_chars(text, text + sizeof text, cell.integer).ptr - text);
+    case Cell::Kind::Text:
+        if (!query.isMoney(column) && !query.isBoolean(column)) {
+            switch (storedNumberLike(cell.data, cell.size)) {
+            case StoredNumber::No:
+                return 0;
+            case StoredNumber::Ascii:
+                return asciiNumberWidth(cell.data, cell.size);
+            case StoredNumber::Other:
+                break;
+            }
+        }
+        break;
+    case Cell::Kind::Real:
+    case Cell::Kind::Blob:
+        break;
+    }
+    return numberWidth(query.displayText(row, column));
 }
 
 void DBGrid::measureColumns() {
@@ -599,12 +685,16 @@ void DBGrid::measureColumns() {
     for (int c = 0; c < n; ++c)
         columns[c] = m_model->queryColumn(c);
     const Query* q = m_model ? m_model->query() : nullptr;
+    checkNumberFont();
     for (int row = 0; row < rows; ++row) {
-        const QVariantList& values = q->rowValues(row);
         for (int c = 0; c < n; ++c) {
-            if (columns[c] >= 0 && columns[c] < values.size())
-                m_minWidths[c] =
-                    std::max(m_minWidths[c], numberWidth(q->displayTextOf(columns[c], values[columns[c]])));
+            const int column = columns[c];
+            if (column < 0 || column >= q->columnCount())
+                continue;
+            Cell cell;
+            const int width = q->storedCell(row, column, &cell) ? storedCellWidth(*q, row, column, cell)
+                                                                : numberWidth(q->displayText(row, column));
+            m_minWidths[c] = std::max(m_minWidths[c], width);
         }
     }
 }

@@ -15,6 +15,7 @@ class QTableView;
 namespace sd {
 
 class Query;
+struct Cell;
 class DBGridModel;
 class DBGridFooter;
 
@@ -94,6 +95,13 @@ private:
     // far) and its count or sum footer.
     void measureColumns();
     int numberWidth(const QString& text) const;
+    void checkNumberFont() const;
+    int digitRunWidth(qsizetype length) const;
+    int shapeWidth() const; // of m_shape
+    // numberWidth of a number-like ASCII text; checkNumberFont() first.
+    int asciiNumberWidth(const char* text, qsizetype size) const;
+    // numberWidth of the cell's display text; checkNumberFont() first.
+    int storedCellWidth(const Query& query, int row, int column, const Cell& cell) const;
     void syncFromQuery(int row);
     void recomputeFooters();
     void openFindDialog();

@@ -25,6 +25,8 @@ private slots:
     void sumsBeyondTheRangeAreNeverWrapped();
     void largeSortsOrderMixedValuesAsSmallOnes_data();
     void largeSortsOrderMixedValuesAsSmallOnes();
+    void valuesReadBackAsTheStatementGivesThem_data();
+    void valuesReadBackAsTheStatementGivesThem();
 };
 
 namespace {
@@ -127,6 +129,83 @@ void TestQueryResults::sumsSortsAndEditsAtEverySize() {
     QCOMPARE(q->recordCount(), rows - 1);
     QCOMPARE(q->columnSum(price), std::optional<qint64>(tableSum(QStringLiteral("价格"))));
     QCOMPARE(q->columnSum(profit), std::optional<qint64>(tableSum(QStringLiteral("利润"))));
+}
+
+// Rows are kept as the database gave them and made into values when asked for: every kind of
+// value comes back as the statement itself gives it, an empty text stays a text (not a null),
+// and a row posted from an edit reads back as it was written.
+void TestQueryResults::valuesReadBackAsTheStatementGivesThem_data() {
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("statement") << false << 3;
+    QTest::newRow("table query, read whole") << true << 3;
+    QTest::newRow("table query, read by rowid") << true << 1500;
+}
+
+void TestQueryResults::valuesReadBackAsTheStatementGivesThem() {
+    QFETCH(bool, table);
+    QFETCH(int, rows);
+    sdtest::ProgramFolderFixture fx;
+    {
+        sd::Transaction tx(fx.db());
+        sd::Statement st(fx.db(),
+                         QStringLiteral("insert into dinggou (id, 客户编号, 客户名称, 电话, 价格, 地址) "
+                                        "values (?, ?, ?, ?, ?, ?)"));
+        for (int i = 1; i <= rows; ++i) {
+            st.reset();
+            st.bindAll(
+                {i, i % 3 == 0 ? QVariant() : QVariant(-i), QStringLiteral("欧阳%1").arg(i),
+                 i % 2 ? QStringLiteral("") : QStringLiteral("1391234%1").arg(i, 4, 10, QLatin1Char('0')),
+                 qlonglong(i) * -12345, QVariant()});
+            QVERIFY(st.exec());
+        }
+        QVERIFY(tx.commit());
+    }
+    const sd::TableQuery sales{QStringLiteral("dinggou"), {}, {}, QStringLiteral("id")};
+    const QString sql = table ? QStringLiteral("select * from dinggou order by id")
+                              : QStringLiteral("select d.*, 1.5 as 比例 from dinggou d order by id");
+    Query* q = table ? fx.dm()->ADOQuery10 /* editable */ : fx.dm()->ADOall;
+    QVERIFY(table ? q->openTable(sales) : q->open(sql, {}));
+    QCOMPARE(q->recordCount(), rows);
+    const int phone = q->columnIndex(QStringLiteral("电话"));
+    auto compareWithStatement = [&] {
+        sd::Statement st(fx.db(), sql);
+        QList<int> at; // the statement's column of each of the result's (a server adds its rowid)
+        for (const QString& name : q->columnNames()) {
+            at << -1;
+            for (int c = 0; c < st.columnCount(); ++c) {
+                if (st.columnName(c) == name)
+                    at.last() = c;
+            }
+            QVERIFY2(at.last() >= 0, qPrintable(name));
+        }
+        for (int r = 0; r < rows; ++r) {
+            QVERIFY(st.next());
+            for (int c = 0; c < q->columnCount(); ++c) {
+                const QVariant expected = st.value(at[c]);
+                const QVariant got = q->value(r, c);
+                QVERIFY2(got.typeId() == expected.typeId() && got == expected &&
+                             got.isNull() == expected.isNull(),
+                         qPrintable(QStringLiteral("row %1, %2: %3 for %4")
+                                        .arg(r)
+                                        .arg(q->columnNames()[c], got.toString(), expected.toString())));
+                QCOMPARE(q->rowValues(r)[c], got);
+            }
+        }
+    };
+    compareWithStatement();
+    QVERIFY(!q->value(0, phone).isNull());
+    QCOMPARE(q->value(0, phone).toString(), QString());
+    if (!table)
+        return;
+    // A row scrolled to late, then one edited and posted.
+    QCOMPARE(q->value(rows - 1, q->columnIndex(QStringLiteral("客户名称"))).toString(),
+             QStringLiteral("欧阳%1").arg(rows));
+    q->setCurrentRow(1);
+    q->setFieldValue(phone, QStringLiteral("电话０１２"));
+    q->setFieldValue(q->columnIndex(QStringLiteral("客户编号")), 7);
+    QVERIFY(q->post());
+    compareWithStatement();
 }
 
 // A table query is read by rowid (and can be edited); a statement is read whole, however plainly

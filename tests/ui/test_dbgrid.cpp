@@ -305,6 +305,69 @@ private slots:
         QTRY_VERIFY2(header->sectionSize(3) > needed, qPrintable(QString::number(header->sectionSize(3))));
     }
 
+    // Columns are measured from the stored values without making their texts: what is shown must
+    // still fit whole, and only texts that read as numbers widen a column.
+    void storedValuesWidenAsTheirShownText_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("widens");
+        QTest::newRow("amount rounding up a digit")
+            << QStringLiteral("价格") << QVariant(qlonglong(999999950)) << QStringLiteral("100000.00")
+            << true;
+        QTest::newRow("negative amount") << QStringLiteral("金额") << QVariant(qlonglong(-98765432100000))
+                                         << QStringLiteral("-9876543210.00") << true;
+        QTest::newRow("negative whole number")
+            << QStringLiteral("客户编号") << QVariant(qlonglong(-123456789012))
+            << QStringLiteral("-123456789012") << true;
+        QTest::newRow("phone") << QStringLiteral("电话") << QVariant(QStringLiteral("13912345678"))
+                               << QStringLiteral("13912345678") << true;
+        QTest::newRow("date") << QStringLiteral("日期") << QVariant(QStringLiteral("2025-03-01"))
+                              << QStringLiteral("2025-03-01") << true;
+        QTest::newRow("fullwidth digits")
+            << QStringLiteral("电话") << QVariant(QStringLiteral("１３９１２３４５６７８"))
+            << QStringLiteral("１３９１２３４５６７８") << true;
+        QTest::newRow("fraction") << QStringLiteral("数量") << QVariant(12345.678)
+                                  << QStringLiteral("12345.678") << true;
+        QTest::newRow("name") << QStringLiteral("客户名称") << QVariant(QStringLiteral("欧阳宝敏丰"))
+                              << QStringLiteral("欧阳宝敏丰") << false;
+        QTest::newRow("digits after a letter")
+            << QStringLiteral("型号") << QVariant(QStringLiteral("A1234567890"))
+            << QStringLiteral("A1234567890") << false;
+        QTest::newRow("digits then a character")
+            << QStringLiteral("地址") << QVariant(QStringLiteral("1234567890号"))
+            << QStringLiteral("1234567890号") << false;
+        QTest::newRow("flag") << QStringLiteral("发票") << QVariant(qlonglong(12345678))
+                              << QStringLiteral("是") << false;
+        QTest::newRow("empty") << QStringLiteral("电话") << QVariant(QString(u""_qs)) << QString() << false;
+    }
+
+    void storedValuesWidenAsTheirShownText() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, widens);
+        sdtest::ProgramFolderFixture fx;
+        DBGrid grid;
+        grid.setDataSource(fx.dm()->DataSource9);
+        grid.setAutoFitColWidths(false);
+        grid.setColumns({GridColumn(column, column, 20)});
+        grid.resize(400, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        // As narrow as the column gets (its title, the least width) when nothing widens it.
+        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select null as ") + column, {}));
+        const int narrowest = grid.view()->horizontalHeader()->sectionSize(0);
+        QVERIFY(fx.dm()->ADOQuery9->open(QStringLiteral("select ? as ") + column, {stored}));
+        QCOMPARE(grid.cellText(0, 0), shown);
+        const int width = grid.view()->horizontalHeader()->sectionSize(0);
+        if (widens)
+            QVERIFY2(width >= grid.view()->fontMetrics().horizontalAdvance(shown) + 10,
+                     qPrintable(QString::number(width)));
+        else
+            QCOMPARE(width, narrowest);
+    }
+
     void titleClicksSortInMemoryAndCtrlAddsColumns() {
         sdtest::ProgramFolderFixture fx;
         addPayment(fx, QStringLiteral("2026-03-02"), 2, QStringLiteral("乙"), 30000);
