@@ -53,6 +53,7 @@ void addCell(ExportTable& table, const Query& query, const QVariantList& values,
 class GridReader {
 public:
     explicit GridReader(const DBGrid& grid) : m_grid(grid), m_query(grid.query()) {
+        grid.ensureLaidOut();
         m_empty.name = grid.objectName();
         const QFont font = grid.view()->font();
         m_empty.fontFamily = font.family();

@@ -413,14 +413,13 @@ void DBGrid::setDataSource(QueryModel* source) {
     m_view->setModel(m_model);
     m_connections << connect(q, &Query::wasReset, this, [this] {
         m_sortKeys.clear();
-        measureColumns();
         recomputeFooters();
-        fitColumns();
+        layOutColumns();
         syncFromQuery(query()->currentRow());
     });
-    m_connections << connect(q, &Query::rowRemoved, this, [this] { recomputeFooters(); });
-    m_connections << connect(q, &Query::rowInserted, this, [this] { recomputeFooters(); });
-    m_connections << connect(q, &Query::rowChanged, this, [this] { recomputeFooters(); });
+    m_connections << connect(q, &Query::rowRemoved, this, [this] { footersChanged(); });
+    m_connections << connect(q, &Query::rowInserted, this, [this] { footersChanged(); });
+    m_connections << connect(q, &Query::rowChanged, this, [this] { footersChanged(); });
     m_connections << connect(q, &Query::currentChanged, this, [this](int row) { syncFromQuery(row); });
     m_connections << connect(q, &Query::postFailed, this,
                              [this](const QString& error) { Dialogs::standardError(this, error); });
@@ -430,9 +429,8 @@ void DBGrid::setDataSource(QueryModel* source) {
                     return;
                 query()->setCurrentRow(current.row());
             });
-    measureColumns();
     recomputeFooters();
-    fitColumns();
+    layOutColumns();
     syncFromQuery(q->currentRow());
 }
 
@@ -445,9 +443,44 @@ void DBGrid::setColumns(const QList<GridColumn>& columns) {
     }
     bool footer = hasFooter();
     m_footer->setVisible(footer);
-    measureColumns();
     recomputeFooters();
+    layOutColumns();
+}
+
+void DBGrid::layOutColumns() {
+    // A query can stand behind grids of several windows (the customer pick lists): its rows are
+    // measured for the grids that are seen, and for the others when they are shown.
+    if (!isVisible()) {
+        m_layoutPending = true;
+        return;
+    }
+    layOutNow();
+}
+
+void DBGrid::layOutNow() {
+    m_layoutPending = false;
+    measureColumns();
+    widenForFooters();
     fitColumns();
+}
+
+void DBGrid::ensureLaidOut() const {
+    if (m_layoutPending)
+        const_cast<DBGrid*>(this)->layOutNow();
+}
+
+void DBGrid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_layoutPending)
+        layOutNow();
+    if (m_syncPending && query())
+        syncFromQuery(query()->currentRow());
+}
+
+void DBGrid::footersChanged() {
+    recomputeFooters();
+    if (!m_layoutPending && widenForFooters())
+        fitColumns();
 }
 
 void DBGrid::setReadOnly(bool readOnly) {
@@ -565,6 +598,9 @@ void DBGrid::recomputeFooters() {
         }
     }
     m_footer->update();
+}
+
+bool DBGrid::widenForFooters() {
     // A total wider than its column widens it.
     bool wider = false;
     for (int i = 0; i < m_footerTexts.size() && i < m_minWidths.size(); ++i) {
@@ -579,8 +615,7 @@ void DBGrid::recomputeFooters() {
             wider = true;
         }
     }
-    if (wider)
-        fitColumns();
+    return wider;
 }
 
 void DBGrid::checkNumberFont() const {
@@ -761,6 +796,12 @@ void DBGrid::resizeEvent(QResizeEvent* event) {
 void DBGrid::syncFromQuery(int row) {
     if (!m_model)
         return;
+    // A grid not shown takes up the query's current row when it is shown.
+    if (!isVisible()) {
+        m_syncPending = true;
+        return;
+    }
+    m_syncPending = false;
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         int column = std::max(0, m_view->currentIndex().column());

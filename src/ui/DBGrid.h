@@ -61,6 +61,9 @@ public:
     void setHint(const QString& hint);
 
     QTableView* view() const { return m_view; }
+    // Columns are measured and fitted when the grid is shown; this does it now for a grid not
+    // shown yet whose widths are wanted (an export or printout).
+    void ensureLaidOut() const;
 
     // What the grid shows, for export and printing: visible columns in display order.
     QList<int> visibleColumns() const;
@@ -88,6 +91,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void fitColumns();
@@ -104,6 +108,11 @@ private:
     int storedCellWidth(const Query& query, int row, int column, const Cell& cell) const;
     void syncFromQuery(int row);
     void recomputeFooters();
+    // Widens columns whose count or sum needs it; true when one was.
+    bool widenForFooters();
+    void footersChanged();
+    void layOutColumns();
+    void layOutNow();
     void openFindDialog();
     void updateSortMarkers();
 
@@ -116,6 +125,8 @@ private:
     QStringList m_footerTexts;
     QList<std::optional<Money>> m_footerNumbers;
     QList<int> m_minWidths;
+    bool m_layoutPending = false; // rows changed while the grid was not shown
+    bool m_syncPending = false;   // the current row, likewise
     // Widths of numbers already measured in m_numberFont, by their text with every digit made '0'
     // when the font's digits share one width, else by the text itself.
     mutable QHash<QString, int> m_numberWidths;

@@ -319,6 +319,7 @@ private slots:
         // Every row was read, the last is current and the query stands at its end.
         QCOMPARE(q->currentRow(), 2);
         QVERIFY(q->eof());
+        grid->show(); // a grid takes up the query's current row when it is seen
         QCOMPARE(grid->view()->currentIndex().row(), 2);
         QCOMPARE(sdtest::messages().size(), 1);
 

@@ -305,6 +305,38 @@ private slots:
         QTRY_VERIFY2(header->sectionSize(3) > needed, qPrintable(QString::number(header->sectionSize(3))));
     }
 
+    // A grid not shown while its query changes (another window's list over the same query) is
+    // measured and takes up the current row when it is shown.
+    void aGridNotShownCatchesUpWhenShown() {
+        sdtest::ProgramFolderFixture fx;
+        addPayment(fx, QStringLiteral("2025-03-01"), 1, QStringLiteral("甲"), 10000);
+        addPayment(fx, QStringLiteral("2025-03-02"), 2, QStringLiteral("乙"), -9876543210000LL);
+        addPayment(fx, QStringLiteral("2025-03-03"), 3, QStringLiteral("丙"), 20000);
+        QList<GridColumn> columns = paymentColumns();
+        columns[3].footer = GridColumn::Footer::None;
+        DBGrid seen;
+        DBGrid later;
+        for (DBGrid* grid : {&seen, &later}) {
+            grid->setDataSource(fx.dm()->DataSource9);
+            grid->setColumns(columns);
+            grid->resize(300, 200);
+        }
+        seen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&seen));
+        Query* q = fx.dm()->ADOQuery9;
+        QVERIFY(q->openTable({QStringLiteral("收款记录"), {}, {}, QStringLiteral("客户编号")}));
+        q->setCurrentRow(1);
+        QCOMPARE(seen.view()->currentIndex().row(), 1);
+
+        later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QCOMPARE(later.view()->currentIndex().row(), 1);
+        const int needed = later.view()->fontMetrics().horizontalAdvance(QStringLiteral("-987654321.00"));
+        QCOMPARE(later.view()->horizontalHeader()->sectionSize(3),
+                 seen.view()->horizontalHeader()->sectionSize(3));
+        QVERIFY(later.view()->horizontalHeader()->sectionSize(3) > needed);
+    }
+
     // Columns are measured from the stored values without making their texts: what is shown must
     // still fit whole, and only texts that read as numbers widen a column.
     void storedValuesWidenAsTheirShownText_data() {
