@@ -21,8 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QThreadPool>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace sd {
 
@@ -52,9 +52,14 @@ void ArrearsListModel::setEntries(std::vector<ArrearsEntry> entries) {
     m_ticked.assign(m_entries.size(), 0);
     endResetModel();
     // Freeing the texts of every entry of a long list takes milliseconds the window need not wait
-    // for; the texts are shared with nothing that changes them.
-    if (entries.size() >= 1024)
-        QThreadPool::globalInstance()->start([old = std::move(entries)]() mutable { old.clear(); });
+    // for: they are freed once the click is answered. (Not on another thread: freeing memory the
+    // window's thread allocated contends with that thread's own allocations, and made the next
+    // statement up to ten times slower.)
+    if (entries.size() >= 1024) {
+        auto old = std::make_shared<std::vector<ArrearsEntry>>(std::move(entries));
+        QMetaObject::invokeMethod(
+            this, [old] { old->clear(); }, Qt::QueuedConnection);
+    }
 }
 
 void ArrearsListModel::clear() {
