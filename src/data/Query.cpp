@@ -672,6 +672,8 @@ QVariant Query::value(int row, int column) const {
 }
 
 void Query::setColumns(const QStringList& columns) {
+    if (columns == m_columns && m_kinds.size() == static_cast<size_t>(columns.size()))
+        return; // the same statement again
     m_columns = columns;
     // Asked for every cell shown: worked out once per result.
     m_kinds.clear();
@@ -694,6 +696,28 @@ bool Query::isBoolean(int column) const {
 }
 
 QString Query::displayText(int row, int column) const {
+    // Straight from the stored value for the common kinds; displayTextOf decides the rest.
+    Cell cell;
+    if (storedCell(row, column, &cell)) {
+        const ColumnKind kind = m_kinds[static_cast<size_t>(column)];
+        switch (cell.kind) {
+        case Cell::Kind::Null:
+            return {};
+        case Cell::Kind::Text:
+            if (kind == ColumnKind::Plain)
+                return QString::fromUtf8(cell.data, cell.size);
+            break;
+        case Cell::Kind::Integer:
+            if (kind == ColumnKind::Money)
+                return Money::fromUnits(cell.integer).toString(2);
+            if (kind == ColumnKind::Boolean)
+                return cell.integer != 0 ? QStringLiteral("是") : QStringLiteral("否");
+            return QString::number(cell.integer);
+        case Cell::Kind::Real:
+        case Cell::Kind::Blob:
+            break;
+        }
+    }
     return displayTextOf(column, value(row, column));
 }
 

@@ -375,6 +375,8 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_footer);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
+    m_view->horizontalHeader()->viewport()->installEventFilter(this);
+    m_view->verticalHeader()->viewport()->installEventFilter(this);
 
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         sortByColumn(section, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
@@ -911,6 +913,11 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         fitColumns();
+    // A title bar being shown would lay the whole view out again (its sections keep their fixed
+    // sizes): the view lays itself out when it is shown after a change, and on every resize.
+    if (event->type() == QEvent::Show && (watched == m_view->horizontalHeader()->viewport() ||
+                                          watched == m_view->verticalHeader()->viewport()))
+        return true;
     // The view reports double-clicks on cells only; below the rows, or in an empty grid, the
     // grid was double-clicked all the same.
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick && m_readOnly) {
