@@ -130,7 +130,8 @@ void Harness::measure(const Case& c) {
         return;
     std::fprintf(stderr, "  %s\n", qPrintable(c.name));
     const int runs = c.runs > 0 ? c.runs : m_runs;
-    const int total = runs + (c.warmUp ? 1 : 0);
+    const int first = c.warmUp ? 1 : 0; // the first run counted
+    int total = first + runs;
     std::vector<double> ours, paint, raw;
     Row row;
     row.name = c.name;
@@ -195,7 +196,11 @@ void Harness::measure(const Case& c) {
             c.cleanup();
         if (i == 0)
             row.cold = std::isnan(p) ? o : o + p;
-        if (i >= total - runs) {
+        // Under a millisecond a busy machine's scheduling moves a run's time by a good part of
+        // itself: such a case's medians are taken over kShortCaseFactor times the runs.
+        if (i == first && total == first + runs && !std::isnan(o) && o < 1.0)
+            total = first + runs * kShortCaseFactor;
+        if (i >= first) {
             ours.push_back(o);
             if (!std::isnan(p))
                 paint.push_back(p);

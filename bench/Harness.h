@@ -25,6 +25,8 @@ enum class Target {
 };
 
 inline constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+// How many times the runs a case gets whose first counted run took under a millisecond.
+inline constexpr int kShortCaseFactor = 5;
 
 struct Row {
     QString name;

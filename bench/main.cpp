@@ -479,12 +479,14 @@ int main(int argc, char* argv[]) {
 
     QString report =
         QStringLiteral("- Machine: %1\n- Software: Qt %2, SQLCipher on SQLite %3\n- Shop: %4\n"
-                       "- Each figure is the median of %5 runs after one warm-up run (exports: 3; "
-                       "backup and restore: 3, compaction: 1, no warm-up); \"Cold\" is the wall time of "
+                       "- Each figure is the median of %5 runs after one warm-up run (%6 when the first of "
+                       "them took under 1 ms; exports: 3; backup and restore: 3, compaction: 1, no "
+                       "warm-up); \"Cold\" is the wall time of "
                        "each case's first run, begun with empty page caches\n\n")
             .arg(machineText(), QString::fromLatin1(qVersion()), QString::fromLatin1(sqlite3_libversion()),
                  shop)
-            .arg(runs) +
+            .arg(runs)
+            .arg(runs * kShortCaseFactor) +
         harness.table() +
         (harness.allMet() ? QStringLiteral("\nEvery target met.\n")
                           : QStringLiteral("\nSome targets not met.\n"));
