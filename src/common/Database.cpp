@@ -549,10 +549,14 @@ QString Statement::columnName(int column) const {
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, column)) : QString();
 }
 
+bool Statement::serverValueAt(int column) const {
+    return m_result && m_row >= 0 && m_row < PQntuples(m_result) && column >= 0 &&
+           column < PQnfields(m_result) && !PQgetisnull(m_result, m_row, column);
+}
+
 QVariant Statement::value(int column) const {
     if (m_server) {
-        if (!m_result || m_row < 0 || m_row >= PQntuples(m_result) || column < 0 ||
-            column >= PQnfields(m_result) || PQgetisnull(m_result, m_row, column))
+        if (!serverValueAt(column))
             return {};
         const char* text = PQgetvalue(m_result, m_row, column);
         const int length = PQgetlength(m_result, m_row, column);
@@ -620,8 +624,7 @@ QVariant Statement::value(int column) const {
 Cell Statement::cell(int column) const {
     Cell cell;
     if (m_server) {
-        if (!m_result || m_row < 0 || m_row >= PQntuples(m_result) || column < 0 ||
-            column >= PQnfields(m_result) || PQgetisnull(m_result, m_row, column))
+        if (!serverValueAt(column))
             return cell;
         const char* text = PQgetvalue(m_result, m_row, column);
         const int length = PQgetlength(m_result, m_row, column);

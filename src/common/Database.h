@@ -151,6 +151,8 @@ public:
 
 private:
     bool runOnServer();
+    // The current server row holds a value (not null) in the column.
+    bool serverValueAt(int column) const;
     const pg_result* shape() const;
 
     sqlite3* m_db = nullptr;
