@@ -554,43 +554,25 @@ bool Statement::serverValueAt(int column) const {
            column < PQnfields(m_result) && !PQgetisnull(m_result, m_row, column);
 }
 
-QVariant Statement::value(int column) const {
-    if (m_server) {
-        if (!serverValueAt(column))
-            return {};
-        const char* text = PQgetvalue(m_result, m_row, column);
-        const int length = PQgetlength(m_result, m_row, column);
-        switch (PQftype(m_result, column)) {
-        case kInt2:
-        case kInt4:
-        case kInt8:
-        case kOid:
-            return QVariant(static_cast<qlonglong>(QByteArray(text, length).toLongLong()));
-        case kBool:
-            return QVariant(static_cast<qlonglong>(text[0] == 't' ? 1 : 0));
-        case kNumeric: {
-            // Sums of BIGINT columns come back as numeric: whole numbers stay integers.
-            const QByteArray digits(text, length);
-            bool whole = false;
-            const qlonglong n = digits.toLongLong(&whole);
-            if (whole)
-                return QVariant(n);
-            return QVariant(digits.toDouble());
-        }
-        case kFloat4:
-        case kFloat8:
-            return QVariant(QByteArray(text, length).toDouble());
-        case kBytea: {
-            size_t size = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
-            QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
-            PQfreemem(bytes);
-            return QVariant(data);
-        }
-        default:
-            return QVariant(QString::fromUtf8(text, length));
-        }
+QVariant Cell::toVariant() const {
+    switch (kind) {
+    case Kind::Integer:
+        return QVariant(static_cast<qlonglong>(integer));
+    case Kind::Real:
+        return QVariant(real);
+    case Kind::Text:
+        return QVariant(QString::fromUtf8(data, size));
+    case Kind::Blob:
+        return QVariant(QByteArray(data, size));
+    case Kind::Null:
+        break;
     }
+    return {};
+}
+
+QVariant Statement::value(int column) const {
+    if (m_server)
+        return cell(column).toVariant();
     if (!m_stmt)
         return {};
     switch (sqlite3_column_type(m_stmt, column)) {
@@ -633,27 +615,38 @@ Cell Statement::cell(int column) const {
         case kInt4:
         case kInt8:
         case kOid:
+            cell.kind = Cell::Kind::Integer;
+            cell.integer = QByteArray(text, length).toLongLong();
+            return cell;
         case kBool:
-        case kNumeric:
-        case kFloat4:
-        case kFloat8: {
-            // Numbers as value() reads them.
-            const QVariant v = value(column);
-            if (v.typeId() == QMetaType::Double) {
-                cell.kind = Cell::Kind::Real;
-                cell.real = v.toDouble();
-            } else {
-                cell.kind = Cell::Kind::Integer;
-                cell.integer = v.toLongLong();
-            }
+            cell.kind = Cell::Kind::Integer;
+            cell.integer = text[0] == 't' ? 1 : 0;
+            return cell;
+        case kNumeric: {
+            // Sums of BIGINT columns come back as numeric: whole numbers stay integers.
+            const QByteArray digits(text, length);
+            bool whole = false;
+            cell.integer = digits.toLongLong(&whole);
+            cell.kind = whole ? Cell::Kind::Integer : Cell::Kind::Real;
+            if (!whole)
+                cell.real = digits.toDouble();
             return cell;
         }
-        case kBytea:
-            m_cellBytes = value(column).toByteArray();
+        case kFloat4:
+        case kFloat8:
+            cell.kind = Cell::Kind::Real;
+            cell.real = QByteArray(text, length).toDouble();
+            return cell;
+        case kBytea: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            m_cellBytes = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+            PQfreemem(bytes);
             cell.kind = Cell::Kind::Blob;
             cell.data = m_cellBytes.constData();
             cell.size = m_cellBytes.size();
             return cell;
+        }
         default:
             cell.kind = Cell::Kind::Text;
             cell.data = text;

@@ -44,6 +44,9 @@ struct Cell {
     double real = 0;
     const char* data = nullptr;
     qsizetype size = 0;
+
+    // The value as Statement::value gives it (null: an invalid QVariant).
+    QVariant toVariant() const;
 };
 
 // The application name of the program's server connections (pg_stat_activity).
@@ -145,8 +148,8 @@ public:
     // and that number.
     bool isInteger(int column) const;
     qint64 integer(int column) const;
-    // The value as the database holds it, for keeping rows without a QVariant each; value() is the
-    // same value made into a QVariant.
+    // The value as the database holds it, for keeping rows without a QVariant each; value() is
+    // this made into a QVariant.
     Cell cell(int column) const;
 
 private:

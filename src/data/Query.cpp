@@ -136,35 +136,24 @@ struct Totals {
         if (!overflow[i] && !addExact(sums[i], v))
             overflow[i] = 1;
     }
+    // One value: a whole number is added as it is, anything else as addExact reads it.
+    void addCell(size_t k, const Cell& cell) {
+        if (overflow[k] || cell.kind == Cell::Kind::Null)
+            return;
+        if (cell.kind != Cell::Kind::Integer)
+            add(k, cell.toVariant());
+        else if (__builtin_add_overflow(sums[k], cell.integer, &sums[k]))
+            overflow[k] = 1;
+    }
     void addStored(const RowStore& rows, int row) {
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const size_t k = static_cast<size_t>(i);
-            const Cell cell = rows.cell(row, columns[i]);
-            if (overflow[k] || cell.kind == Cell::Kind::Null)
-                continue;
-            if (cell.kind == Cell::Kind::Integer) {
-                if (__builtin_add_overflow(sums[k], cell.integer, &sums[k]))
-                    overflow[k] = 1;
-            } else {
-                add(k, rows.value(row, columns[i]));
-            }
-        }
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            addCell(static_cast<size_t>(i), rows.cell(row, columns[i]));
     }
     // The current row of a statement that holds the rowid first, then either every column of the
     // result or (`packed`) the summed columns alone.
     void addFrom(const Statement& st, bool packed) {
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            const int at = 1 + (packed ? static_cast<int>(i) : columns[i]);
-            const size_t k = static_cast<size_t>(i);
-            if (overflow[k])
-                continue;
-            if (st.isInteger(at)) {
-                if (__builtin_add_overflow(sums[k], st.integer(at), &sums[k]))
-                    overflow[k] = 1;
-            } else {
-                add(k, st.value(at));
-            }
-        }
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            addCell(static_cast<size_t>(i), st.cell(1 + (packed ? static_cast<int>(i) : columns[i])));
     }
     std::optional<qint64> result(qsizetype i) const {
         const size_t k = static_cast<size_t>(i);

@@ -107,20 +107,7 @@ Cell RowStore::cell(int row, int column) const {
 }
 
 QVariant RowStore::value(int row, int column) const {
-    const Cell c = cell(row, column);
-    switch (c.kind) {
-    case Cell::Kind::Integer:
-        return QVariant(static_cast<qlonglong>(c.integer));
-    case Cell::Kind::Real:
-        return QVariant(c.real);
-    case Cell::Kind::Text:
-        return QVariant(QString::fromUtf8(c.data, c.size));
-    case Cell::Kind::Blob:
-        return QVariant(QByteArray(c.data, c.size));
-    case Cell::Kind::Null:
-        break;
-    }
-    return {};
+    return cell(row, column).toVariant();
 }
 
 void RowStore::readRow(int row, QVariantList* out) const {
