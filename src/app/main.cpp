@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/TMAIN.h"
 #include "common/ApplicationIcon.h"
+#include "common/EventLoop.h"
 #include "common/ProgramFolder.h"
 #include "common/QtTranslation.h"
 #include "data/DM1.h"
@@ -10,6 +11,7 @@
 #include <QLocale>
 
 int main(int argc, char* argv[]) {
+    sd::useQtEventLoop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
     // Dates, times and the standard dialogs speak the shop's language whatever the system's is.

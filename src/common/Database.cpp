@@ -693,6 +693,18 @@ qint64 Statement::integer(int column) const {
     return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0;
 }
 
+ReadSnapshot::ReadSnapshot(Database& db) {
+    if (db.isOpen() && !db.isServer() && !db.inTransaction() && db.exec(QStringLiteral("BEGIN")))
+        m_db = &db;
+}
+
+ReadSnapshot::~ReadSnapshot() {
+    // Ending a transaction that wrote nothing only lets the file go; should it fail, the rollback
+    // does the same.
+    if (m_db && m_db->inTransaction() && !m_db->exec(QStringLiteral("COMMIT")))
+        m_db->exec(QStringLiteral("ROLLBACK"));
+}
+
 Transaction::Transaction(Database& db) : m_db(db) {
     m_active = db.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, &m_error);
     // A server's BEGIN keeps no other writer out: without the lock two workstations could both

@@ -182,6 +182,21 @@ private:
     mutable QByteArray m_cellBytes; // a server's blob, unescaped for cell()
 };
 
+// One read transaction on a file for the statements made while it lives: they see one state of
+// the file and take its lock once (each statement on its own locks, checks and unlocks the file:
+// a dozen system calls). Does nothing on a server or inside another transaction. Keep it short:
+// no write transaction can begin while it lives.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Database& db);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    Database* m_db = nullptr; // while this snapshot's transaction is open
+};
+
 // A write transaction: rolls back on destruction unless committed. Transactions are never nested.
 // Writers follow one another: on a file BEGIN IMMEDIATE waits for the write lock, on a server the
 // transaction waits for the one write lock of dialect::writeLockSql() (no time limit).

@@ -1,6 +1,7 @@
 #include "data/CustomerSearch.h"
 
 #include "common/CustomerSearchIndex.h"
+#include "common/Database.h"
 #include "data/Query.h"
 
 #include <QStringList>
@@ -28,6 +29,8 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
             *error = QStringLiteral("无效的查找列：") + column;
         return false;
     }
+    // The index's check and the search share one read of the file.
+    const ReadSnapshot snapshot(query->database());
     TableQuery customers = allCustomers();
     customers.where = column + QStringLiteral(" like '%' || ? || '%'");
     customers.params = {text};

@@ -298,6 +298,30 @@ private slots:
         QVERIFY(!fx.db().inTransaction());
     }
 
+    void readSnapshotEndsWithItselfAndLeavesAWriteTransactionAlone() {
+        sdtest::ProgramFolderFixture fx;
+        const QString count = QStringLiteral("select count(*) from 维修项目");
+        {
+            const ReadSnapshot snapshot(fx.db());
+            QVERIFY(fx.db().inTransaction());
+            QCOMPARE(fx.scalar(count).toLongLong(), 6LL);
+        }
+        // The file is let go: a writer can begin.
+        QVERIFY(!fx.db().inTransaction());
+        {
+            Transaction tx(fx.db());
+            QVERIFY(tx.isActive());
+            fx.exec(QStringLiteral("insert into 维修项目 (维修项目) values (?)"), {QStringLiteral("电源")});
+            {
+                const ReadSnapshot inner(fx.db());
+                QCOMPARE(fx.scalar(count).toLongLong(), 7LL);
+            }
+            // Neither committed nor ended by the snapshot inside it.
+            QVERIFY(fx.db().inTransaction());
+        }
+        QCOMPARE(fx.scalar(count).toLongLong(), 6LL);
+    }
+
     void statementsRefuseSecondStatementsAndBindValues() {
         sdtest::ProgramFolderFixture fx;
         Statement two(fx.db(), QStringLiteral("select 1; delete from 操作员"));
