@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -320,6 +321,18 @@ private slots:
             QVERIFY(fx.db().inTransaction());
         }
         QCOMPARE(fx.scalar(count).toLongLong(), 6LL);
+    }
+
+    void decryptedPagesComeFromTheReservedRegion() {
+        sdtest::ProgramFolderFixture fx;
+        QVERIFY(fx.scalar(QStringLiteral("select count(*) from 维修项目")).isValid());
+        int used = 0;
+        int highest = 0;
+        QCOMPARE(sqlite3_status(SQLITE_STATUS_PAGECACHE_USED, &used, &highest, 0), SQLITE_OK);
+        QVERIFY2(used > 0, "the connection's pages came from the heap");
+        int overflow = 0;
+        QCOMPARE(sqlite3_status(SQLITE_STATUS_PAGECACHE_OVERFLOW, &overflow, &highest, 0), SQLITE_OK);
+        QCOMPARE(overflow, 0);
     }
 
     void statementsRefuseSecondStatementsAndBindValues() {
