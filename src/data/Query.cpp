@@ -184,6 +184,16 @@ bool fitsExactly(const Database& db, const QVariant& sum) {
     return !db.isServer() || sum.typeId() != QMetaType::Double;
 }
 
+// The most rows a result from `table` can hold: its highest rowid (rowids of the shop's tables are
+// positive and unique), at least `atLeast`, at most 32 M.
+size_t rowidBound(Database& db, const QString& table, size_t atLeast) {
+    constexpr qint64 kMost = qint64(1) << 25;
+    const qint64 highest =
+        db.scalar(QStringLiteral("select max(rowid) from ") + quotedName(table)).toLongLong();
+    return static_cast<size_t>(
+        std::clamp(highest, static_cast<qint64>(atLeast), std::max(kMost, qint64(atLeast))));
+}
+
 // Gathers the rowids and sums of `sql` (rowid, then the summed columns) inside SQLite, in the
 // statement's order: an ordered inner statement is not flattened into the aggregate, so it feeds
 // the aggregate in its order. False (the caller steps the statement itself) when a summed value is
@@ -404,9 +414,13 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
         // On a server the rowids alone: the sums are one aggregate there when a footer wants them.
         RowidScan scan;
         std::vector<qint64> listed;
-        if (!server && (withSums || servedByIndexAlone(m_db, idSql)) &&
-            scanInside(m_db, withSums ? narrowSql : idSql, table.params,
-                       withSums ? static_cast<int>(totals.columns.size()) : 0, &scan)) {
+        const bool inside = !server && (withSums || servedByIndexAlone(m_db, idSql));
+        // Room for every rowid at once: a list grown by doubling moved a million rowids again at
+        // each step and faulted in fresh memory for each copy.
+        if (inside)
+            scan.ids.reserve(rowidBound(m_db, table.table, ids.size()));
+        if (inside && scanInside(m_db, withSums ? narrowSql : idSql, table.params,
+                                 withSums ? static_cast<int>(totals.columns.size()) : 0, &scan)) {
             ids = std::move(scan.ids);
             totals.sums = std::move(scan.sums);
             totals.overflow = std::move(scan.overflow);
