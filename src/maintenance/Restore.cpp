@@ -69,10 +69,12 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
         !tx.commit(error))
         return false;
     // Fresh statistics at once: until the server's own analysis comes round, its plans for the new
-    // rows are guesses (sorting a million rows where an index gives their order).
+    // rows are guesses (sorting a million rows where an index gives their order). The vacuum also
+    // marks the new rows' pages as seen by everyone, so an index holding every column a list reads
+    // answers it alone instead of visiting each row's page, and it frees the rows deleted above.
     for (const QString& table : tables) {
         QString why;
-        if (!server.execScript(QStringLiteral("ANALYZE \"%1\"").arg(table), &why))
+        if (!server.execScript(QStringLiteral("VACUUM (ANALYZE) \"%1\"").arg(table), &why))
             logFailure(QStringLiteral("更新统计信息"), why);
     }
     return true;

@@ -114,6 +114,14 @@ private slots:
         fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(9,'后来的')"));
         QVERIFY2(restoreDatabaseFile(*fx.dm(), bak, &error), qPrintable(error));
         QCOMPARE(withoutRestoreRow(contents(fx.db())), original);
+        if (fx.db().isServer()) {
+            // The restored tables are vacuumed and analysed at once, not when the server comes round.
+            QCOMPARE(fx.scalar(QStringLiteral("select count(*) from pg_stat_user_tables where relname = "
+                                              "'客户信息' and last_vacuum is not null and last_analyze "
+                                              "is not null"))
+                         .toLongLong(),
+                     1LL);
+        }
         fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(10,'新客户')"));
         QCOMPARE(fx.scalar(QStringLiteral("select rowid from 客户信息 where 客户编号=10")).toLongLong(),
                  original.value(QStringLiteral("客户信息")).last().value(0).toLongLong() + 1);
