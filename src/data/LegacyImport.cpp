@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
+#include "common/IsolatedChild.h"
 #include "common/Progress.h"
 #include "common/ShopSchema.h"
 #include "data/Money.h"
@@ -26,11 +27,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <optional>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -492,60 +491,29 @@ void streamLegacyTables(const QByteArray& path, const QStringList& tables, int f
     out.flush();
 }
 
-// Forks the reader and collects its stream. False when the child crashed, hung or failed.
+const QString kJetReaderJob = QStringLiteral("jet-reader");
+
+// Runs the reader in a child process and collects its stream. False when the child crashed, hung
+// or failed.
 bool runReader(const QString& jetPath, const QStringList& tables, QByteArray* stream) {
-    const QByteArray nativePath = QFile::encodeName(jetPath);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        // libmdb reports problems on stdout/stderr; the parent gives its own message.
-        int devnull = ::open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            ::dup2(devnull, STDOUT_FILENO);
-            ::dup2(devnull, STDERR_FILENO);
-        }
-        streamLegacyTables(nativePath, tables, fds[1]);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    bool hung = false;
-    char buffer[1 << 16];
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        int ready = ::poll(&p, 1, kReaderIdleTimeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            hung = true;
-            ::kill(pid, SIGKILL);
-            break;
-        }
-        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        stream->append(buffer, n);
-        ProgressPump::tick();
-    }
-    ::close(fds[0]);
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (hung)
-        return false;
-    // Without the child's status (SIGCHLD ignored) the stream's end record decides alone.
-    return waited < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        registerChildJob(kJetReaderJob, [](const QStringList& args, int fd) {
+            streamLegacyTables(QFile::encodeName(args.value(0)), args.mid(1), fd);
+            return 0;
+        });
+    });
+    ChildLimits limits;
+    limits.idleLimitMs = kReaderIdleTimeoutMs;
+    limits.timeLimitMs = std::numeric_limits<int>::max();
+    const ChildResult result = runChildJob(
+        kJetReaderJob, QStringList{jetPath} + tables,
+        [stream](const char* data, qsizetype size) {
+            stream->append(data, size);
+            return true;
+        },
+        limits);
+    return result.finished();
 }
 
 class StreamReader {

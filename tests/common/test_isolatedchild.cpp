@@ -1,0 +1,124 @@
+#include "common/IsolatedChild.h"
+
+#include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+using namespace sd;
+
+namespace {
+void writeText(int fd, const QByteArray& text) {
+    qsizetype done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+} // namespace
+
+class TestIsolatedChild : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        registerChildJob(QStringLiteral("echo"), [](const QStringList& args, int fd) {
+            writeText(fd, args.join(QLatin1Char('|')).toUtf8());
+            return 0;
+        });
+        registerChildJob(QStringLiteral("refuse"), [](const QStringList&, int) { return 7; });
+        registerChildJob(QStringLiteral("crash"), [](const QStringList&, int) {
+            std::raise(SIGSEGV);
+            return 0;
+        });
+        registerChildJob(QStringLiteral("spin"), [](const QStringList& args, int fd) {
+            // Keeps making progress, so only the whole-run limit can end it.
+            for (;;) {
+                if (args.value(0) == QStringLiteral("talk"))
+                    writeText(fd, "x");
+                ::usleep(20000);
+            }
+            return 0;
+        });
+        registerChildJob(QStringLiteral("eat"), [](const QStringList&, int fd) {
+            std::vector<std::vector<char>> held;
+            for (int i = 0; i < 4096; ++i) {
+                held.emplace_back(1 << 20, char(i));
+                std::memset(held.back().data(), i, held.back().size());
+            }
+            writeText(fd, "survived");
+            return 0;
+        });
+        registerChildJob(QStringLiteral("flood"), [](const QStringList&, int fd) {
+            const QByteArray block(1 << 16, 'y');
+            for (int i = 0; i < 1024; ++i)
+                writeText(fd, block);
+            return 0;
+        });
+    }
+
+    void outcomes_data() {
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QByteArray>("output");
+        QTest::newRow("finished") << QByteArray("echo")
+                                  << QStringList{QStringLiteral("客户"), QStringLiteral("a b")}
+                                  << int(ChildOutcome::Finished) << QStringLiteral("客户|a b").toUtf8();
+        QTest::newRow("refused") << QByteArray("refuse") << QStringList{} << int(ChildOutcome::Failed)
+                                 << QByteArray();
+        QTest::newRow("crash") << QByteArray("crash") << QStringList{} << int(ChildOutcome::Crashed)
+                               << QByteArray();
+        QTest::newRow("quiet loop") << QByteArray("spin") << QStringList{} << int(ChildOutcome::Idle)
+                                    << QByteArray();
+        QTest::newRow("busy loop") << QByteArray("spin") << QStringList{QStringLiteral("talk")}
+                                   << int(ChildOutcome::TimedOut) << QByteArray();
+        QTest::newRow("memory") << QByteArray("eat") << QStringList{} << int(ChildOutcome::MemoryLimit)
+                                << QByteArray();
+        QTest::newRow("output") << QByteArray("flood") << QStringList{} << int(ChildOutcome::OutputLimit)
+                                << QByteArray();
+        QTest::newRow("unknown job") << QByteArray("none") << QStringList{} << int(ChildOutcome::NotStarted)
+                                     << QByteArray();
+    }
+
+    void outcomes() {
+        QFETCH(QByteArray, job);
+        QFETCH(QStringList, args);
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, output);
+        ChildLimits limits;
+        limits.timeLimitMs = 1500;
+        limits.idleLimitMs = 500;
+        limits.memoryLimitBytes = qint64(256) << 20;
+        limits.outputLimitBytes = qint64(1) << 20;
+        QByteArray got;
+        const ChildResult result = runChildJob(
+            QString::fromLatin1(job), args,
+            [&got](const char* data, qsizetype size) {
+                got.append(data, size);
+                return true;
+            },
+            limits);
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.finished(), outcome == int(ChildOutcome::Finished));
+        if (outcome == int(ChildOutcome::Finished))
+            QCOMPARE(got, output);
+        else
+            QVERIFY(!result.cause().isEmpty());
+    }
+
+    void consumerStops() {
+        int chunks = 0;
+        const ChildResult result = runChildJob(QStringLiteral("flood"), {},
+                                               [&chunks](const char*, qsizetype) { return ++chunks < 2; });
+        QCOMPARE(result.outcome, ChildOutcome::Stopped);
+        QCOMPARE(chunks, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIsolatedChild)
+#include "test_isolatedchild.moc"
