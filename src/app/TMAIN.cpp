@@ -239,7 +239,7 @@ bool TMAIN::FormCreate() {
     {
         // Converting a shop's old file takes a while; a file in our format opens at once.
         std::unique_ptr<BusyDialog> busy;
-        if (!usesDatabaseServer() && isJet4File(databasePath()))
+        if (databaseKind() == DatabaseKind::File && isJet4File(databasePath()))
             busy = std::make_unique<BusyDialog>(nullptr, QStringLiteral("正在转换旧的数据库，请稍候……"));
         connected = DM1->connectDatabase(&error);
     }

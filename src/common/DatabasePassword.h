@@ -3,6 +3,7 @@
 #include "common/Database.h"
 
 #include <QString>
+#include <optional>
 
 namespace sd {
 
@@ -24,8 +25,11 @@ inline const QString kServerDatabaseKey = QStringLiteral("库名");
 inline const QString kServerUserKey = QStringLiteral("用户");
 inline const QString kServerSslModeKey = QStringLiteral("sslmode");
 
-// True when the settings name a PostgreSQL server.
-bool usesDatabaseServer();
+enum class DatabaseKind { File, Server };
+// The database the settings name: 类型 SQLCipher (also when empty or missing) or PostgreSQL, in
+// any case. Nothing, with the cause in Chinese in `error`, when the settings file cannot be read
+// or names another type: the program then opens no database rather than possibly the wrong one.
+std::optional<DatabaseKind> databaseKind(QString* error = nullptr);
 // The server of the settings. Its password is 密码 only when the key is present; otherwise libpq
 // reads ~/.pgpass or PGPASSFILE.
 ServerSettings databaseServerSettings();

@@ -1,11 +1,15 @@
 #include "common/IniFile.h"
 
+#include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/Gbk.h"
 #include "common/ProgramFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <vector>
 
 namespace sd {
@@ -21,25 +25,61 @@ struct Line {
 };
 
 struct Content {
+    QString error;   // why an existing file could not be read: it is then never written over
     QByteArray mark; // the UTF-8 mark a Unicode editor may have left
+    bool utf8 = false;
     std::vector<Line> lines;
 
-    bool utf8() const { return !mark.isEmpty(); }
-    QByteArray encode(const QString& text) const { return utf8() ? text.toUtf8() : toGb18030(text); }
+    QByteArray encode(const QString& text) const { return utf8 ? text.toUtf8() : toGb18030(text); }
 };
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uchar>(c) < 0x80; });
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString ignored = decoder(bytes);
+    return !decoder.hasError();
+}
 
 Content readContent(const QString& path) {
     Content content;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists())
         return content;
-    const QByteArray bytes = file.readAll();
+    const QString name = info.fileName();
+    // A FIFO or device would block or never end.
+    if (!info.isFile()) {
+        content.error = QStringLiteral("设置文件%1不是普通文件，无法读取").arg(name);
+        return content;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        content.error = QStringLiteral("无法读取设置文件%1：%2").arg(name, failureCause(file.errorString()));
+        return content;
+    }
+    // Never more than the limit in memory, whatever the file claims as its size.
+    const QByteArray bytes = file.read(kMaxSettingsFileSize + 1);
+    if (bytes.size() > kMaxSettingsFileSize) {
+        content.error = QStringLiteral("设置文件%1过大（超过1 MB），无法读取").arg(name);
+        return content;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        content.error = QStringLiteral("无法读取设置文件%1：%2").arg(name, failureCause(file.errorString()));
+        return content;
+    }
     qsizetype at = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         content.mark = bytes.first(3);
+        content.utf8 = true;
         at = 3;
+    } else {
+        // Short Chinese texts in GBK are hardly ever valid UTF-8 as a whole; plain ASCII is both and
+        // stays GBK, as a file this program made.
+        content.utf8 = !isAscii(bytes) && isValidUtf8(bytes);
     }
-    // No byte of a GBK or GB18030 character is CR or LF, so lines can be split as bytes.
+    // No byte of a GBK, GB18030 or UTF-8 character is CR or LF, so lines can be split as bytes.
     while (at < bytes.size()) {
         qsizetype stop = at;
         while (stop < bytes.size() && bytes[stop] != '\n' && bytes[stop] != '\r')
@@ -50,7 +90,7 @@ Content readContent(const QString& path) {
         Line line;
         line.bytes = bytes.mid(at, stop - at);
         line.end = bytes.mid(stop, next - stop);
-        line.text = content.utf8() ? QString::fromUtf8(line.bytes) : fromGb18030(line.bytes);
+        line.text = content.utf8 ? QString::fromUtf8(line.bytes) : fromGb18030(line.bytes);
         content.lines.push_back(std::move(line));
         at = next;
     }
@@ -86,6 +126,10 @@ bool isKeyLine(const QString& line, const QString& key, QString* value) {
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
+QString IniFile::readError() const {
+    return readContent(m_path).error;
+}
+
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     bool inSection = false;
     for (const Line& line : readContent(m_path).lines) {
@@ -104,6 +148,12 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value,
                           QString* error) const {
     Content content = readContent(m_path);
+    if (!content.error.isEmpty()) {
+        // Writing what was read would replace the user's file with this one key.
+        if (error)
+            *error = content.error;
+        return false;
+    }
     std::vector<Line>& lines = content.lines;
     const QString entry = key + QLatin1Char('=') + value;
     const auto newLine = [&content](const QString& text) {

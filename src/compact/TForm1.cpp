@@ -71,9 +71,10 @@ void TForm1::BitBtn1Click() {
     bool done = false;
     {
         BusyDialog busy(this, QStringLiteral("正在压缩数据库，请稍候……"));
-        if (usesDatabaseServer())
+        const std::optional<DatabaseKind> kind = databaseKind(&error);
+        if (kind == DatabaseKind::Server)
             done = CompactServerDatabase(databaseServerSettings(), &error);
-        else
+        else if (kind == DatabaseKind::File)
             done = CompactDatabaseFile(databasePath(), databasePassword(), &error);
     }
     QApplication::restoreOverrideCursor();

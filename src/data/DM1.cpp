@@ -131,7 +131,12 @@ bool TDM1::connectToServer(const ServerSettings& settings, QString* error) {
 }
 
 bool TDM1::connectDatabase(QString* error) {
-    if (usesDatabaseServer())
+    const std::optional<DatabaseKind> kind = databaseKind(error);
+    if (!kind) {
+        disconnectDatabase();
+        return false;
+    }
+    if (*kind == DatabaseKind::Server)
         return connectToServer(databaseServerSettings(), error);
     // A shop's old Jet 4.0 file is converted once, before its first open; the file must be free.
     disconnectDatabase();

@@ -20,7 +20,8 @@ public:
 
     // Closes and opens the connection on the database of the settings: the file of the program
     // folder with the database password, or the server of [数据库] 类型=PostgreSQL. A missing file,
-    // wrong key, an unreachable server or a database without the shop's tables fails.
+    // wrong key, an unreachable server, a database without the shop's tables, a settings file that
+    // cannot be read or a 类型 the program does not know fails.
     bool connectDatabase(QString* error = nullptr);
     bool connectTo(const QString& path, const QString& key, QString* error = nullptr);
     // Connects to a PostgreSQL database; an empty one gets the shop's schema and initial rows.

@@ -111,6 +111,71 @@ private slots:
         QVERIFY(QDir(backupFolder()).entryList(QDir::Files).isEmpty());
     }
 
+    // The database the settings name, or a failure that says why: never the file in place of a
+    // server the settings name, nor a settings file that could not be read.
+    void settingsChooseTheDatabaseOrStopTheStart_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("detail"); // the start of the failure's detail; empty: the start goes on
+        const QString server = QStringLiteral("无法连接到数据库服务器");
+        const QString unknown = QStringLiteral(
+            "设置文件myini.ini的[数据库]中“类型=%1”无法识别，只能是SQLCipher（数据库文件，不填即是）或"
+            "PostgreSQL（数据库服务器）");
+        QTest::newRow("no type") << QStringLiteral("GBK") << QStringLiteral("-") << QString();
+        QTest::newRow("empty type") << QStringLiteral("UTF-8") << QString() << QString();
+        QTest::newRow("sqlcipher") << QStringLiteral("GBK") << QStringLiteral(" sqlcipher ") << QString();
+        QTest::newRow("PostgreSQL in GBK") << QStringLiteral("GBK") << QStringLiteral("PostgreSQL") << server;
+        QTest::newRow("postgresql in UTF-8")
+            << QStringLiteral("UTF-8") << QStringLiteral("postgresql") << server;
+        QTest::newRow("PostgreSQL in UTF-8 with its mark")
+            << QStringLiteral("UTF-8 mark") << QStringLiteral("PostgreSQL") << server;
+        QTest::newRow("unknown") << QStringLiteral("GBK") << QStringLiteral("MySQL") << unknown.arg(u"MySQL");
+        QTest::newRow("unknown in UTF-8")
+            << QStringLiteral("UTF-8") << QStringLiteral("服务器") << unknown.arg(u"服务器");
+        QTest::newRow("over 1 MB") << QStringLiteral("large") << QStringLiteral("PostgreSQL")
+                                   << QStringLiteral("设置文件myini.ini过大（超过1 MB），无法读取");
+    }
+
+    void settingsChooseTheDatabaseOrStopTheStart() {
+        QFETCH(QString, encoding);
+        QFETCH(QString, type);
+        QFETCH(QString, detail);
+        sdtest::ProgramFolderFixture fx(false);
+        QString text = QStringLiteral("[程序参数]\r\n店铺名称=红星电脑\r\n[数据库]\r\n");
+        if (type != QStringLiteral("-"))
+            text += QStringLiteral("类型=") + type + QStringLiteral("\r\n");
+        text += QStringLiteral("主机=%1\r\n端口=5999\r\n").arg(fx.file(QStringLiteral("no-server")));
+        QByteArray bytes = encoding.startsWith(QStringLiteral("UTF-8")) ? text.toUtf8() : toGbk(text);
+        if (encoding == QStringLiteral("UTF-8 mark"))
+            bytes.prepend("\xEF\xBB\xBF");
+        if (encoding == QStringLiteral("large"))
+            bytes += ';' + QByteArray(kMaxSettingsFileSize, 'x') + "\r\n";
+        QFile f(settingsFilePath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const QByteArray database = readAll(databasePath());
+
+        TMAIN main;
+        const bool started = main.FormCreate();
+        if (detail.isEmpty()) {
+            QVERIFY2(started, qPrintable(sdtest::lastMessage()));
+            QVERIFY(DM1->ADOConnection1.isOpen() && !DM1->ADOConnection1.isServer());
+            QCOMPARE(main.windowTitle(), QStringLiteral("红星电脑销售、维修及客户管理系统V4.69"));
+            QVERIFY(sdtest::messages().isEmpty());
+        } else {
+            QVERIFY(!started);
+            QVERIFY(!DM1->ADOConnection1.isOpen());
+            QCOMPARE(Dialogs::shown().size(), 1);
+            QCOMPARE(Dialogs::shown()[0].text, QStringLiteral("无法连接到指定的数据库！请重试！"));
+            QCOMPARE(Dialogs::shown()[0].caption, QStringLiteral("错误"));
+            QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
+            QVERIFY2(Dialogs::shown()[0].detail.startsWith(detail), qPrintable(Dialogs::shown()[0].detail));
+            QCOMPARE(readAll(databasePath()), database);
+        }
+        QCOMPARE(readAll(settingsFilePath()), bytes);
+    }
+
     void childWindowsOpenOncePerCaption() {
         sdtest::ProgramFolderFixture fx;
         TMAIN main;

@@ -1,10 +1,14 @@
 #include "common/Gbk.h"
 #include "common/IniFile.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <sys/stat.h>
 
 using namespace sd;
 
@@ -110,6 +114,131 @@ private slots:
         // GBK bytes for what GBK holds, GB18030's four bytes for ®.
         QCOMPARE(f.readAll(), toGbk(QStringLiteral("[程序参数]\r\n店铺名称=新星")) + "\x81\x30\x85\x33" +
                                   toGbk(QStringLiteral("电脑\r\n")));
+    }
+
+    // The same settings saved by this program (GBK, GB18030 for ®) and by a Unicode editor. The
+    // 小票尾 line alone would be valid UTF-8 in GBK too: the whole file decides.
+    void everyEncodingReadsAndWritesAlike_data() {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("GBK") << QByteArray() << false;
+        QTest::newRow("UTF-8") << QByteArray() << true;
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") << true;
+    }
+
+    void everyEncodingReadsAndWritesAlike() {
+        QFETCH(QByteArray, mark);
+        QFETCH(bool, utf8);
+        const auto encode = [utf8](const QString& text) { return utf8 ? text.toUtf8() : toGb18030(text); };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("myini.ini"));
+        const QByteArray before =
+            mark + encode(QStringLiteral("; 设置\r\n[程序参数]\r\n店铺名称=红星电脑®\r\n广告语=欢迎光临\n"
+                                         "小票尾=品示\r\n[数据库]\r\n类型=PostgreSQL\r\n主机=服务器"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+        f.close();
+        IniFile ini(path);
+        const auto readAll = [&ini] {
+            QStringList values;
+            for (const char* key : {"店铺名称", "广告语", "小票尾", "维修付款"})
+                values << ini.readString(kProgramSection, QString::fromUtf8(key), QStringLiteral("-"));
+            for (const char* key : {"类型", "主机"})
+                values << ini.readString(QStringLiteral("数据库"), QString::fromUtf8(key),
+                                         QStringLiteral("-"));
+            return values;
+        };
+        QCOMPARE(ini.readError(), QString());
+        QCOMPARE(readAll(),
+                 QStringList({QStringLiteral("红星电脑®"), QStringLiteral("欢迎光临"), QStringLiteral("品示"),
+                              QStringLiteral("-"), QStringLiteral("PostgreSQL"), QStringLiteral("服务器")}));
+
+        QVERIFY(ini.writeString(kProgramSection, QStringLiteral("广告语"), QStringLiteral("新品上市©")));
+        QVERIFY(ini.writeString(kProgramSection, QStringLiteral("维修付款"), QStringLiteral("未付款")));
+        QByteArray expected = before;
+        expected.replace(encode(QStringLiteral("广告语=欢迎光临")),
+                         encode(QStringLiteral("广告语=新品上市©")));
+        expected.replace(encode(QStringLiteral("小票尾=品示\r\n")),
+                         encode(QStringLiteral("小票尾=品示\r\n维修付款=未付款\r\n")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
+        f.close();
+        QCOMPARE(readAll(), QStringList({QStringLiteral("红星电脑®"), QStringLiteral("新品上市©"),
+                                         QStringLiteral("品示"), QStringLiteral("未付款"),
+                                         QStringLiteral("PostgreSQL"), QStringLiteral("服务器")}));
+    }
+
+    void plainAsciiIsWrittenInGbk() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("myini.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[other]\r\nport=lpt2\r\n");
+        f.close();
+        IniFile ini(path);
+        QVERIFY(ini.writeString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("红星电脑")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), "[other]\r\nport=lpt2\r\n" +
+                                  toGbk(QStringLiteral("\r\n[程序参数]\r\n店铺名称=红星电脑\r\n")));
+    }
+
+    // A file that cannot be read is a file without keys to every reader, and no write replaces it
+    // with the one key written.
+    void unreadableFileIsNeverWrittenOver_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("over 1 MB") << QStringLiteral("large")
+                                   << QStringLiteral("设置文件myini.ini过大（超过1 MB），无法读取");
+        QTest::newRow("exactly 1 MB") << QStringLiteral("limit") << QString();
+        QTest::newRow("folder") << QStringLiteral("folder")
+                                << QStringLiteral("设置文件myini.ini不是普通文件，无法读取");
+        QTest::newRow("FIFO") << QStringLiteral("fifo")
+                              << QStringLiteral("设置文件myini.ini不是普通文件，无法读取");
+    }
+
+    void unreadableFileIsNeverWrittenOver() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("myini.ini"));
+        QByteArray before;
+        if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QStringLiteral("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else {
+            before = toGbk(QStringLiteral("[数据库]\r\n类型=PostgreSQL\r\n;"));
+            before +=
+                QByteArray(kMaxSettingsFileSize - before.size() - 2 + (kind == QStringLiteral("large")), 'x');
+            before += "\r\n";
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        IniFile ini(path);
+        QString writeError;
+        {
+            std::optional<sdtest::FifoWatchdog> watchdog;
+            if (kind == QStringLiteral("fifo"))
+                watchdog.emplace(path);
+            QCOMPARE(ini.readError(), error);
+            QCOMPARE(ini.readString(QStringLiteral("数据库"), QStringLiteral("类型"), QStringLiteral("-")),
+                     error.isEmpty() ? QStringLiteral("PostgreSQL") : QStringLiteral("-"));
+            if (!error.isEmpty())
+                QVERIFY(!ini.writeString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("甲"),
+                                         &writeError));
+            QVERIFY2(!watchdog || !watchdog->fired(), "blocked on the FIFO");
+        }
+        QCOMPARE(writeError, error);
+        const QFileInfo info(path);
+        QCOMPARE(info.isDir(), kind == QStringLiteral("folder"));
+        QCOMPARE(info.isFile(), kind == QStringLiteral("large") || kind == QStringLiteral("limit"));
+        if (info.isFile()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == before);
+        }
     }
 
     void gbkAndGb18030_data() {

@@ -155,6 +155,43 @@ private slots:
         QVERIFY(!Form1.isVisible());
     }
 
+    // Settings that name no database the tool knows compact nothing, the file least of all.
+    void settingsNamingNoKnownDatabaseAreItsFailure_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("unknown type")
+            << QStringLiteral("Access")
+            << QStringLiteral("设置文件myini.ini的[数据库]中“类型=Access”无法识别，只能是"
+                              "SQLCipher（数据库文件，不填即是）或PostgreSQL（数据库服务器）");
+        QTest::newRow("over 1 MB") << QStringLiteral("large")
+                                   << QStringLiteral("设置文件myini.ini过大（超过1 MB），无法读取");
+    }
+
+    void settingsNamingNoKnownDatabaseAreItsFailure() {
+        QFETCH(QString, kind);
+        QFETCH(QString, detail);
+        sdtest::ProgramFolderFixture fx(false);
+        if (kind == QStringLiteral("large")) {
+            QFile f(settingsFilePath());
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(";" + QByteArray(kMaxSettingsFileSize, 'x') + "\r\n");
+        } else {
+            QVERIFY(settingsFile().writeString(kDatabaseSection, kDatabaseTypeKey, kind));
+        }
+        const QByteArray settings = readAll(settingsFilePath());
+        const QByteArray database = readAll(databasePath());
+        TForm1 Form1;
+        Form1.show();
+        const ShownBox box = clickAndConfirm(Form1.BitBtn1);
+        QCOMPARE(box.caption, QStringLiteral("错误"));
+        QCOMPARE(box.text, QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.detail, detail);
+        QVERIFY(Form1.isVisible());
+        QVERIFY(readAll(databasePath()) == database);
+        QVERIFY(readAll(settingsFilePath()) == settings);
+    }
+
     // On a server the tables are vacuumed in place, but only while no workstation is connected.
     void compactsAServerDatabaseNobodyElseIsConnectedTo() {
         if (!sdtest::serverBackend())
