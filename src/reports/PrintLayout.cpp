@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace sd {
@@ -236,6 +237,85 @@ bool PrintLayout::wraps(int line, int column) const {
            !isNumber(m_table.lineCell(line, column));
 }
 
+Qt::Alignment PrintLayout::cellAlignment(int line, int column) const {
+    if (m_table.line(line) == ExportTable::Line::Title)
+        return Qt::AlignHCenter;
+    // Amounts and counts stand right so their decimals line up.
+    if (m_table.lineCell(line, column).kind == ExportTable::Kind::Money)
+        return Qt::AlignRight;
+    return horizontal(m_table.columns()[column].alignment);
+}
+
+std::vector<std::pair<qreal, qreal>> PrintLayout::layOutCell(QTextLayout& layout, int line,
+                                                             int column) const {
+    QString text = m_table.lineCell(line, column).text.toString();
+    text.replace(u'\n', QChar::LineSeparator);
+    const QFont& font = m_table.line(line) == ExportTable::Line::Title ? m_gridBoldFont : m_gridFont;
+    layout.setText(text);
+    layout.setFont(QFont(font, m_device));
+    QTextOption option(cellAlignment(line, column));
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    const qreal width = std::max<qreal>(1, m_widths[static_cast<size_t>(column)] - 2 * m_padding);
+    const qreal leading = QFontMetricsF(font, m_device).leading();
+    std::vector<std::pair<qreal, qreal>> lines;
+    qreal y = -leading;
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(width);
+        y += leading;
+        l.setPosition(QPointF(0, y));
+        lines.push_back({y, y + l.height()});
+        y += l.height();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+PrintLayout::TallRow PrintLayout::splitRow(int line, qreal firstRoom, qreal room) const {
+    const size_t columns = static_cast<size_t>(m_table.columnCount());
+    TallRow row;
+    row.flowing.assign(columns, false);
+    std::vector<std::vector<std::pair<qreal, qreal>>> lines(columns);
+    for (size_t c = 0; c < columns; ++c) {
+        if (!wraps(line, static_cast<int>(c)))
+            continue;
+        QTextLayout layout;
+        lines[c] = layOutCell(layout, line, static_cast<int>(c));
+        row.flowing[c] = true;
+    }
+    std::vector<int> next(columns, 0);
+    for (bool first = true;; first = false) {
+        const qreal space = first ? firstRoom : room;
+        const qreal content = space - 2 * m_padding;
+        Piece piece{0, next, next};
+        // The cells that do not flow print once, on the first piece.
+        qreal used = first ? m_singleRowHeight - 2 * m_padding : 0;
+        bool more = false;
+        for (size_t c = 0; c < columns; ++c) {
+            const auto& cell = lines[c];
+            const int size = static_cast<int>(cell.size());
+            int end = next[c];
+            if (end >= size)
+                continue;
+            const qreal top = cell[static_cast<size_t>(end)].first;
+            // At least one line a page, so a line taller than the room still gets printed.
+            while (end < size && (end == next[c] || cell[static_cast<size_t>(end)].second - top <= content))
+                ++end;
+            used = std::max(used, cell[static_cast<size_t>(end - 1)].second - top);
+            piece.endLine[c] = end;
+            next[c] = end;
+            more = more || end < size;
+        }
+        // A piece that goes on fills its page, so its cells close at the page's end.
+        piece.height = more ? std::max(space, used + 2 * m_padding) : used + 2 * m_padding;
+        row.pieces.push_back(std::move(piece));
+        if (!more)
+            break;
+    }
+    return row;
+}
+
 qreal PrintLayout::lineHeight(int line) const {
     return m_rowHeights.empty() ? m_singleRowHeight : m_rowHeights[static_cast<size_t>(line)];
 }
@@ -272,15 +352,38 @@ void PrintLayout::paginate(qreal available) {
     struct Chunk {
         int first, count;
         bool footer;
+        int piece;
     };
     std::vector<Chunk> chunks;
     const qreal titleHeight = lineHeight(0);
+    m_tallRows.clear();
+    const qreal room = available - titleHeight;
     int row = 0;
+    int piece = 0; // of the tall row `row`, the next to place
     for (;;) {
         qreal y = titleHeight;
-        Chunk chunk{row, 0, false};
+        Chunk chunk{row, 0, false, piece};
         while (row < rows) {
-            const qreal h = lineHeight(1 + row);
+            const int line = 1 + row;
+            if (lineHeight(line) > room) {
+                if (piece == 0) {
+                    // It starts on the rest of a page unless little is left there.
+                    const qreal rest = available - y;
+                    if (chunk.count > 0 && rest < std::max(room / 4, 3 * m_singleRowHeight))
+                        break;
+                    m_tallRows.insert_or_assign(line, splitRow(line, chunk.count > 0 ? rest : room, room));
+                }
+                const std::vector<Piece>& pieces = m_tallRows.at(line).pieces;
+                y += pieces[static_cast<size_t>(piece)].height;
+                ++chunk.count;
+                // Each piece but the last fills its page.
+                if (++piece < static_cast<int>(pieces.size()))
+                    break;
+                piece = 0;
+                ++row;
+                continue;
+            }
+            const qreal h = lineHeight(line);
             if (chunk.count > 0 && y + h > available)
                 break;
             y += h;
@@ -298,14 +401,16 @@ void PrintLayout::paginate(qreal available) {
     m_pages.clear();
     for (const Chunk& chunk : chunks) {
         for (int band = 0; band < static_cast<int>(m_bands.size()); ++band)
-            m_pages.push_back(Page{chunk.first, chunk.count, chunk.footer, band});
+            m_pages.push_back(Page{chunk.first, chunk.count, chunk.footer, band, chunk.piece});
     }
 }
 
-void PrintLayout::paintLine(QPainter& painter, int line, qreal top, const Page& page) const {
+void PrintLayout::paintLine(QPainter& painter, int line, qreal top, const Page& page, int piece) const {
     const auto [first, count] = m_bands[static_cast<size_t>(page.band)];
     const ExportTable::Line kind = m_table.line(line);
-    const qreal height = lineHeight(line);
+    const TallRow* tall = piece >= 0 ? &m_tallRows.at(line) : nullptr;
+    const Piece* part = tall ? &tall->pieces[static_cast<size_t>(piece)] : nullptr;
+    const qreal height = part ? part->height : lineHeight(line);
     const bool title = kind == ExportTable::Line::Title;
     painter.setFont(title ? m_gridBoldFont : m_gridFont);
     QColor fill;
@@ -319,22 +424,33 @@ void PrintLayout::paintLine(QPainter& painter, int line, qreal top, const Page& 
     const QFontMetricsF metrics(title ? m_gridBoldFont : m_gridFont, painter.device());
     qreal x = 0;
     for (int c = first; c < first + count; ++c) {
-        const QRectF cell(x, top, m_widths[static_cast<size_t>(c)], height);
+        const size_t i = static_cast<size_t>(c);
+        const QRectF cell(x, top, m_widths[i], height);
         x += cell.width();
         if (fill.isValid())
             painter.fillRect(cell, fill);
         painter.setPen(QPen(Qt::black, m_penWidth));
         painter.drawRect(cell);
-        const ExportTable::Cell content = m_table.lineCell(line, c);
-        // Amounts and counts stand right so their decimals line up.
-        const Qt::Alignment align = title ? Qt::AlignHCenter
-                                    : content.kind == ExportTable::Kind::Money
-                                        ? Qt::AlignRight
-                                        : horizontal(m_table.columns()[c].alignment);
         painter.setPen(ink);
-        const QRectF inner = cell.adjusted(m_padding, m_padding / 2, -m_padding, -m_padding / 2);
+        if (tall && tall->flowing[i]) {
+            if (part->firstLine[i] < part->endLine[i]) {
+                QTextLayout layout;
+                layOutCell(layout, line, c);
+                const qreal shift = layout.lineAt(part->firstLine[i]).y();
+                for (int l = part->firstLine[i]; l < part->endLine[i]; ++l)
+                    layout.lineAt(l).draw(&painter,
+                                          QPointF(cell.left() + m_padding, cell.top() + m_padding - shift));
+            }
+            continue;
+        }
+        if (piece > 0)
+            continue; // printed on the row's first page
+        const ExportTable::Cell content = m_table.lineCell(line, c);
+        // A row that goes on over pages starts each cell at its top, beside the flowing text.
+        const QRectF inner = tall ? cell.adjusted(m_padding, m_padding, -m_padding, -m_padding)
+                                  : cell.adjusted(m_padding, m_padding / 2, -m_padding, -m_padding / 2);
         QString text = content.text.toString();
-        int flags = static_cast<int>(align | Qt::AlignVCenter);
+        int flags = static_cast<int>(cellAlignment(line, c) | (tall ? Qt::AlignTop : Qt::AlignVCenter));
         if (wraps(line, c))
             flags |= Qt::TextWordWrap | Qt::TextWrapAnywhere;
         else if (isNumber(content))
@@ -366,8 +482,15 @@ void PrintLayout::paintPage(QPainter& painter, int index, const QString& printed
     paintLine(painter, 0, y, page);
     y += lineHeight(0);
     for (int row = page.firstRow; row < page.firstRow + page.rowCount; ++row) {
-        paintLine(painter, 1 + row, y, page);
-        y += lineHeight(1 + row);
+        const int line = 1 + row;
+        if (auto tall = m_tallRows.find(line); tall != m_tallRows.end()) {
+            const int piece = row == page.firstRow ? page.piece : 0;
+            paintLine(painter, line, y, page, piece);
+            y += tall->second.pieces[static_cast<size_t>(piece)].height;
+            continue;
+        }
+        paintLine(painter, line, y, page);
+        y += lineHeight(line);
     }
     if (page.footer)
         paintLine(painter, m_table.lineCount() - 1, y, page);

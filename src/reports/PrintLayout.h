@@ -6,10 +6,12 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <map>
 #include <vector>
 
 class QPainter;
 class QPaintDevice;
+class QTextLayout;
 
 namespace sd {
 
@@ -21,6 +23,10 @@ namespace sd {
 // columns; only what still does not fit is scaled, and never below kMinimumPoints. Numbers,
 // dates and phones are never wrapped, cut or elided: their column is always wide enough, and a
 // table that cannot fit even so continues its columns on pages of their own.
+//
+// A row that does not fit the rest of a page moves whole to the next one. A row taller than a
+// whole page prints every cell where it starts, and its wrapped texts go on below the title row
+// of the next pages; the rows after it follow its end.
 class PrintLayout {
 public:
     static constexpr qreal kMinimumPoints = 7;
@@ -47,7 +53,20 @@ private:
         int firstRow;
         int rowCount;
         bool footer;
-        int band; // which group of columns, when they do not fit side by side
+        int band;  // which group of columns, when they do not fit side by side
+        int piece; // of a row taller than a page: which of its pieces the first row here is
+    };
+
+    // One page's share of a row taller than a page: its height and, per column, the text lines
+    // shown [first, end). Columns whose text does not flow print whole on the first piece.
+    struct Piece {
+        qreal height;
+        std::vector<int> firstLine;
+        std::vector<int> endLine;
+    };
+    struct TallRow {
+        std::vector<bool> flowing;
+        std::vector<Piece> pieces;
     };
 
     qreal textWidth(const QFont& font, QStringView text) const;
@@ -55,7 +74,13 @@ private:
     qreal lineHeight(int line) const;
     void layOutColumns(qreal available);
     void paginate(qreal available);
-    void paintLine(QPainter& painter, int line, qreal top, const Page& page) const;
+    Qt::Alignment cellAlignment(int line, int column) const;
+    // Breaks a wrapping cell's text in `layout` into lines as drawText does, placed from 0 down;
+    // returns the top and bottom of each line.
+    std::vector<std::pair<qreal, qreal>> layOutCell(QTextLayout& layout, int line, int column) const;
+    // A row taller than a page in pieces: the first in `firstRoom`, the others in `room` each.
+    TallRow splitRow(int line, qreal firstRoom, qreal room) const;
+    void paintLine(QPainter& painter, int line, qreal top, const Page& page, int piece = -1) const;
 
     const ExportTable& m_table;
     QString m_title;
@@ -78,6 +103,7 @@ private:
     std::vector<std::pair<int, int>> m_bands; // first column, column count
     std::vector<qreal> m_rowHeights;          // per line, only when rows stretch
     std::vector<Page> m_pages;
+    std::map<int, TallRow> m_tallRows;          // by line
     mutable std::vector<float> m_charWidths[2]; // plain and bold grid font, by UTF-16 unit
 };
 

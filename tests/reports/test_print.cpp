@@ -85,6 +85,48 @@ void onSettingsDialog(const std::function<void(PrintSettingsDialog*)>& answer) {
     });
 }
 
+// Prints the grid of `component` on A4 into `pdf` and returns the text of each page.
+QStringList printA4(PrintDBGridEh& component, const QString& pdf) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    component.print(&printer);
+    return pdfText(pdf);
+}
+
+QString withoutSpaces(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s+")));
+}
+
+// The amounts printed on all pages, in fen, in the order they stand.
+QList<qint64> printedAmounts(const QStringList& pages) {
+    static const QRegularExpression amount(QStringLiteral("(?<![\\d.])(\\d+)\\.(\\d\\d)(?![\\d.])"));
+    QList<qint64> fen;
+    for (const QString& page : pages) {
+        for (auto it = amount.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            fen << m.captured(1).toLongLong() * 100 + m.captured(2).toLongLong();
+        }
+    }
+    return fen;
+}
+
+// The amounts of the printed rows add up to the printed total, which stands last.
+void verifyRowsAddUpToTotal(const QStringList& pages, int rows, const QString& total) {
+    QList<qint64> fen = printedAmounts(pages);
+    QCOMPARE(fen.size(), rows + 1);
+    QVERIFY(pages.last().contains(total));
+    const qint64 printedTotal = fen.takeLast();
+    QCOMPARE(QString::number(printedTotal / 100) +
+                 QStringLiteral(".%1").arg(printedTotal % 100, 2, 10, QChar(u'0')),
+             total);
+    qint64 sum = 0;
+    for (qint64 f : fen)
+        sum += f;
+    QCOMPARE(sum, printedTotal);
+}
+
 void typeValue(QDoubleSpinBox* box, const QString& text) {
     box->setFocus();
     box->selectAll();
@@ -191,6 +233,64 @@ private slots:
                                      }),
                          qPrintable(context));
         }
+    }
+
+    // A remark longer than a page: every cell of its row prints where the row starts, the remark
+    // goes on below the title row of the next pages, and the row after it follows the remark's end.
+    void rowTallerThanAPagePrintsWholeAcrossPages() {
+        sdtest::ProgramFolderFixture fx;
+        const QString sentence = QStringLiteral("客户反映开机无显示，检查后更换内存条并清理灰尘，句。");
+        const QString remark = QStringLiteral("备注开头") + sentence.repeated(120);
+        QVERIFY(remark.size() > 3000);
+        addSale(fx, 1, QStringLiteral("张三"), QVariant(), 1000000, 0, QStringLiteral("配键盘"));
+        addSale(fx, 2, QStringLiteral("李四"), QStringLiteral("13912345678"), 12345600, 1, remark);
+        addSale(fx, 3, QStringLiteral("王五"), QVariant(), 2000000, 0, QVariant());
+        fx.exec(QStringLiteral("update dinggou set 日期 = '2026-05-0' || id"));
+        auto grid = makeSaleGrid(fx);
+        grid->setColumns(saleColumnsWithDate());
+        PrintDBGridEh component(grid.get(), QStringLiteral("销售情况汇总"), nullptr);
+
+        const QStringList pages = printA4(component, QDir(fx.path()).filePath(QStringLiteral("tall.pdf")));
+        const int count = static_cast<int>(pages.size());
+        QVERIFY2(count >= 3, qPrintable(QString::number(count)));
+        for (int i = 0; i < count; ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("第%1页 共%2页").arg(i + 1).arg(count)),
+                     qPrintable(pages[i].left(300)));
+            QVERIFY(pages[i].contains(QStringLiteral("客户名称")));
+            QCOMPARE(pages[i].contains(QStringLiteral("合计次数")), i == count - 1);
+            QCOMPARE(pages[i].contains(QStringLiteral("李四")), i == 0);
+        }
+        // The row starts on the rest of the first page, below 张三.
+        const QString& first = pages[0];
+        QVERIFY(first.indexOf(QStringLiteral("张三")) < first.indexOf(QStringLiteral("李四")));
+        for (const QString& cell : {QStringLiteral("李四"), QStringLiteral("13912345678"),
+                                    QStringLiteral("1234.56"), QStringLiteral("2026-05-02")})
+            QVERIFY2(first.contains(cell), qPrintable(cell + QStringLiteral(" missing: ") + first.left(600)));
+        QVERIFY2(withoutSpaces(first).contains(QStringLiteral("备注开头客户反映")),
+                 qPrintable(first.left(600)));
+        QVERIFY(pages.last().contains(QStringLiteral("王五")));
+        QVERIFY(pages.last().contains(QStringLiteral("2026-05-03")));
+        // Every line of the remark is printed, none twice.
+        QCOMPARE(withoutSpaces(pages.join(QString())).count(u'句'), 120);
+        verifyRowsAddUpToTotal(pages, 3, grid->footerText(3));
+    }
+
+    // Rows that do not fit the rest of a page move whole to the next.
+    void rowsThatDoNotFitARestMoveWhole() {
+        sdtest::ProgramFolderFixture fx;
+        addSales(fx, 40, QStringLiteral("备").repeated(150));
+        auto grid = makeSaleGrid(fx);
+        PrintDBGridEh component(grid.get(), QStringLiteral("销售情况汇总"), nullptr);
+        const QStringList pages = printA4(component, QDir(fx.path()).filePath(QStringLiteral("whole.pdf")));
+        QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+        for (const QString& page : pages) {
+            const qsizetype remarks = withoutSpaces(page).count(u'备') - 1; // less the title "备注"
+            QVERIFY2(remarks > 0 && remarks % 150 == 0, qPrintable(QString::number(remarks)));
+        }
+        for (int i = 1; i <= 40; ++i)
+            QCOMPARE(pages.join(QString()).count(QRegularExpression(QStringLiteral("客户%1(?!\\d)").arg(i))),
+                     1);
+        verifyRowsAddUpToTotal(pages, 40, grid->footerText(3));
     }
 
     void neverOpenedQueryPrintsAnEmptyTable() {
