@@ -240,7 +240,8 @@ bool replaceFile(const QString& target,
     QString tempPath;
     int code = 0;
     int fd = unnamed ? createUnnamedFile(QFileInfo(finalPath).absolutePath(), &code) : -1;
-    bool named = fd < 0;
+    const bool madeUnnamed = fd >= 0;
+    bool named = !madeUnnamed;
     if (fd >= 0)
         tempPath = procPath(fd);
     else if (code == 0)
@@ -280,7 +281,7 @@ bool replaceFile(const QString& target,
         return discard(!writeError.isEmpty()
                            ? writeError
                            : describe(QStringLiteral("cannot write"), finalPath, code ? code : EIO));
-    if (named && check && !check(tempPath, &writeError))
+    if (!madeUnnamed && check && !check(tempPath, &writeError))
         return discard(writeError);
     if (::rename(QFile::encodeName(tempPath).constData(), nativeFinal.constData()) != 0)
         return discard(describe(QStringLiteral("cannot replace"), finalPath, errno));
