@@ -3,6 +3,7 @@
 #include "app/TMAIN.h"
 #include "app/Tguanyu.h"
 #include "common/Compaction.h"
+#include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
 #include "masterdata/Txinzengkehu.h"
@@ -14,6 +15,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sd {
 
@@ -32,6 +38,7 @@ bool takeRunLocks(RunLocks& locks) {
     if (!locks.instance.acquire())
         return false;
     // The lock file lives beside the database; a user's data folder may not exist yet.
+    makeDataFolder();
     QDir().mkpath(QFileInfo(databasePath()).absolutePath());
     QString error;
     if (locks.database.acquire(&error) == DatabaseLock::Result::InUse) {
@@ -48,6 +55,26 @@ void removeCrashLeftovers() {
     removeStaleTempFiles(backupFolder(), QStringLiteral("*.bak"));
     removeStaleTempFiles(dataFolder(), QFileInfo(settingsFilePath()).fileName());
     removeDeadCompactionFiles();
+}
+
+void protectDatabaseFile() {
+    const QString path = databasePath();
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) == 0)
+        return;
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t tightened = mode & 07700;
+    const QString change = QStringLiteral("%1: %2 -> %3")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(mode, 4, 8, QLatin1Char('0'))
+                               .arg(tightened, 4, 8, QLatin1Char('0'));
+    if (::chmod(native.constData(), tightened) == 0)
+        logFailure(QStringLiteral("数据库文件改为只有本用户可以读写"), change);
+    else
+        logFailure(QStringLiteral("无法将数据库文件改为只有本用户可以读写"),
+                   change + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace sd

@@ -28,4 +28,9 @@ bool takeRunLocks(RunLocks& locks);
 // the program holds its single-instance lock, before the database is opened.
 void removeCrashLeftovers();
 
+// Earlier versions left the database readable by every account of the computer, while its key is
+// the one every shop has: a database the user owns loses the rights of group and others (said in
+// the log).
+void protectDatabaseFile();
+
 } // namespace sd

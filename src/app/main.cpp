@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     sd::removeCrashLeftovers();
+    sd::protectDatabaseFile();
 
     sd::TDM1 dataModule;
     sd::TMAIN mainWindow;

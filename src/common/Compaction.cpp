@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <exception>
@@ -133,7 +134,7 @@ bool compact(const QString& path, const QString& password, QString* error) {
     const FileCheck check = [&password](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, password, why);
     };
-    return copyFileAtomically(tempName, path, error, check);
+    return copyFileAtomically(tempName, path, error, check, kPrivateFileMode);
 }
 
 bool compactServer(const ServerSettings& settings, QString* error) {
@@ -178,9 +179,13 @@ bool compactServer(const ServerSettings& settings, QString* error) {
 } // namespace
 
 void removeDeadCompactionFiles() {
+    // QTemporaryFile fills the six X of makeTempFile() with letters: nothing else is ours.
+    static const QRegularExpression ours(QStringLiteral("\\A~SM[A-Za-z]{6}\\.tmp\\z"));
     const QDir temp(QDir::tempPath());
     for (const QString& name :
          temp.entryList({QStringLiteral("~SM*.tmp")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!ours.match(name).hasMatch())
+            continue;
         const QString file = temp.filePath(name);
         const int fd =
             ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -93,14 +94,23 @@ QString resolvedTarget(const QString& target) {
     return info.absoluteFilePath();
 }
 
+// The random part of "<name>.XXXXXX.new": six of these, as QTemporaryFile also makes them (a subset)
+// for the conversions. The start-up cleanup knows a leftover by exactly this.
+constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kTempRandomLength = 6;
+
+QString tempNameBeside(const QString& target) {
+    QString suffix;
+    for (int i = 0; i < kTempRandomLength; ++i)
+        suffix +=
+            QLatin1Char(kTempAlphabet[QRandomGenerator::global()->bounded(int(sizeof kTempAlphabet) - 1)]);
+    return target + QLatin1Char('.') + suffix + QStringLiteral(".new");
+}
+
 // A new, empty file beside `target`; the kernel applies the umask to 0666.
 int createTempFile(const QString& target, QString* path, int* code) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString suffix;
-        for (int i = 0; i < 6; ++i)
-            suffix +=
-                QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
-        *path = target + QLatin1Char('.') + suffix + QStringLiteral(".new");
+        *path = tempNameBeside(target);
         const int fd =
             ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
@@ -112,6 +122,46 @@ int createTempFile(const QString& target, QString* path, int* code) {
     }
     *code = EEXIST;
     return -1;
+}
+
+QString procPath(int fd) {
+    return QStringLiteral("/proc/self/fd/%1").arg(fd);
+}
+
+// A file without a name in `folder`, -1 where the system offers none (then `code` is 0) or on a
+// real failure.
+int createUnnamedFile(const QString& folder, int* code) {
+    *code = 0;
+#ifdef O_TMPFILE
+    // It gets its name through /proc; without /proc the work would be lost at the end.
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        *code = errno;
+#else
+    Q_UNUSED(folder);
+#endif
+    return -1;
+}
+
+// Gives the finished unnamed file a temporary name beside `target`, in `path`.
+bool linkUnnamedFile(int fd, const QString& target, QString* path, int* code) {
+    const QByteArray source = QFile::encodeName(procPath(fd));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *path = tempNameBeside(target);
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(*path).constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) {
+            *code = errno;
+            return false;
+        }
+    }
+    *code = EEXIST;
+    return false;
 }
 
 } // namespace
@@ -145,11 +195,20 @@ bool syncFolder(const QString& folder, QString* error) {
 }
 
 void removeStaleTempFiles(const QString& folder, const QString& namePattern) {
+    // Exactly what the program makes: "<name>.XXXXXX.new", a restore's conversion inside one
+    // ("<name>.XXXXXX.new.XXXXXX.new"), the SQLite journal of either, and a backup's "<name>.link.new".
+    const QString random = QStringLiteral("\\.[A-Za-z0-9]{%1}\\.new").arg(kTempRandomLength);
+    const QRegularExpression leftover(
+        QStringLiteral("\\A(?:%1)(?:(?:%2){1,2}(?:-journal)?|\\.link\\.new)\\z")
+            .arg(QRegularExpression::wildcardToRegularExpression(
+                     namePattern, QRegularExpression::UnanchoredWildcardConversion),
+                 random));
     const QDir dir(folder);
-    const QStringList patterns = {namePattern + QStringLiteral(".*.new"),
-                                  namePattern + QStringLiteral(".*.new-journal")};
-    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
+    for (const QString& name :
+         dir.entryList({namePattern + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (leftover.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 void setWriteBudgetForTesting(qint64 bytes) {
@@ -159,10 +218,10 @@ void setWriteBudgetForTesting(qint64 bytes) {
 namespace {
 
 // Fills a new temporary file beside the target through `fill` (given the open file and its path),
-// then fsyncs, checks and renames it over the target.
+// then fsyncs, checks and renames it over the target. An `unnamed` file has no name until then.
 bool replaceFile(const QString& target,
                  const std::function<bool(int fd, const QString& tempPath, int* code, QString* error)>& fill,
-                 QString* error, const FileCheck& check, int mode) {
+                 QString* error, const FileCheck& check, int mode, bool unnamed = false) {
     auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -180,12 +239,18 @@ bool replaceFile(const QString& target,
 
     QString tempPath;
     int code = 0;
-    const int fd = createTempFile(finalPath, &tempPath, &code);
+    int fd = unnamed ? createUnnamedFile(QFileInfo(finalPath).absolutePath(), &code) : -1;
+    const bool madeUnnamed = fd >= 0;
+    bool named = !madeUnnamed;
+    if (fd >= 0)
+        tempPath = procPath(fd);
+    else if (code == 0)
+        fd = createTempFile(finalPath, &tempPath, &code);
     if (fd < 0)
         return fail(describe(QStringLiteral("cannot create a file beside"), finalPath, code));
-    const QByteArray nativeTemp = QFile::encodeName(tempPath);
     auto discard = [&](const QString& text) {
-        ::unlink(nativeTemp.constData());
+        if (named)
+            ::unlink(QFile::encodeName(tempPath).constData());
         return fail(text);
     };
 
@@ -199,6 +264,15 @@ bool replaceFile(const QString& target,
         ok = false;
         code = errno;
     }
+    // The unnamed file is checked and linked in while it is open, its only handle.
+    if (ok && !named) {
+        if (check && !check(tempPath, &writeError)) {
+            ::close(fd);
+            return fail(writeError);
+        }
+        ok = linkUnnamedFile(fd, finalPath, &tempPath, &code);
+        named = ok;
+    }
     if (::close(fd) != 0 && ok) {
         ok = false;
         code = errno;
@@ -207,17 +281,15 @@ bool replaceFile(const QString& target,
         return discard(!writeError.isEmpty()
                            ? writeError
                            : describe(QStringLiteral("cannot write"), finalPath, code ? code : EIO));
-    if (check && !check(tempPath, &writeError))
+    if (!madeUnnamed && check && !check(tempPath, &writeError))
         return discard(writeError);
-    if (::rename(nativeTemp.constData(), nativeFinal.constData()) != 0)
+    if (::rename(QFile::encodeName(tempPath).constData(), nativeFinal.constData()) != 0)
         return discard(describe(QStringLiteral("cannot replace"), finalPath, errno));
     return syncFolder(QFileInfo(finalPath).absolutePath(), error);
 }
 
-} // namespace
-
-bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
-                         QString* error, const FileCheck& check, int mode) {
+bool writeThroughDevice(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
+                        QString* error, const FileCheck& check, int mode, bool unnamed) {
     return replaceFile(
         target,
         [&writer](int fd, const QString&, int* code, QString* writeError) {
@@ -229,24 +301,49 @@ bool writeFileAtomically(const QString& target, const std::function<bool(QIODevi
             }
             return ok;
         },
-        error, check, mode);
+        error, check, mode, unnamed);
 }
 
-bool writeFileAtomicallyAt(const QString& target,
-                           const std::function<bool(const QString& tempPath, QString*)>& writer,
-                           QString* error, const FileCheck& check, int mode) {
+bool writeThroughPath(const QString& target,
+                      const std::function<bool(const QString& tempPath, QString*)>& writer, QString* error,
+                      const FileCheck& check, int mode, bool unnamed) {
     // The writer opens the file by its path; the descriptor kept here syncs the same file.
     return replaceFile(
         target,
         [&writer](int, const QString& tempPath, int*, QString* writeError) {
             return writer(tempPath, writeError);
         },
-        error, check, mode);
+        error, check, mode, unnamed);
 }
 
-bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error) {
+} // namespace
+
+bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
+                         QString* error, const FileCheck& check, int mode) {
+    return writeThroughDevice(target, writer, error, check, mode, false);
+}
+
+bool writeFileAtomicallyAt(const QString& target,
+                           const std::function<bool(const QString& tempPath, QString*)>& writer,
+                           QString* error, const FileCheck& check, int mode) {
+    return writeThroughPath(target, writer, error, check, mode, false);
+}
+
+bool writeDocumentAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
+                             QString* error) {
+    return writeThroughDevice(target, writer, error, {}, -1, true);
+}
+
+bool writeDocumentAtomicallyAt(const QString& target,
+                               const std::function<bool(const QString& tempPath, QString*)>& writer,
+                               QString* error) {
+    return writeThroughPath(target, writer, error, {}, -1, true);
+}
+
+bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error, int mode) {
     return writeFileAtomically(
-        target, [&bytes](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); }, error);
+        target, [&bytes](QIODevice& out, QString*) { return out.write(bytes) == bytes.size(); }, error, {},
+        mode);
 }
 
 bool copyFileAtomically(const QString& source, const QString& target, QString* error, const FileCheck& check,

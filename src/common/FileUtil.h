@@ -18,7 +18,8 @@ using FileCheck = std::function<bool(const QString& tempPath, QString* error)>;
 // call: the temporary file is removed and the old target stays byte-identical. The new file gets
 // `mode` (permission bits) when given, else the target's current mode, else 0666 less the umask.
 // A symbolic link as target is followed.
-bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString* error = nullptr,
+                         int mode = -1);
 bool writeFileAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
                          QString* error = nullptr, const FileCheck& check = {}, int mode = -1);
 // The same for a writer that can only be given a path (a library that opens and closes the file
@@ -26,9 +27,22 @@ bool writeFileAtomically(const QString& target, const std::function<bool(QIODevi
 bool writeFileAtomicallyAt(const QString& target,
                            const std::function<bool(const QString& tempPath, QString*)>& writer,
                            QString* error = nullptr, const FileCheck& check = {}, int mode = -1);
+// For a file in the user's own folders, where no start-up cleans up: the content goes into an
+// unnamed file in the target's folder that gets a name only when it is complete, so a run killed
+// midway leaves nothing behind. Where the file system offers no unnamed file, as above.
+bool writeDocumentAtomically(const QString& target, const std::function<bool(QIODevice&, QString*)>& writer,
+                             QString* error = nullptr);
+// The writer gets a path under /proc/self/fd when the file is unnamed.
+bool writeDocumentAtomicallyAt(const QString& target,
+                               const std::function<bool(const QString& tempPath, QString*)>& writer,
+                               QString* error = nullptr);
 // Copies a regular file (never a FIFO, device or folder); a new target gets the source's mode.
 bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
                         const FileCheck& check = {}, int mode = -1);
+
+// The shop's databases, backups, settings and log: the database key is known to every shop, so
+// only the file's mode keeps other accounts out.
+constexpr int kPrivateFileMode = 0600;
 
 // True for a regular file or a link to one; never opens it, so a FIFO cannot block.
 bool isRegularFile(const QString& path);
@@ -36,9 +50,10 @@ bool isRegularFile(const QString& path);
 int fileMode(const QString& path);
 // Makes the renames in `folder` survive a crash.
 bool syncFolder(const QString& folder, QString* error = nullptr);
-// Removes what a crashed replacement or conversion left in `folder`: files "<name>.*.new" and
-// their SQLite journals, for names matching the wildcard `namePattern`. Only while nothing else
-// writes there.
+// Removes what a crashed replacement or conversion left in `folder`, for names matching the
+// wildcard `namePattern`: exactly the temporary names made here and by the conversions
+// ("<name>.XXXXXX.new", six letters or digits) and their SQLite journals, nothing that merely looks
+// like one. Only while nothing else writes there.
 void removeStaleTempFiles(const QString& folder, const QString& namePattern);
 
 // Fault injection for tests: once `bytes` more bytes went through the routines above, every

@@ -202,7 +202,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     QByteArray bytes = content.mark;
     for (const Line& line : lines)
         bytes += line.bytes + line.end;
-    return writeFileAtomically(m_path, bytes, error);
+    return writeFileAtomically(m_path, bytes, error, kPrivateFileMode);
 }
 
 IniFile settingsFile() {

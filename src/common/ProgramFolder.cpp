@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sd {
@@ -82,9 +85,32 @@ QString deliveredPicturePath() {
     return inProgram("share/servicedesk/image/001.jpg");
 }
 
+bool makeDataFolder(QString* error) {
+    const QString folder = dataFolder();
+    if (!programFolderWritable()) {
+        // The user's own folder: other accounts of the computer see nothing of the shop in it.
+        const QByteArray native = QFile::encodeName(folder);
+        struct stat st {};
+        if (QDir().mkpath(QFileInfo(folder).absolutePath()) &&
+            (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) &&
+            ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+                ::chmod(native.constData(), st.st_mode & 07700);
+            return true;
+        }
+    } else if (QDir().mkpath(folder)) {
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("cannot create ") + folder;
+    return false;
+}
+
 bool prepareDataFolder(QString* error) {
     // Also a writable program folder of the package (run by root) gets the delivered files.
     const QString folder = dataFolder();
+    if (!makeDataFolder(error))
+        return false;
     for (const QString& sub :
          {QStringLiteral("database"), QStringLiteral("backup"), QStringLiteral("image")}) {
         if (!QDir().mkpath(QDir(folder).filePath(sub))) {
@@ -98,8 +124,9 @@ bool prepareDataFolder(QString* error) {
     for (const auto& [from, to] : copies) {
         if (QFileInfo::exists(to) || !QFileInfo::exists(from))
             continue;
-        // Written read-only in the package; the shop's copy must be writable.
-        if (!copyFileAtomically(from, to, error, {}, 0644))
+        // Written read-only in the package; the shop's copy must be writable, the database by its
+        // owner alone.
+        if (!copyFileAtomically(from, to, error, {}, to == databasePath() ? kPrivateFileMode : 0644))
             return false;
     }
     return true;

@@ -27,6 +27,10 @@ QString userGuidePath();         // share/servicedesk/guide/index.html
 QString deliveredDatabasePath(); // share/servicedesk/database/database.mdb
 QString deliveredPicturePath();  // share/servicedesk/image/001.jpg
 
+// Makes the data folder; a user's data folder (not the program folder) is made, or made again,
+// readable by its owner alone. False with `error` when it cannot be made.
+bool makeDataFolder(QString* error = nullptr);
+
 // Makes the data folder's layout and copies the delivered database and picture into it where they
 // are missing (first start of a user's data folder, or a package's folder run by root); never
 // replaces a file that exists. False with `error` when a folder cannot be made or a copy fails.

@@ -903,9 +903,9 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
         removeDatabaseFiles(path);
         return result;
     }
-    // The Jet file's permissions, but always writable by its owner: a read-only copy from a
-    // disc must not give a database that refuses every save.
-    QFile::setPermissions(path, QFileInfo(jetPath).permissions() | QFile::ReadOwner | QFile::WriteOwner);
+    // The owner's alone, whatever the Jet file's were: writable also when converted from a
+    // read-only copy of a disc.
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     *written = path;
     return {};
 }

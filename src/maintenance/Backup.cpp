@@ -123,7 +123,7 @@ bool copyServerDatabase(Database& server, const QString& target, const FileCheck
         }
         return createCustomerSearchIndex(file, why) && tx.commit(why);
     };
-    return writeFileAtomicallyAt(target, fill, error, check);
+    return writeFileAtomicallyAt(target, fill, error, check, kPrivateFileMode);
 }
 
 bool copyDatabaseFile(Database& db, const QString& target, QString* error) {
@@ -133,7 +133,7 @@ bool copyDatabaseFile(Database& db, const QString& target, QString* error) {
     };
     if (db.isServer())
         return copyServerDatabase(db, target, check, error);
-    return copyFileAtomically(db.path(), target, error, check, fileMode(db.path()));
+    return copyFileAtomically(db.path(), target, error, check, kPrivateFileMode);
 }
 
 // What a server's data is: every row of every copied table, hashed on the server within the backup's

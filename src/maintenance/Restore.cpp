@@ -147,7 +147,7 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
         return checkShopDatabaseFile(copy, key, why) && logRestoreInto(copy, key, chosen, kept, why);
     };
     QString copyError;
-    const bool copied = copyFileAtomically(source, databasePath(), &copyError, check);
+    const bool copied = copyFileAtomically(source, databasePath(), &copyError, check, kPrivateFileMode);
     // Reconnect in every case: after a failed copy the old file is still in place.
     QString connectError;
     const bool connected = dm.connectDatabase(&connectError);

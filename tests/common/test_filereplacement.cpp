@@ -13,7 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sd;
 
@@ -169,6 +173,58 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("磁盘空间")), qPrintable(error));
         QCOMPARE(readAll(target), old);
         QCOMPARE(filesIn(fx.path()), QStringList{QStringLiteral("sales.xlsx")});
+    }
+
+    void exportKilledMidwayLeavesNoPartialFile_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("csv, new file") << int(ExportKind::Csv) << false;
+        QTest::newRow("csv over an earlier export") << int(ExportKind::Csv) << true;
+        QTest::newRow("xlsx, new file") << int(ExportKind::Xlsx) << false;
+        QTest::newRow("xlsx over an earlier export") << int(ExportKind::Xlsx) << true;
+    }
+
+    // The process dies while it writes (the file-size limit's SIGXFSZ, as kill -9 would): the
+    // user's folder holds no file with a part of the customers in it.
+    void exportKilledMidwayLeavesNoPartialFile() {
+        QFETCH(int, kind);
+        QFETCH(bool, existing);
+        QTemporaryDir documents;
+        const QString name =
+            kind == int(ExportKind::Xlsx) ? QStringLiteral("客户.xlsx") : QStringLiteral("客户.csv");
+        const QString target = documents.filePath(name);
+        const QByteArray old = QByteArray("an earlier export\r\n").repeated(200);
+        if (existing)
+            writeRaw(target, old);
+        ExportTable table;
+        table.setColumns({{QStringLiteral("客户名称")}, {QStringLiteral("电话")}});
+        for (int r = 0; r < 20000; ++r) {
+            table.addText(QStringLiteral("客户%1").arg(r));
+            table.addText(QStringLiteral("0571-%1").arg(r * 7919));
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            writeExportFile(ExportKind(kind), table, target, nullptr, nullptr);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ, qPrintable(QString::number(status)));
+        QCOMPARE(QDir(documents.path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{name} : QStringList());
+        if (existing)
+            QCOMPARE(readAll(target), old);
+
+        // Unhindered, the same export is whole and alone.
+        QString error;
+        QVERIFY2(writeExportFile(ExportKind(kind), table, target, nullptr, &error), qPrintable(error));
+        QVERIFY(QFileInfo(target).size() > 64 * 1024);
+        QCOMPARE(QDir(documents.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     void replacementKeepsTheModeAndFailsWhole_data() {

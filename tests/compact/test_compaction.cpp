@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <fcntl.h>
@@ -254,18 +255,31 @@ private slots:
     }
 
     void copiesOfDeadRunsGoAtTheNextRun() {
-        const QString dead = QDir(m_temp).filePath(QStringLiteral("~SMdead01.tmp"));
-        const QString running = QDir(m_temp).filePath(QStringLiteral("~SMlive01.tmp"));
-        for (const QString& file : {dead, running}) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("a copy of the data") > 0);
+        // Made as a compaction makes its copy.
+        QStringList made;
+        for (int i = 0; i < 2; ++i) {
+            QTemporaryFile f(QDir(m_temp).filePath(QStringLiteral("~SMXXXXXX.tmp")));
+            f.setAutoRemove(false);
+            QVERIFY(f.open() && f.write("a copy of the data") > 0);
+            made << f.fileName();
         }
-        const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+        // Files of others that only look like one.
+        const QStringList others = {QStringLiteral("~SM年度报表.tmp"), QStringLiteral("~SMdead01.tmp"),
+                                    QStringLiteral("~SMabcdefg.tmp")};
+        for (const QString& name : others) {
+            QFile f(QDir(m_temp).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("the user's own") > 0);
+        }
+        const int held = ::open(QFile::encodeName(made[1]).constData(), O_RDONLY);
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
         QString error;
         QVERIFY2(CompactDatabaseFile(m_db, kDefaultDatabasePassword, &error), qPrintable(error));
         ::close(held);
-        QCOMPARE(leftovers(m_temp), QStringList{QStringLiteral("~SMlive01.tmp")});
+        QStringList expected = others + QStringList{QFileInfo(made[1]).fileName()};
+        expected.sort();
+        QStringList left = leftovers(m_temp);
+        left.sort();
+        QCOMPARE(left, expected);
     }
 
     void tempFolderPathLimits_data() {

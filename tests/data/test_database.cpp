@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
+#include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "data/DM1.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <fcntl.h>
@@ -27,6 +29,46 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QStringList filesBeside(const QString& file) {
+    return QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// What a replacement of `target` leaves when its process dies midway.
+QString killedReplacement(const QString& target) {
+    const QStringList before = filesBeside(target);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        writeFileAtomically(target, [](QIODevice& out, QString*) {
+            out.write("half of it");
+            ::_exit(0);
+            return true;
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QStringList added = filesBeside(target);
+    for (const QString& name : before)
+        added.removeAll(name);
+    if (added.size() != 1)
+        qFatal("a killed replacement left %lld files", static_cast<long long>(added.size()));
+    return QDir(QFileInfo(target).absolutePath()).filePath(added.first());
+}
+
+QString keptTemporaryFile(const QString& pattern) {
+    QTemporaryFile file(pattern);
+    file.setAutoRemove(false);
+    if (!file.open())
+        qFatal("cannot create %s", qPrintable(pattern));
+    return file.fileName();
 }
 } // namespace
 
@@ -236,35 +278,53 @@ private slots:
         QCOMPARE(busy.size(), 1);
     }
 
-    void leftoversOfACrashedRunGoAtTheNextStart() {
+    void leftoversOfACrashedRunGoAtTheNextStartAndNothingElse() {
         sdtest::ProgramFolderFixture fx(false);
         QTemporaryDir temp;
         qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        writeRaw(settingsFilePath(), "[数据库]\r\n");
+        writeRaw(fx.file(QStringLiteral("backup/2024-05-06.bak")), "a backup");
+        // Made as the program makes them: replacements killed midway, the conversions' files
+        // (QTemporaryFile) with a journal, a restore's conversion inside one, a link not yet renamed.
+        const QString conversion = keptTemporaryFile(databasePath() + QStringLiteral(".XXXXXX.new"));
         const QStringList gone = {
-            fx.file(QStringLiteral("database/database.mdb.Ab12Cd.new")),
-            fx.file(QStringLiteral("database/database.mdb.Ab12Cd.new-journal")),
-            fx.file(QStringLiteral("database/database.mdb.Zy98Xw.new.Qq11Rr.new")),
-            fx.file(QStringLiteral("backup/2024-05-06.bak.k3j4h5.new")),
-            fx.file(QStringLiteral("myini.ini.p0o9i8.new")),
-            temp.filePath(QStringLiteral("~SMa1b2c3.tmp")),
+            killedReplacement(databasePath()),
+            conversion,
+            conversion + QStringLiteral("-journal"),
+            keptTemporaryFile(keptTemporaryFile(databasePath() + QStringLiteral(".XXXXXX.new")) +
+                              QStringLiteral(".XXXXXX.new")),
+            killedReplacement(fx.file(QStringLiteral("backup/2024-05-06.bak"))),
+            fx.file(QStringLiteral("backup/2024-05-06.bak.link.new")),
+            killedReplacement(settingsFilePath()),
+            keptTemporaryFile(temp.filePath(QStringLiteral("~SMXXXXXX.tmp"))),
         };
+        const QString held = keptTemporaryFile(temp.filePath(QStringLiteral("~SMXXXXXX.tmp")));
+        // Files of the user that only look like leftovers.
         const QStringList kept = {
             fx.file(QStringLiteral("database/database.mdb.jet")),
+            fx.file(QStringLiteral("database/database.mdb.2024.new")),
+            fx.file(QStringLiteral("database/database.mdb.Ab12Cde.new")),
+            fx.file(QStringLiteral("database/database.mdb.Ab-2Cd.new")),
+            fx.file(QStringLiteral("database/database.mdb.Ab12Cd.new.bak")),
             fx.file(QStringLiteral("backup/2024-05-06.bak")),
+            fx.file(QStringLiteral("backup/客户资料.bak.副本.new")),
             fx.file(QStringLiteral("backup/notes.new")),
-            temp.filePath(QStringLiteral("~SMheld1.tmp")),
+            fx.file(QStringLiteral("myini.ini.keep.new")),
+            temp.filePath(QStringLiteral("~SM年度报表.tmp")),
+            temp.filePath(QStringLiteral("~SMa1b2c3.tmp")),
+            held,
         };
         for (const QString& file : gone + kept) {
-            QFile f(file);
-            QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(file));
+            if (!QFileInfo::exists(file))
+                writeRaw(file, "data");
         }
         // A compaction still running holds its file.
-        const int held = ::open(QFile::encodeName(kept.last()).constData(), O_RDONLY);
-        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+        QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX) == 0);
 
         removeCrashLeftovers();
 
-        ::close(held);
+        ::close(fd);
         qunsetenv("TMPDIR");
         for (const QString& file : gone)
             QVERIFY2(!QFile::exists(file), qPrintable(file));

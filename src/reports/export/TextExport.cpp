@@ -134,21 +134,21 @@ bool writeExportFile(ExportKind kind, const ExportTable& table, const QString& f
     if (kind == ExportKind::Xlsx) {
         // The library's temporary files go beside the target, where the room for the file is.
         const QString folder = QFileInfo(fileName).absolutePath();
-        return writeFileAtomicallyAt(
+        return writeDocumentAtomicallyAt(
             fileName,
             [&](const QString& tempPath, QString* why) {
                 return writeXlsxExport(table, tempPath, folder, why);
             },
             error);
     }
-    return writeFileAtomically(
+    return writeDocumentAtomically(
         fileName,
         [&](QIODevice& device, QString*) { return writeExport(kind, table, device, replacedCells); }, error);
 }
 
 bool writeXlsxExportFile(const ExportParts& parts, const QString& fileName, QString* error) {
     const QString folder = QFileInfo(fileName).absolutePath();
-    return writeFileAtomicallyAt(
+    return writeDocumentAtomicallyAt(
         fileName,
         [&](const QString& tempPath, QString* why) { return writeXlsxExport(parts, tempPath, folder, why); },
         error);
