@@ -31,8 +31,10 @@ void createStartupDialogs() {
 bool takeRunLocks(RunLocks& locks) {
     if (!locks.instance.acquire())
         return false;
-    // The lock file lives beside the database; a user's data folder may not exist yet.
-    QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+    // The lock file lives beside the database; a user's data folder may not exist yet. A shop's
+    // folder that went missing is not made again: its lock cannot be taken, and the connection says why.
+    if (isNewDataFolder())
+        QDir().mkpath(QFileInfo(databasePath()).absolutePath());
     QString error;
     if (locks.database.acquire(&error) == DatabaseLock::Result::InUse) {
         Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"),

@@ -1,12 +1,17 @@
 #include "common/ProgramFolder.h"
 
+#include "common/DatabaseFileCheck.h"
+#include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <dirent.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sd {
 
@@ -18,6 +23,24 @@ QString& overrideFolder() {
 std::optional<bool>& writableOverride() {
     static std::optional<bool> writable;
     return writable;
+}
+
+// The names in `folder`; a missing folder has none, one that cannot be read clears `readable`.
+QStringList folderEntries(const QString& folder, bool* readable) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        if (errno != ENOENT)
+            *readable = false;
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QStringLiteral(".") && name != QStringLiteral(".."))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
 }
 
 bool programFolderWritable() {
@@ -82,7 +105,26 @@ QString deliveredPicturePath() {
     return inProgram("share/servicedesk/image/001.jpg");
 }
 
+bool isNewDataFolder() {
+    const QString lockName = QFileInfo(DatabaseLock::lockFilePath(databasePath())).fileName();
+    bool readable = true;
+    for (const QString& name : folderEntries(QFileInfo(databasePath()).absolutePath(), &readable)) {
+        if (name != lockName)
+            return false;
+    }
+    if (!readable)
+        return false;
+    for (const QString& name : folderEntries(backupFolder(), &readable)) {
+        if (name.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive))
+            return false;
+    }
+    return readable;
+}
+
 bool prepareDataFolder(QString* error) {
+    const bool firstStart = isNewDataFolder();
+    if (!firstStart && !databaseFileProblem(databasePath()).isEmpty())
+        return true;
     // Also a writable program folder of the package (run by root) gets the delivered files.
     const QString folder = dataFolder();
     for (const QString& sub :
@@ -93,8 +135,9 @@ bool prepareDataFolder(QString* error) {
             return false;
         }
     }
-    const std::pair<QString, QString> copies[] = {{deliveredDatabasePath(), databasePath()},
-                                                  {deliveredPicturePath(), defaultBackgroundPath()}};
+    std::vector<std::pair<QString, QString>> copies = {{deliveredPicturePath(), defaultBackgroundPath()}};
+    if (firstStart)
+        copies.emplace_back(deliveredDatabasePath(), databasePath());
     for (const auto& [from, to] : copies) {
         if (QFileInfo::exists(to) || !QFileInfo::exists(from))
             continue;
