@@ -14,7 +14,7 @@ class Database;
 // renamed onto the target. A failure leaves the target as it was.
 bool backupDatabaseFile(Database& db, const QString& target, QString* error = nullptr);
 // On a database server the same file is written from the server's tables, read in one snapshot:
-// a new SQLCipher file with the file schema, every row with its rowid and the audit log.
+// a new SQLCipher file with the file schema, every row with its rowid, the audit log and the identity.
 
 // Copies every row of `table` (a shop table or the audit log: rowid and the schema's columns) from
 // `from` into the same, empty table of `to`, keeping rowids; either may be a file or a server. The
