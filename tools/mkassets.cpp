@@ -2,6 +2,8 @@
 // the default database password), the default background picture and the program's icon
 // (icons/servicedesk.svg and icons/<size>.png, drawn from one list of shapes).
 
+#include "common/Database.h"
+#include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
 #include "data/Schema.h"
 
@@ -114,6 +116,13 @@ QImage iconImage(int size) {
     return image;
 }
 
+// Every shop starts from a copy of this file: the copy takes an id of its own at its first open.
+bool markDelivered(const QString& path, QString* error) {
+    sd::Database db;
+    return db.open(path, sd::kDefaultDatabasePassword, error) &&
+           sd::setDatabaseIdentity(db, sd::kDeliveredDatabaseIdentity, error);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -128,8 +137,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QString error;
-    if (!sd::createShopDatabase(out.filePath(QStringLiteral("database/database.mdb")),
-                                sd::kDefaultDatabasePassword, &error)) {
+    const QString database = out.filePath(QStringLiteral("database/database.mdb"));
+    if (!sd::createShopDatabase(database, sd::kDefaultDatabasePassword, &error) ||
+        !markDelivered(database, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }

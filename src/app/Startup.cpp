@@ -3,6 +3,7 @@
 #include "app/TMAIN.h"
 #include "app/Tguanyu.h"
 #include "common/Compaction.h"
+#include "common/DatabaseFileCheck.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
@@ -37,9 +38,13 @@ void createStartupDialogs() {
 bool takeRunLocks(RunLocks& locks) {
     if (!locks.instance.acquire())
         return false;
-    // The lock file lives beside the database; a user's data folder may not exist yet.
+    // The lock file lives beside the database; a user's data folder may not exist yet. Beside a
+    // shop's database that went missing nothing is made: the connection says why, and the program ends.
     makeDataFolder();
-    QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+    if (isNewDataFolder())
+        QDir().mkpath(QFileInfo(databasePath()).absolutePath());
+    else if (!databaseFileProblem(databasePath()).isEmpty())
+        return true;
     QString error;
     if (locks.database.acquire(&error) == DatabaseLock::Result::InUse) {
         Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"),

@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
 
     // An installed program keeps the shop's data in the user's data folder; the first start
     // fills it with the delivered database and picture. Only under the locks, so two first starts
-    // never both copy.
+    // never both copy. A missing database is left missing: the connection below says so.
     QString error;
     if (!sd::prepareDataFolder(&error)) {
         sd::Dialogs::failure(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"),

@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseFileCheck.h"
 #include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
@@ -58,12 +59,9 @@ std::unique_ptr<QTemporaryFile> makeTempFile(QString* error) {
 }
 
 bool compact(const QString& path, const QString& password, QString* error) {
-    if (!QFileInfo::exists(path)) {
-        *error = QStringLiteral("file not found: ") + path;
-        return false;
-    }
-    if (!isRegularFile(path)) {
-        *error = path + QStringLiteral(": not a regular file");
+    // Missing, a link to nothing or in a loop, not a file, unreadable: nothing is made in its place.
+    if (const QString problem = databaseFileProblem(path); !problem.isEmpty()) {
+        *error = problem;
         return false;
     }
     if (isLegacyJetFile(path)) {

@@ -18,7 +18,8 @@ const QHash<QString, QStringList>& schemaColumns() {
         static const Rx create(
             QStringLiteral(R"re(CREATE TABLE (?:IF NOT EXISTS )?"([^"]+)" \(([^;]*)\);)re"));
         static const Rx column(QStringLiteral(R"re(^\s*"([^"]+)" )re"), Rx::MultilineOption);
-        for (auto m = create.globalMatch(shopSchemaSql() + auditLogSchemaSql()); m.hasNext();) {
+        for (auto m = create.globalMatch(shopSchemaSql() + auditLogSchemaSql() + databaseIdentitySchemaSql());
+             m.hasNext();) {
             const auto table = m.next();
             QStringList names;
             for (auto c = column.globalMatch(table.captured(2)); c.hasNext();)

@@ -1,5 +1,7 @@
 #include "common/ProgramFolder.h"
 
+#include "common/DatabaseFileCheck.h"
+#include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
 
 #include <QCoreApplication>
@@ -8,8 +10,10 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sd {
 
@@ -21,6 +25,24 @@ QString& overrideFolder() {
 std::optional<bool>& writableOverride() {
     static std::optional<bool> writable;
     return writable;
+}
+
+// The names in `folder`; a missing folder has none, one that cannot be read clears `readable`.
+QStringList folderEntries(const QString& folder, bool* readable) {
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        if (errno != ENOENT)
+            *readable = false;
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QStringLiteral(".") && name != QStringLiteral(".."))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
 }
 
 bool programFolderWritable() {
@@ -106,7 +128,26 @@ bool makeDataFolder(QString* error) {
     return false;
 }
 
+bool isNewDataFolder() {
+    const QString lockName = QFileInfo(DatabaseLock::lockFilePath(databasePath())).fileName();
+    bool readable = true;
+    for (const QString& name : folderEntries(QFileInfo(databasePath()).absolutePath(), &readable)) {
+        if (name != lockName)
+            return false;
+    }
+    if (!readable)
+        return false;
+    for (const QString& name : folderEntries(backupFolder(), &readable)) {
+        if (name.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive))
+            return false;
+    }
+    return readable;
+}
+
 bool prepareDataFolder(QString* error) {
+    const bool firstStart = isNewDataFolder();
+    if (!firstStart && !databaseFileProblem(databasePath()).isEmpty())
+        return true;
     // Also a writable program folder of the package (run by root) gets the delivered files.
     const QString folder = dataFolder();
     if (!makeDataFolder(error))
@@ -119,8 +160,9 @@ bool prepareDataFolder(QString* error) {
             return false;
         }
     }
-    const std::pair<QString, QString> copies[] = {{deliveredDatabasePath(), databasePath()},
-                                                  {deliveredPicturePath(), defaultBackgroundPath()}};
+    std::vector<std::pair<QString, QString>> copies = {{deliveredPicturePath(), defaultBackgroundPath()}};
+    if (firstStart)
+        copies.emplace_back(deliveredDatabasePath(), databasePath());
     for (const auto& [from, to] : copies) {
         if (QFileInfo::exists(to) || !QFileInfo::exists(from))
             continue;

@@ -31,9 +31,15 @@ QString deliveredPicturePath();  // share/servicedesk/image/001.jpg
 // readable by its owner alone. False with `error` when it cannot be made.
 bool makeDataFolder(QString* error = nullptr);
 
-// Makes the data folder's layout and copies the delivered database and picture into it where they
-// are missing (first start of a user's data folder, or a package's folder run by root); never
-// replaces a file that exists. False with `error` when a folder cannot be made or a copy fails.
+// A true first start: the database folder is missing or holds nothing but the lock file, and the
+// backup folder holds no .bak. A folder that cannot be read is not new.
+bool isNewDataFolder();
+
+// At a first start (isNewDataFolder) makes the data folder's layout and copies the delivered database
+// into it, then the picture where it is missing (also in a package's folder run by root). A shop
+// whose database is missing or unreadable gets nothing: no empty database takes its place, and the
+// connection says why. Never replaces a file that exists. False with `error` when a folder cannot
+// be made or a copy fails.
 bool prepareDataFolder(QString* error = nullptr);
 
 } // namespace sd

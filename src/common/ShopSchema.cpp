@@ -165,6 +165,14 @@ CREATE INDEX IF NOT EXISTS "ix_操作日志_时间" ON "操作日志" ("时间")
 )sql");
 }
 
+QString databaseIdentitySchemaSql() {
+    return QStringLiteral(R"sql(
+CREATE TABLE IF NOT EXISTS "数据库标识" (
+  "标识" TEXT
+);
+)sql");
+}
+
 QStringList shopTableNames() {
     return {QStringLiteral("操作员"),   QStringLiteral("客户信息"), QStringLiteral("维修项目"),
             QStringLiteral("乡镇"),     QStringLiteral("dinggou"),  QStringLiteral("维修记录"),

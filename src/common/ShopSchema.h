@@ -16,6 +16,9 @@ QStringList shopTableNames();
 // (data/AuditLog.h writes and reads it).
 QString auditLogSchemaSql();
 
+// CREATE TABLE IF NOT EXISTS of 数据库标识, the one row naming this database (common/DatabaseIdentity.h).
+QString databaseIdentitySchemaSql();
+
 // A database copy that may replace the shop's database: PRAGMA quick_check finds nothing, and
 // each of the eight tables is there with exactly its columns (names and types, in order).
 // False with a Chinese `error` naming what is wrong.

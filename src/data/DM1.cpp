@@ -1,6 +1,8 @@
 #include "data/DM1.h"
 
 #include "common/CustomerSearchIndex.h"
+#include "common/DatabaseFileCheck.h"
+#include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
@@ -103,6 +105,10 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     QString logError;
     if (!readOnly && !ensureAuditLog(ADOConnection1, &logError))
         logFailure(QStringLiteral("添加操作日志"), logError);
+    // A read-only database goes without an identity; its automatic backups then never replace one.
+    QString identityError;
+    if (!readOnly && !ensureDatabaseIdentity(ADOConnection1, &identityError))
+        logFailure(QStringLiteral("添加数据库标识"), identityError);
     if (!readOnly && !customerSearchIndexReady(ADOConnection1)) {
         std::shared_ptr<void> busy;
         if (longWork)
@@ -127,6 +133,9 @@ bool TDM1::connectToServer(const ServerSettings& settings, QString* error) {
     QString logError;
     if (!ensureAuditLog(ADOConnection1, &logError))
         logFailure(QStringLiteral("添加操作日志"), logError);
+    QString identityError;
+    if (!ensureDatabaseIdentity(ADOConnection1, &identityError))
+        logFailure(QStringLiteral("添加数据库标识"), identityError);
     return true;
 }
 
@@ -140,6 +149,13 @@ bool TDM1::connectDatabase(QString* error) {
         return connectToServer(databaseServerSettings(), error);
     // A shop's old Jet 4.0 file is converted once, before its first open; the file must be free.
     disconnectDatabase();
+    // Said in the shop's words before SQLite's "unable to open", with the way back from a backup.
+    const QString problem = databaseFileProblem(databasePath());
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     if (convertLegacyDatabaseInPlace(databasePath(), databasePassword(), nullptr, error) ==
         LegacyConversion::Failed)
         return false;

@@ -1,6 +1,7 @@
 #include "data/LegacyImport.h"
 
 #include "common/Database.h"
+#include "common/DatabaseIdentity.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/IsolatedChild.h"
@@ -886,7 +887,8 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
             result = fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") + error);
         } else {
             Transaction tx(db);
-            if (!tx.isActive() || !createSchema(db, &error)) {
+            if (!tx.isActive() || !createSchema(db, &error) ||
+                !setDatabaseIdentity(db, newDatabaseIdentity(), &error)) {
                 result = fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") + error);
             } else {
                 result = writeTables(db, stream, finished);

@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseIdentity.h"
 #include "common/Dialect.h"
 #include "common/ShopSchema.h"
 #include "data/AuditLog.h"
@@ -38,8 +39,9 @@ bool isBooleanColumn(const QString& column) {
 }
 
 bool createSchema(Database& db, QString* error) {
-    const QString tables = db.isServer() ? dialect::serverSchemaSql(schemaSql() + auditLogSchemaSql())
-                                         : schemaSql() + customerSearchIndexSql() + auditLogSchemaSql();
+    const QString beside = auditLogSchemaSql() + databaseIdentitySchemaSql();
+    const QString tables = db.isServer() ? dialect::serverSchemaSql(schemaSql() + beside)
+                                         : schemaSql() + customerSearchIndexSql() + beside;
     return db.execScript(tables, error);
 }
 
@@ -117,7 +119,8 @@ bool prepareServerDatabase(Database& db, QString* error) {
                 if (db.tableExists(table))
                     return fail(QStringLiteral("the database lacks some of the shop's tables"));
             }
-            if (!createSchema(db, error) || !insertInitialRows(db, error))
+            if (!createSchema(db, error) || !insertInitialRows(db, error) ||
+                !setDatabaseIdentity(db, newDatabaseIdentity(), error))
                 return false;
         }
         return tx.commit(error);
@@ -131,7 +134,8 @@ bool createShopDatabase(const QString& path, const QString& key, QString* error)
     if (!db.open(path, key, error, true))
         return false;
     Transaction tx(db);
-    if (!createSchema(db, error) || !insertInitialRows(db, error))
+    if (!createSchema(db, error) || !insertInitialRows(db, error) ||
+        !setDatabaseIdentity(db, newDatabaseIdentity(), error))
         return false;
     return tx.commit(error);
 }

@@ -18,7 +18,8 @@ bool isDateColumn(const QString& column);
 // Columns that hold a yes/no value as 0/1.
 bool isBooleanColumn(const QString& column);
 
-// Creates the tables and indexes, the customer search index and the audit log in an empty database.
+// Creates the tables and indexes, the customer search index, the audit log and the (empty) identity
+// table in an empty database.
 bool createSchema(Database& db, QString* error = nullptr);
 // The CREATE INDEX statements of the indexes a database made by an earlier version lacks.
 QStringList missingIndexes(Database& db);
@@ -32,10 +33,10 @@ inline const QStringList kDefaultRepairItems = {QStringLiteral("主机"),   QStr
                                                 QStringLiteral("系统"),   QStringLiteral("其他")};
 // True when every table of the shop is present.
 bool hasShopTables(Database& db);
-// An empty server database gets the schema and the initial rows, in one transaction that a second workstation
-// starting at once waits for. A database with only some of the tables is refused.
+// An empty server database gets the schema, the initial rows and a new identity, in one transaction that a
+// second workstation starting at once waits for. A database with only some of the tables is refused.
 bool prepareServerDatabase(Database& db, QString* error = nullptr);
-// Creates a new encrypted database file with the schema and initial rows.
+// Creates a new encrypted database file with the schema, initial rows and a new identity.
 bool createShopDatabase(const QString& path, const QString& key, QString* error = nullptr);
 
 } // namespace sd

@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
 #include "common/Dialect.h"
 #include "common/FailureText.h"
@@ -19,6 +20,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <map>
@@ -69,8 +73,10 @@ const QString kAuditLog = QStringLiteral("操作日志");
 // The tables a copy of `db` holds, in order.
 QStringList copiedTables(Database& db) {
     QStringList tables = shopTableNames();
-    if (db.tableExists(kAuditLog))
-        tables << kAuditLog;
+    for (const QString& beside : {kAuditLog, kDatabaseIdentityTable}) {
+        if (db.tableExists(beside))
+            tables << beside;
+    }
     return tables;
 }
 
@@ -236,6 +242,54 @@ const QRegularExpression& automaticName() {
     static const QRegularExpression pattern(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})\\.bak$"));
     return pattern;
 }
+
+// Gives the file at `from` the new name `to` unless something has that name already.
+bool renameWithoutReplacing(const QString& from, const QString& to, int* error) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    // File systems that cannot rename so: a second name, then the first one goes.
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+            return true;
+        }
+    }
+    *error = errno;
+    return false;
+}
+
+// The day's file is replaced only by a copy of the same database. Anything else there (a copy of
+// another database, one made before databases had an identity, a legacy or foreign file, one that
+// cannot be read) is first set aside as yyyy-MM-dd-HHmmss.bak, a name the thinning never deletes.
+bool setAsideUnlessSameDatabase(Database& db, const QString& dayFile, QString* error) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(dayFile).constData(), &st) != 0)
+        return true;
+    const QString identity = databaseIdentity(db);
+    if (!identity.isEmpty() && databaseFileIdentity(dayFile, databasePassword()) == identity)
+        return true;
+    const QString stem = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    int why = 0;
+    for (int n = 1;; ++n) {
+        const QString name =
+            stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".bak");
+        const QString kept = QDir(backupFolder()).filePath(name);
+        if (renameWithoutReplacing(dayFile, kept, &why)) {
+            syncFolder(backupFolder());
+            logFailure(QStringLiteral("自动备份"), QStringLiteral("%1 不是本数据库的备份，已改名为 %2")
+                                                       .arg(QFileInfo(dayFile).fileName(), name));
+            return true;
+        }
+        if (why != EEXIST) {
+            if (error)
+                *error = QFileInfo(dayFile).fileName() + QStringLiteral(": ") +
+                         QString::fromLocal8Bit(std::strerror(why));
+            return false;
+        }
+    }
+}
 } // namespace
 
 bool copyTableRows(Database& from, Database& to, const QString& table, QString* error) {
@@ -318,6 +372,8 @@ bool makeAutomaticBackup(Database& db, QString* error, const QDate& today) {
         return false;
     const QString target = automaticBackupPath(today);
     const bool made = withReadLock(db, error, [&] {
+        if (!setAsideUnlessSameDatabase(db, target, error))
+            return false;
         const QString database = db.isServer() ? serverStamp(db) : fileStamp(db.path());
         const BackupStamp last = readStamp();
         const QString lastPath = QDir(backupFolder()).filePath(last.backup);

@@ -14,7 +14,7 @@ class Database;
 // renamed onto the target. A failure leaves the target as it was.
 bool backupDatabaseFile(Database& db, const QString& target, QString* error = nullptr);
 // On a database server the same file is written from the server's tables, read in one snapshot:
-// a new SQLCipher file with the file schema, every row with its rowid and the audit log.
+// a new SQLCipher file with the file schema, every row with its rowid, the audit log and the identity.
 
 // Copies every row of `table` (a shop table or the audit log: rowid and the schema's columns) from
 // `from` into the same, empty table of `to`, keeping rowids; either may be a file or a server. The
@@ -25,8 +25,9 @@ bool copyTableRows(Database& from, Database& to, const QString& table, QString* 
 QString automaticBackupPath(const QDate& day = QDate::currentDate());
 // The backup made at every close; creates the backup folder when it is missing. When the database
 // file (on a server: a hash of every row of every table) is exactly as it was at the last automatic backup,
-// the day's file is made a second name (hard link) of that backup instead of a copy. Then the automatic
-// backups are thinned.
+// the day's file is made a second name (hard link) of that backup instead of a copy. A day's file that
+// is not a copy of this database (another identity or none) is first renamed yyyy-MM-dd-HHmmss.bak,
+// never replaced. Then the automatic backups are thinned.
 bool makeAutomaticBackup(Database& db, QString* error = nullptr, const QDate& today = QDate::currentDate());
 
 // The marker beside the backups telling what the last automatic backup was made from.

@@ -1,6 +1,7 @@
 #include "maintenance/Restore.h"
 
 #include "common/Database.h"
+#include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
 #include "common/Dialect.h"
 #include "common/FailureText.h"
@@ -22,9 +23,10 @@ namespace sd {
 
 namespace {
 
-// A backup made before the log existed gets it here.
+// A backup made before the log existed gets it here. The copy takes the identity of the database it
+// replaces: a restored file, whatever it was a copy of, is the shop's database from now on.
 bool logRestoreInto(const QString& copy, const QString& key, const QString& chosen, const QString& kept,
-                    QString* error) {
+                    const QString& identity, QString* error) {
     Database db;
     if (!db.open(copy, key, error))
         return false;
@@ -34,7 +36,7 @@ bool logRestoreInto(const QString& copy, const QString& key, const QString& chos
             *error = tx.error();
         return false;
     }
-    return db.execScript(auditLogSchemaSql(), error) &&
+    return db.execScript(auditLogSchemaSql(), error) && setDatabaseIdentity(db, identity, error) &&
            writeAuditLog(db, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
                          QDir::toNativeSeparators(chosen), error) &&
            tx.commit(error);
@@ -139,12 +141,16 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
             *safetyCopy = kept;
         return loaded;
     }
+    QString identity = databaseIdentity(dm.ADOConnection1);
+    if (identity.isEmpty())
+        identity = newDatabaseIdentity();
     dm.disconnectDatabase();
     const QString key = databasePassword();
     // The checked copy records its own restore before it takes the database's place, so the log
     // row and the restored data arrive together or not at all.
-    const FileCheck check = [&key, &chosen, &kept](const QString& copy, QString* why) {
-        return checkShopDatabaseFile(copy, key, why) && logRestoreInto(copy, key, chosen, kept, why);
+    const FileCheck check = [&key, &chosen, &kept, &identity](const QString& copy, QString* why) {
+        return checkShopDatabaseFile(copy, key, why) &&
+               logRestoreInto(copy, key, chosen, kept, identity, why);
     };
     QString copyError;
     const bool copied = copyFileAtomically(source, databasePath(), &copyError, check, kPrivateFileMode);

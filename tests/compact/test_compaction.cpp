@@ -188,7 +188,8 @@ private slots:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("reason");
         QTest::newRow("wrong password") << QStringLiteral("password") << QStringLiteral("not a database");
-        QTest::newRow("missing file") << QStringLiteral("missing") << QStringLiteral("not found");
+        QTest::newRow("missing file") << QStringLiteral("missing") << QStringLiteral("数据库文件不存在");
+        QTest::newRow("symbolic link loop") << QStringLiteral("loop") << QStringLiteral("循环的符号链接");
         QTest::newRow("damaged first page")
             << QStringLiteral("damaged:0") << QStringLiteral("not a database");
         QTest::newRow("damaged inner pages") << QStringLiteral("damaged:1024") << QStringLiteral("malformed");
@@ -213,6 +214,9 @@ private slots:
             password = QStringLiteral("qmzorbvexkdu7pW");
         } else if (situation == QStringLiteral("missing")) {
             QVERIFY(QFile::remove(m_db));
+        } else if (situation == QStringLiteral("loop")) {
+            QVERIFY(QFile::remove(m_db));
+            QVERIFY(QFile::link(m_db, m_db));
         } else if (situation.startsWith(QStringLiteral("damaged:"))) {
             QByteArray bytes = readAll(m_db);
             bytes.replace(situation.section(QLatin1Char(':'), 1).toInt(), 4096, QByteArray(4096, '\x5a'));
@@ -246,6 +250,7 @@ private slots:
 
         QCOMPARE(QFileInfo::exists(m_db), existed);
         QVERIFY(readAll(m_db) == before);
+        QCOMPARE(QFileInfo(m_db).isSymLink(), situation == QStringLiteral("loop"));
         QCOMPARE(leftovers(m_temp), QStringList());
         QStringList beside =
             QDir(m_dir->filePath(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden);

@@ -192,6 +192,20 @@ private slots:
         QVERIFY(readAll(settingsFilePath()) == settings);
     }
 
+    void aMissingDatabaseIsNamedAsTheCauseAndNotMade() {
+        if (sdtest::serverBackend())
+            QSKIP("the database file's compaction");
+        sdtest::ProgramFolderFixture fx(false);
+        QVERIFY(QFile::remove(databasePath()));
+        TForm1 Form1;
+        Form1.show();
+        const ShownBox box = clickAndConfirm(Form1.BitBtn1);
+        QCOMPARE(box.text, QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.detail.startsWith(QStringLiteral("数据库文件不存在：")), qPrintable(box.detail));
+        QVERIFY(!QFileInfo::exists(databasePath()));
+    }
+
     // On a server the tables are vacuumed in place, but only while no workstation is connected.
     void compactsAServerDatabaseNobodyElseIsConnectedTo() {
         if (!sdtest::serverBackend())

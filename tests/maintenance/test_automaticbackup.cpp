@@ -1,13 +1,16 @@
 // labels: backends
 #include "common/Database.h"
+#include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
+#include "data/Schema.h"
 #include "maintenance/Backup.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +38,11 @@ int countIn(const QString& file, const QString& table) {
     return db.scalar(QStringLiteral("select count(*) from \"%1\"").arg(table)).toInt();
 }
 
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void touchFile(const QString& path) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -48,6 +56,7 @@ QStringList names(std::initializer_list<const char*> list) {
     return out;
 }
 
+const QRegularExpression kSetAsideName(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{6}\\.bak$"));
 const QDate kDay1(2025, 3, 10);
 const QDate kDay2(2025, 3, 11);
 
@@ -111,6 +120,67 @@ private slots:
                  fx.scalar(QStringLiteral("select count(*) from 维修项目")).toInt());
     }
 
+    // The day's file is replaced only by a copy of the same database, also when the database is unchanged
+    // since the last backup (the shortcut that links that backup onto the day's name).
+    void theDaysFileOfAnotherDatabaseIsSetAside_data() {
+        QTest::addColumn<QString>("dayFile");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("a copy of this database") << QStringLiteral("same") << false;
+        QTest::newRow("another shop's database") << QStringLiteral("other") << true;
+        QTest::newRow("a database of an older version") << QStringLiteral("no identity") << true;
+        QTest::newRow("the delivered database") << QStringLiteral("delivered") << true;
+        QTest::newRow("a legacy Jet file") << QStringLiteral("jet") << true;
+        QTest::newRow("not a database") << QStringLiteral("junk") << true;
+    }
+    void theDaysFileOfAnotherDatabaseIsSetAside() {
+        QFETCH(QString, dayFile);
+        QFETCH(bool, setAside);
+        sdtest::ProgramFolderFixture fx;
+        QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
+        const QString day = automaticBackupPath(kDay2);
+        QString error;
+        if (dayFile == QStringLiteral("same")) {
+            QVERIFY2(backupDatabaseFile(fx.db(), day, &error), qPrintable(error));
+        } else if (dayFile == QStringLiteral("jet")) {
+            QVERIFY(QFile::copy(QStringLiteral(SD_FIXTURES_DIR "/jet4/database.mdb"), day));
+        } else if (dayFile == QStringLiteral("junk")) {
+            touchFile(day);
+        } else {
+            QVERIFY2(createShopDatabase(day, databasePassword(), &error), qPrintable(error));
+            Database other;
+            QVERIFY(other.open(day, databasePassword()));
+            if (dayFile == QStringLiteral("no identity"))
+                QVERIFY(other.execScript(QStringLiteral("DROP TABLE \"数据库标识\"")));
+            else if (dayFile == QStringLiteral("delivered"))
+                QVERIFY(setDatabaseIdentity(other, kDeliveredDatabaseIdentity));
+            QVERIFY(other.exec(QStringLiteral("insert into 维修项目(维修项目) values('另一家')")));
+        }
+        const QByteArray before = readAll(day);
+        const QStringList others = QDir(backupFolder()).entryList(QDir::Files);
+
+        QVERIFY2(makeAutomaticBackup(fx.db(), &error, kDay2), qPrintable(error));
+        const QString identity = databaseIdentity(fx.db());
+        QVERIFY(!identity.isEmpty());
+        QCOMPARE(databaseFileIdentity(day, databasePassword()), identity);
+        QStringList added = QDir(backupFolder()).entryList(QDir::Files);
+        for (const QString& name : others)
+            added.removeAll(name);
+        if (!setAside) {
+            QCOMPARE(added, QStringList());
+            return;
+        }
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(QStringList(added).filter(kSetAsideName), added);
+        QVERIFY(readAll(QDir(backupFolder()).filePath(added[0])) == before);
+
+        // The next close neither replaces the kept file nor sets the day's file aside again; the
+        // thinning leaves the kept file.
+        QVERIFY(makeAutomaticBackup(fx.db(), &error, kDay2));
+        QVERIFY(makeAutomaticBackup(fx.db(), &error, kDay2.addDays(60)));
+        QVERIFY(readAll(QDir(backupFolder()).filePath(added[0])) == before);
+        QCOMPARE(QDir(backupFolder()).entryList(QDir::Files).filter(kSetAsideName), added);
+    }
+
     void thinning_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QDate>("today");
@@ -133,8 +203,9 @@ private slots:
             << names({"2024-01-05.bak", "2024-01-06.bak", "2025-03-15.bak"}) << today << 0 << QStringList{};
         QTest::newRow("only automatic names")
             << names({"2025-01-03.bak", "2025-01-04-101010-恢复前.bak", "2025-01-04-101010-初始化前-2.bak",
-                      "2025-01-05.BAK", "2025-01-06.bak.bak", "2025-1-7.bak", "2025-02-30.bak",
-                      "x2025-01-08.bak", "2025-01-08.bak.link.new", "2025-01-09.bak", "2025-03-15.bak"})
+                      "2025-01-04-101010.bak", "2025-01-05.BAK", "2025-01-06.bak.bak", "2025-1-7.bak",
+                      "2025-02-30.bak", "x2025-01-08.bak", "2025-01-08.bak.link.new", "2025-01-09.bak",
+                      "2025-03-15.bak"})
             << today << 30 << names({"2025-01-09.bak"});
     }
 
