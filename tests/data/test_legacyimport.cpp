@@ -457,6 +457,7 @@ private slots:
         QTest::addColumn<QString>("message");
         using Edit = std::function<void(QByteArray&)>;
         const QString damaged = QStringLiteral("旧数据库文件已损坏，无法读取。");
+        const QString catalog = QStringLiteral("旧数据库文件已损坏：数据库的表目录无法读取。");
         QTest::newRow("cut inside a page")
             << Edit([](QByteArray& b) { b.chop(1000); }) << LegacyFailure::Damaged << damaged;
         QTest::newRow("only the header")
@@ -475,17 +476,17 @@ private slots:
             const qsizetype base = qsizetype(dataPagesOf(b, kSalesTdef).first()) * kPage;
             for (int i = 0; i < 8; ++i)
                 b[base + 14 + i] = char(0x3F);
-        }) << LegacyFailure::Damaged << QStringLiteral("旧数据库文件已损坏：表“dinggou”无法读取。");
+        }) << LegacyFailure::Damaged << QStringLiteral("旧数据库文件已损坏：表“dinggou”第1行无法读取。");
         QTest::newRow("long-value page")
             << Edit([](QByteArray& b) {
                    const quint32 pointer = get32(b, findOnce(b, le32(0x40000000 | 274)) + 4);
                    b.replace(qsizetype(pointer >> 8) * kPage + 4, 4, "XXXX");
                })
             << LegacyFailure::Damaged
-            << QStringLiteral("旧数据库文件已损坏：表“客户信息”的列“备注”无法读取。");
+            << QStringLiteral("旧数据库文件已损坏：表“客户信息”第19行列“备注”无法读取。");
         QTest::newRow("catalog page")
             << Edit([](QByteArray& b) { b.replace(2 * kPage, kPage, QByteArray(kPage, '\xFF')); })
-            << LegacyFailure::Damaged << damaged;
+            << LegacyFailure::Damaged << catalog;
         QTest::newRow("missing table")
             << Edit([](QByteArray& b) { b[findOnce(b, utf16(QStringLiteral("dinggou")))] = 'x'; })
             << LegacyFailure::MissingTable << QStringLiteral("旧数据库中找不到表“dinggou”。");
