@@ -299,21 +299,22 @@ private:
     bool emitRow(int start, int size) {
         if (mdb_crack_row(m_table, start, size_t(size), m_fields.data()) < 0)
             return false;
-        ++m_rows;
-        if (!m_emit)
+        if (!m_emit) {
+            ++m_rows;
             return true;
+        }
         m_row.clear();
         m_row.u8(RecRow);
         const unsigned columns = m_table->columns->len;
         for (unsigned i = 0; i < columns; ++i) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(m_table->columns, i));
             if (!emitValue(col, m_fields[i], start, size)) {
-                --m_rows;
                 m_damagedColumn = QString::fromUtf8(col->name);
                 return false;
             }
         }
         m_out.append(m_row);
+        ++m_rows;
         return true;
     }
 

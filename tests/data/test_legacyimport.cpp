@@ -516,6 +516,20 @@ private slots:
             (QList<QVariantList>{{1, QStringLiteral("integer")}, {45103000, QStringLiteral("integer")}}));
     }
 
+    // The largest amounts whose sums, of any of the column's rows, stay within 64 bits.
+    void amountsAtTheEndsOfTheRangeAreKeptExactly() {
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        Conversion c([](QByteArray& b) {
+            const QList<int> pages = dataPagesOf(b, kSalesTdef);
+            b.replace(findOnce(b, le64(52150000), pages), 8, le64(-kMax));
+            b.replace(findOnce(b, le64(4500000), pages), 8, le64(kMax - (842695000 - 52150000 - 4500000)));
+        });
+        QVERIFY2(c.ok, qPrintable(c.error));
+        QCOMPARE(
+            column(c.db, QStringLiteral("select 价格 from dinggou where id in (3, 15) order by id")),
+            (QStringList{QString::number(kMax - (842695000 - 52150000 - 4500000)), QString::number(-kMax)}));
+    }
+
     void refusedFilesLeaveEverythingAsItWas_data() {
         QTest::addColumn<std::function<void(QByteArray&)>>("edit");
         QTest::addColumn<LegacyFailure>("failure");
