@@ -28,10 +28,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace sd {
@@ -106,7 +108,13 @@ bool looksLikeJet4(const QByteArray& header) {
 // found through a pipe; a crash or hang there costs the child, and the parent reports a
 // damaged file.
 
+// The stream, in order: Opened, then Catalog (or CatalogDamaged), then per table Table, its Rows
+// and End (or Missing), and Finish. Damaged may come anywhere and ends it. A stream that breaks
+// off says where the reader was from the last record that arrived.
 enum Record : quint8 {
+    RecOpened = 'O',
+    RecCatalog = 'C',
+    RecCatalogDamaged = 'K',
     RecTable = 'T',
     RecMissing = 'M',
     RecRow = 'R',
@@ -144,8 +152,8 @@ public:
         m_buffer.insert(m_buffer.end(), other.m_buffer.begin(), other.m_buffer.end());
     }
     void clear() { m_buffer.clear(); }
-    // Keeps the parent's idle timer fed on long tables.
-    bool flushSometimes() { return m_buffer.size() < (1u << 20) || flush(); }
+    // Keeps the parent's idle timer fed and its rows coming on long tables.
+    bool flushSometimes() { return m_buffer.size() < (1u << 16) || flush(); }
     bool flush() {
         const char* p = m_buffer.data();
         size_t left = m_buffer.size();
@@ -197,25 +205,42 @@ QString decodeJetText(const unsigned char* p, int n) {
     return out;
 }
 
+// What the whole file can hold: no value read from it is longer, and no chain of its rows longer.
+struct FileBounds {
+    qint64 bytes = 0;
+    qint64 rows = 0; // pages × the rows a pointer can name on one page
+};
+constexpr int kRowsPerPage = 256; // a row pointer names its row in one byte
+
 class TableReader {
 public:
-    TableReader(MdbHandle* mdb, MdbTableDef* table, StreamWriter& out)
-        : m_mdb(mdb), m_table(table), m_out(out) {}
+    // With `emitRows` false the table is only walked and checked (the catalog).
+    TableReader(MdbHandle* mdb, MdbTableDef* table, StreamWriter& out, const FileBounds& bounds,
+                bool emitRows = true)
+        : m_mdb(mdb), m_table(table), m_out(out), m_bounds(bounds), m_emit(emitRows) {}
 
-    // False on damage; damagedColumn() names the column when one was at fault.
+    // False on damage; damagedColumn() and damagedRow() say where when it was inside a row.
     bool readAll() {
         const unsigned columns = m_table->columns->len;
         m_fields.assign(columns + 1, MdbField{});
         mdb_rewind_table(m_table);
+        std::unordered_set<int> seen;
         for (;;) {
             const int page = mdb_read_next_dpg(m_table);
             if (page <= 0)
                 break;
+            // A map that names a page twice would give its rows twice.
+            if (!seen.insert(page).second)
+                return false;
             const int rows = le16(m_mdb->pg_buf + kRowCountOffset);
             if (kRowTableOffset + 2 * rows > kPageSize)
                 return false;
             for (int r = 0; r < rows; ++r) {
-                if (!readRow(page, r, 0) || !m_out.flushSometimes())
+                if (!readRow(page, r, 0)) {
+                    m_damagedRow = m_rows + 1;
+                    return false;
+                }
+                if (m_rows > m_table->num_rows || (m_emit && !m_out.flushSometimes()))
                     return false;
             }
         }
@@ -229,6 +254,8 @@ public:
     }
 
     const QString& damagedColumn() const { return m_damagedColumn; }
+    // The row in scan order, counting from 1; 0 when the damage was not in a row.
+    qint32 damagedRow() const { return m_damagedRow; }
 
 private:
     // Bounds of row `r` of the page in pg_buf, with its flags; false when they make no sense.
@@ -273,6 +300,10 @@ private:
     bool emitRow(int start, int size) {
         if (mdb_crack_row(m_table, start, size_t(size), m_fields.data()) < 0)
             return false;
+        if (!m_emit) {
+            ++m_rows;
+            return true;
+        }
         m_row.clear();
         m_row.u8(RecRow);
         const unsigned columns = m_table->columns->len;
@@ -411,27 +442,37 @@ private:
         }
         if (kind != 0)
             return false;
+        // A chain of long-value rows, each starting with the pointer to the next, the last with
+        // 0. A chain that comes back to a row, says more than the file holds, or carries more
+        // than the stated length is damage: read on, it would yield garbage without end.
+        if (length > m_bounds.bytes)
+            return false;
         out->clear();
         out->reserve(length);
-        // Every link adds at least one byte, so the loop ends even on a cycle.
-        while (out->size() < length) {
-            if (pointer == 0 || !readLongValueRow(pointer, &data, &size) || size <= 4)
+        std::unordered_set<quint32> visited;
+        while (pointer != 0) {
+            if (!visited.insert(pointer).second || qint64(visited.size()) > m_bounds.rows ||
+                !readLongValueRow(pointer, &data, &size) || size < 4)
                 return false;
-            const quint32 next = le32(data);
-            const size_t take = std::min<size_t>(size_t(size - 4), length - out->size());
+            const size_t take = size_t(size - 4);
+            if (take > length - out->size())
+                return false;
             out->insert(out->end(), data + 4, data + 4 + take);
-            pointer = next;
+            pointer = le32(data);
         }
-        return true;
+        return out->size() == length;
     }
 
     MdbHandle* m_mdb;
     MdbTableDef* m_table;
     StreamWriter& m_out;
+    FileBounds m_bounds;
+    bool m_emit;
     StreamWriter m_row{-1};
     unsigned m_rows = 0;
     std::vector<MdbField> m_fields;
     QString m_damagedColumn;
+    qint32 m_damagedRow = 0;
 };
 
 MdbCatalogEntry* findTable(MdbHandle* mdb, const QString& name) {
@@ -444,31 +485,67 @@ MdbCatalogEntry* findTable(MdbHandle* mdb, const QString& name) {
     return nullptr;
 }
 
+// The catalog is a table too: its pages are walked with the same checks before libmdb trusts
+// it, or a damaged one would pass for a file that lacks our tables.
+bool catalogIsWhole(MdbHandle* mdb, const FileBounds& bounds) {
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    std::strcpy(entry.object_name, "MSysObjects");
+    MdbTableDef* table = mdb_read_table(&entry);
+    if (!table || !mdb_read_columns(table) || !table->columns || table->columns->len != table->num_cols ||
+        table->num_cols == 0)
+        return false;
+    StreamWriter none(-1);
+    TableReader reader(mdb, table, none, bounds, false);
+    return reader.readAll();
+}
+
 // Runs in the child: streams every wanted table, column by column, row by row.
 void streamLegacyTables(const QByteArray& path, const QStringList& tables, int fd) {
     StreamWriter out(fd);
-    auto damaged = [&out](const QString& table, const QString& column) {
+    auto damaged = [&out](const QString& table, const QString& column, qint32 row) {
         out.u8(RecDamaged);
         out.text(table);
         out.text(column);
+        out.i32(row);
         out.flush();
     };
-    MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
-    if (!mdb || !mdb->f || mdb->f->jet_version != MDB_VER_JET4 || !mdb_read_catalog(mdb, MDB_TABLE)) {
-        damaged(QString(), QString());
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) {
+        damaged(QString(), QString(), 0);
         return;
     }
+    FileBounds bounds;
+    bounds.bytes = st.st_size;
+    bounds.rows = qint64(st.st_size / kPageSize) * kRowsPerPage;
+    MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    if (!mdb || !mdb->f || mdb->f->jet_version != MDB_VER_JET4) {
+        damaged(QString(), QString(), 0);
+        return;
+    }
+    out.u8(RecOpened);
+    if (!out.flush())
+        return;
+    if (!catalogIsWhole(mdb, bounds) || !mdb_read_catalog(mdb, MDB_TABLE)) {
+        out.u8(RecCatalogDamaged);
+        out.flush();
+        return;
+    }
+    out.u8(RecCatalog);
     for (const QString& name : tables) {
         MdbCatalogEntry* entry = findTable(mdb, name);
         if (!entry) {
             out.u8(RecMissing);
             out.text(name);
-            continue;
+            out.flush();
+            return;
         }
         MdbTableDef* table = mdb_read_table(entry);
         if (!table || !mdb_read_columns(table) || !table->columns || table->columns->len != table->num_cols ||
             table->num_cols == 0) {
-            damaged(name, QString());
+            damaged(name, QString(), 0);
             return;
         }
         out.u8(RecTable);
@@ -479,9 +556,9 @@ void streamLegacyTables(const QByteArray& path, const QStringList& tables, int f
             out.text(QString::fromUtf8(col->name));
             out.i32(col->col_type);
         }
-        TableReader reader(mdb, table, out);
+        TableReader reader(mdb, table, out, bounds);
         if (!reader.readAll()) {
-            damaged(name, reader.damagedColumn());
+            damaged(name, reader.damagedColumn(), reader.damagedRow());
             return;
         }
         out.u8(RecEnd);
@@ -494,9 +571,7 @@ void streamLegacyTables(const QByteArray& path, const QStringList& tables, int f
 
 const QString kJetReaderJob = QStringLiteral("jet-reader");
 
-// Runs the reader in a child process and collects its stream. False when the child crashed, hung
-// or failed.
-bool runReader(const QString& jetPath, const QStringList& tables, QByteArray* stream) {
+void registerReader() {
     static std::once_flag registered;
     std::call_once(registered, [] {
         registerChildJob(kJetReaderJob, [](const QStringList& args, int fd) {
@@ -504,24 +579,32 @@ bool runReader(const QString& jetPath, const QStringList& tables, QByteArray* st
             return 0;
         });
     });
-    ChildLimits limits;
-    limits.idleLimitMs = kReaderIdleTimeoutMs;
-    limits.timeLimitMs = std::numeric_limits<int>::max();
-    const ChildResult result = runChildJob(
-        kJetReaderJob, QStringList{jetPath} + tables,
-        [stream](const char* data, qsizetype size) {
-            stream->append(data, size);
-            return true;
-        },
-        limits);
-    return result.finished();
 }
 
+// What the reader may cost for a Jet file of `size` bytes. Time: 30 s, and 10 s more for every
+// MiB (a sound file is read and written at well over a MiB a second). Its output: its stream
+// carries a value in at most 16 times the bytes the file gives it (a Yes/No bit becomes two
+// bytes, an empty text five), so more than that is one file's data given out again and again.
+// Memory: libmdb's pages and one value at a time, which the file's size bounds.
+ChildLimits readerLimits(qint64 size) {
+    constexpr qint64 kMiB = 1 << 20;
+    ChildLimits limits;
+    limits.idleLimitMs = kReaderIdleTimeoutMs;
+    limits.timeLimitMs =
+        int(std::min<qint64>(30000 + 10000 * (size / kMiB), std::numeric_limits<int>::max()));
+    limits.outputLimitBytes = 16 * size + kMiB;
+    limits.memoryLimitBytes = 256 * kMiB + 4 * size;
+    return limits;
+}
+
+// Reads the records of a stream that arrives in pieces: a record cut off at the end of what has
+// arrived is `incomplete()`, to be read again when the rest is there.
 class StreamReader {
 public:
-    explicit StreamReader(const QByteArray& data) : m_data(data) {}
-    bool ok() const { return m_ok; }
-    bool atEnd() const { return m_pos >= m_data.size(); }
+    StreamReader(const QByteArray& data, qsizetype pos) : m_data(data), m_pos(pos) {}
+    bool ok() const { return !m_incomplete && !m_bad; }
+    bool incomplete() const { return m_incomplete; }
+    qsizetype pos() const { return m_pos; }
     quint8 u8() {
         if (!need(1))
             return 0;
@@ -549,7 +632,9 @@ public:
     }
     QString text() {
         const qint32 n = i32();
-        if (n < 0 || !need(qsizetype(n) * 2))
+        if (n < 0)
+            m_bad = true;
+        if (!need(qsizetype(n) * 2))
             return QString();
         QString s(n, Qt::Uninitialized);
         const unsigned char* p = bytes();
@@ -572,24 +657,25 @@ public:
         case TagBool:
             return QVariant(u8() != 0);
         default:
-            m_ok = false;
+            m_bad = true;
             return QVariant();
         }
     }
 
 private:
     bool need(qsizetype n) {
-        if (!m_ok || n > m_data.size() - m_pos)
-            m_ok = false;
-        return m_ok;
+        if (ok() && n > m_data.size() - m_pos)
+            m_incomplete = true;
+        return ok();
     }
     const unsigned char* bytes() const {
         return reinterpret_cast<const unsigned char*>(m_data.constData()) + m_pos;
     }
 
     const QByteArray& m_data;
-    qsizetype m_pos = 0;
-    bool m_ok = true;
+    qsizetype m_pos;
+    bool m_incomplete = false;
+    bool m_bad = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -613,13 +699,23 @@ Failure fail(LegacyFailure kind, const QString& message) {
     return Failure{kind, message};
 }
 
-QString damagedMessage(const QString& table, const QString& column) {
+// `row` counts the table's rows in the order they are stored, from 1; 0 when not known.
+QString damagedMessage(const QString& table, const QString& column, qint32 row = 0) {
     if (table.isEmpty())
         return QStringLiteral("旧数据库文件已损坏，无法读取。");
+    if (row > 0 && column.isEmpty())
+        return QStringLiteral("旧数据库文件已损坏：表“%1”第%2行无法读取。").arg(table).arg(row);
+    if (row > 0)
+        return QStringLiteral("旧数据库文件已损坏：表“%1”第%2行列“%3”无法读取。")
+            .arg(table)
+            .arg(row)
+            .arg(column);
     if (column.isEmpty())
         return QStringLiteral("旧数据库文件已损坏：表“%1”无法读取。").arg(table);
     return QStringLiteral("旧数据库文件已损坏：表“%1”的列“%2”无法读取。").arg(table, column);
 }
+
+const QString kCatalogDamaged = QStringLiteral("旧数据库文件已损坏：数据库的表目录无法读取。");
 
 bool acceptsType(Kind kind, int type) {
     switch (kind) {
@@ -737,29 +833,162 @@ QList<Target> targetColumns(Database& db, const QString& table, QString* error) 
     return targets;
 }
 
-// Reads the stream table by table into the open database (inside the caller's transaction).
-Failure writeTables(Database& db, const QByteArray& stream, bool readerFinished) {
-    StreamReader in(stream);
-    for (const QString& table : tableNames()) {
-        // The reader goes table by table: a stream that breaks off broke on this one.
+// An amount that cannot be shown, or that would take a sum of its column past the 64-bit range.
+// The positive and the negative amounts of a column are summed apart: then every sum of any of
+// its rows, in any order, lies between the two and is exact.
+class AmountTotals {
+public:
+    bool add(qint64 units) {
+        if (units == std::numeric_limits<qint64>::min())
+            return false;
+        qint64& total = units < 0 ? m_losses : m_gains;
+        return !__builtin_add_overflow(total, units < 0 ? -units : units, &total);
+    }
+
+private:
+    qint64 m_gains = 0;
+    qint64 m_losses = 0;
+};
+
+// Writes the reader's stream into the open database (inside the caller's transaction) as it
+// arrives, so that only one record is ever held.
+class StreamConverter {
+public:
+    explicit StreamConverter(Database& db) : m_db(db), m_tables(tableNames()) {}
+
+    // False when the stream shows damage or a row cannot be written: the reader is stopped.
+    bool feed(const char* data, qsizetype size) {
+        m_buffer.append(data, size);
+        qsizetype pos = 0;
+        while (!m_failure && pos < m_buffer.size()) {
+            StreamReader in(m_buffer, pos);
+            takeRecord(in);
+            if (in.incomplete())
+                break;
+            if (!m_failure && !in.ok())
+                m_failure = brokenHere();
+            pos = in.pos();
+        }
+        m_buffer.remove(0, pos);
+        return !m_failure;
+    }
+
+    // The outcome, once the reader has ended as `reader` says.
+    Failure finish(const ChildResult& reader) const {
+        if (m_failure)
+            return *m_failure;
+        if (m_phase == Phase::Done && m_buffer.isEmpty() && reader.finished())
+            return {};
+        Failure broken = brokenHere();
+        switch (reader.outcome) {
+        case ChildOutcome::TimedOut:
+        case ChildOutcome::Idle:
+        case ChildOutcome::OutputLimit:
+        case ChildOutcome::MemoryLimit:
+            broken.message.chop(1);
+            broken.message += QStringLiteral("（") + reader.cause() + QStringLiteral("）。");
+            break;
+        default:
+            break;
+        }
+        return broken;
+    }
+
+private:
+    enum class Phase { Opening, Catalog, Tables, Done };
+
+    // Where the reader was when the stream broke off or went wrong: a stream that breaks off
+    // inside a table, or before it, broke on that table.
+    Failure brokenHere() const {
+        if (m_phase == Phase::Catalog)
+            return fail(LegacyFailure::Damaged, kCatalogDamaged);
+        if (m_phase == Phase::Tables && m_table < m_tables.size())
+            return fail(LegacyFailure::Damaged, damagedMessage(m_tables[m_table], QString()));
+        return fail(LegacyFailure::Damaged, damagedMessage(QString(), QString()));
+    }
+
+    // Reads one record and acts on it only when it has arrived whole.
+    void takeRecord(StreamReader& in) {
         const quint8 record = in.u8();
         if (!in.ok())
-            return fail(LegacyFailure::Damaged, damagedMessage(table, QString()));
-        if (record == RecDamaged) {
-            const QString where = in.text();
+            return;
+        const bool betweenTables = m_phase == Phase::Tables && !m_inTable;
+        switch (record) {
+        case RecOpened:
+            if (m_phase == Phase::Opening)
+                m_phase = Phase::Catalog;
+            else
+                m_failure = brokenHere();
+            return;
+        case RecCatalog:
+            if (m_phase == Phase::Catalog)
+                m_phase = Phase::Tables;
+            else
+                m_failure = brokenHere();
+            return;
+        case RecCatalogDamaged:
+            m_failure = brokenHere();
+            return;
+        case RecDamaged: {
+            const QString table = in.text();
             const QString column = in.text();
-            return fail(LegacyFailure::Damaged, damagedMessage(where, column));
+            const qint32 row = in.i32();
+            if (in.ok())
+                m_failure = fail(LegacyFailure::Damaged, damagedMessage(table, column, row));
+            return;
         }
-        if (record == RecMissing) {
+        case RecMissing: {
             const QString name = in.text();
-            return fail(LegacyFailure::MissingTable, QStringLiteral("旧数据库中找不到表“%1”。").arg(name));
+            if (!in.ok())
+                return;
+            m_failure = betweenTables ? fail(LegacyFailure::MissingTable,
+                                             QStringLiteral("旧数据库中找不到表“%1”。").arg(name))
+                                      : brokenHere();
+            return;
         }
-        if (record != RecTable || in.text() != table)
-            return fail(LegacyFailure::Damaged, damagedMessage(table, QString()));
+        case RecTable:
+            if (betweenTables && m_table < m_tables.size())
+                startTable(in);
+            else
+                m_failure = brokenHere();
+            return;
+        case RecRow:
+            if (m_inTable)
+                writeRow(in);
+            else
+                m_failure = brokenHere();
+            return;
+        case RecEnd:
+            if (!m_inTable) {
+                m_failure = brokenHere();
+                return;
+            }
+            m_inTable = false;
+            m_insert.reset();
+            ++m_table;
+            return;
+        case RecFinish:
+            if (betweenTables && m_table == m_tables.size())
+                m_phase = Phase::Done;
+            else
+                m_failure = brokenHere();
+            return;
+        default:
+            m_failure = brokenHere();
+            return;
+        }
+    }
 
+    void startTable(StreamReader& in) {
+        const QString& table = m_tables[m_table];
+        const QString name = in.text();
         const qint32 count = in.i32();
-        if (!in.ok() || count <= 0 || count > MDB_MAX_COLS)
-            return fail(LegacyFailure::Damaged, damagedMessage(table, QString()));
+        if (!in.ok())
+            return;
+        if (name != table || count <= 0 || count > MDB_MAX_COLS) {
+            m_failure = brokenHere();
+            return;
+        }
         QStringList sourceNames;
         QList<int> sourceTypes;
         for (qint32 i = 0; i < count; ++i) {
@@ -767,12 +996,14 @@ Failure writeTables(Database& db, const QByteArray& stream, bool readerFinished)
             sourceTypes << in.i32();
         }
         if (!in.ok())
-            return fail(LegacyFailure::Damaged, damagedMessage(table, QString()));
+            return;
 
         QString error;
-        QList<Target> targets = targetColumns(db, table, &error);
-        if (targets.isEmpty())
-            return fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") + error);
+        QList<Target> targets = targetColumns(m_db, table, &error);
+        if (targets.isEmpty()) {
+            m_failure = fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") + error);
+            return;
+        }
         QStringList columns, marks;
         for (Target& t : targets) {
             for (int i = 0; i < sourceNames.size(); ++i) {
@@ -782,62 +1013,96 @@ Failure writeTables(Database& db, const QByteArray& stream, bool readerFinished)
                     break;
                 }
             }
-            if (t.source < 0)
-                return fail(LegacyFailure::MissingColumn,
-                            QStringLiteral("旧数据库的表“%1”中找不到列“%2”。").arg(table, t.name));
-            if (!acceptsType(t.kind, t.sourceType))
-                return fail(LegacyFailure::BadValue,
-                            QStringLiteral("旧数据库的表“%1”中列“%2”的类型无法转换。").arg(table, t.name));
+            if (t.source < 0) {
+                m_failure = fail(LegacyFailure::MissingColumn,
+                                 QStringLiteral("旧数据库的表“%1”中找不到列“%2”。").arg(table, t.name));
+                return;
+            }
+            if (!acceptsType(t.kind, t.sourceType)) {
+                m_failure =
+                    fail(LegacyFailure::BadValue,
+                         QStringLiteral("旧数据库的表“%1”中列“%2”的类型无法转换。").arg(table, t.name));
+                return;
+            }
             columns << QLatin1Char('"') + t.name + QLatin1Char('"');
             marks << QStringLiteral("?");
         }
-        Statement insert(db, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                 .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        if (!insert.isValid())
-            return fail(LegacyFailure::WriteFailed,
-                        QStringLiteral("无法写入转换后的数据库：") + insert.error());
-
-        QVariantList values(count);
-        QList<int> tags(count);
-        int rowNumber = 0;
-        for (;;) {
-            const quint8 next = in.u8();
-            if (!in.ok())
-                return fail(LegacyFailure::Damaged, damagedMessage(table, QString()));
-            if (next == RecEnd)
-                break;
-            if (next == RecDamaged) {
-                const QString where = in.text();
-                const QString column = in.text();
-                return fail(LegacyFailure::Damaged, damagedMessage(where, column));
-            }
-            if (next != RecRow)
-                return fail(LegacyFailure::Damaged, damagedMessage(table, QString()));
-            ++rowNumber;
-            for (qint32 i = 0; i < count; ++i)
-                values[i] = in.value(&tags[i]);
-            if (!in.ok())
-                return fail(LegacyFailure::Damaged, damagedMessage(table, QString()));
-            insert.reset();
-            for (int c = 0; c < targets.size(); ++c) {
-                const Target& t = targets[c];
-                std::optional<QVariant> v = convertValue(t, tags[t.source], values[t.source]);
-                if (!v)
-                    return fail(LegacyFailure::BadValue,
-                                QStringLiteral("旧数据库的表“%1”第%2行列“%3”的值无法转换。")
-                                    .arg(table)
-                                    .arg(rowNumber)
-                                    .arg(t.name));
-                insert.bind(c + 1, *v);
-            }
-            if (!insert.exec())
-                return fail(LegacyFailure::WriteFailed,
-                            QStringLiteral("无法写入转换后的数据库：") + insert.error());
+        m_insert = std::make_unique<Statement>(
+            m_db, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                      .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        if (!m_insert->isValid()) {
+            m_failure = fail(LegacyFailure::WriteFailed,
+                             QStringLiteral("无法写入转换后的数据库：") + m_insert->error());
+            return;
         }
+        m_targets = targets;
+        m_totals.assign(size_t(targets.size()), AmountTotals{});
+        m_count = count;
+        m_values = QVariantList(count);
+        m_tags = QList<int>(count);
+        m_rowNumber = 0;
+        m_inTable = true;
     }
-    if (in.u8() != RecFinish || !in.ok() || !readerFinished)
-        return fail(LegacyFailure::Damaged, damagedMessage(QString(), QString()));
-    return {};
+
+    void writeRow(StreamReader& in) {
+        for (qint32 i = 0; i < m_count; ++i)
+            m_values[i] = in.value(&m_tags[i]);
+        if (!in.ok())
+            return;
+        ++m_rowNumber;
+        const QString& table = m_tables[m_table];
+        m_insert->reset();
+        for (int c = 0; c < m_targets.size(); ++c) {
+            const Target& t = m_targets[c];
+            std::optional<QVariant> v = convertValue(t, m_tags[t.source], m_values[t.source]);
+            if (!v) {
+                m_failure =
+                    fail(LegacyFailure::BadValue, QStringLiteral("旧数据库的表“%1”第%2行列“%3”的值无法转换。")
+                                                      .arg(table)
+                                                      .arg(m_rowNumber)
+                                                      .arg(t.name));
+                return;
+            }
+            if (t.kind == Kind::Money && !v->isNull() && !m_totals[size_t(c)].add(v->toLongLong())) {
+                m_failure =
+                    fail(LegacyFailure::BadValue,
+                         QStringLiteral("旧数据库的表“%1”第%2行列“%3”的金额超出本系统能够计算的范围。")
+                             .arg(table)
+                             .arg(m_rowNumber)
+                             .arg(t.name));
+                return;
+            }
+            m_insert->bind(c + 1, *v);
+        }
+        if (!m_insert->exec())
+            m_failure = fail(LegacyFailure::WriteFailed,
+                             QStringLiteral("无法写入转换后的数据库：") + m_insert->error());
+    }
+
+    Database& m_db;
+    const QStringList m_tables; // in the order the reader gives them
+    QByteArray m_buffer;
+    Phase m_phase = Phase::Opening;
+    qsizetype m_table = 0;
+    bool m_inTable = false;
+    QList<Target> m_targets;
+    std::vector<AmountTotals> m_totals; // one for each target
+    std::unique_ptr<Statement> m_insert;
+    qint32 m_count = 0;
+    QVariantList m_values;
+    QList<int> m_tags;
+    int m_rowNumber = 0;
+    std::optional<Failure> m_failure;
+};
+
+// Runs the reader in a child process and writes its rows into `db` as they come.
+Failure readInto(Database& db, const QString& jetPath, qint64 size) {
+    registerReader();
+    StreamConverter converter(db);
+    const ChildResult reader = runChildJob(
+        kJetReaderJob, QStringList{jetPath} + tableNames(),
+        [&converter](const char* data, qsizetype n) { return converter.feed(data, n); }, readerLimits(size));
+    return converter.finish(reader);
 }
 
 void removeDatabaseFiles(const QString& path) {
@@ -868,9 +1133,6 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
     if (size < 3 * kPageSize || size % kPageSize != 0)
         return fail(LegacyFailure::Damaged, damagedMessage(QString(), QString()));
 
-    QByteArray stream;
-    const bool finished = runReader(jetPath, tableNames(), &stream);
-
     QTemporaryFile reserve(QFileInfo(target).absoluteFilePath() + QStringLiteral(".XXXXXX.new"));
     reserve.setAutoRemove(false);
     if (!reserve.open())
@@ -891,7 +1153,7 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
                 !setDatabaseIdentity(db, newDatabaseIdentity(), &error)) {
                 result = fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") + error);
             } else {
-                result = writeTables(db, stream, finished);
+                result = readInto(db, jetPath, size);
                 if (result.kind == LegacyFailure::None && !tx.commit(&error))
                     result =
                         fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") + error);

@@ -32,6 +32,10 @@ enum class LegacyFailure {
 // Texts and memos are kept as they are (NULL stays NULL, "" stays ""), dates become yyyy-MM-dd
 // with the time of day dropped, Yes/No becomes 0/1, Currency is taken exactly and a Double
 // amount rounded to the nearest ten-thousandth; plain operator passwords are stored hashed.
+// An amount is refused when a sum of its column could not be exact: the smallest 64-bit value,
+// or one that takes the total of the column's positive (or negative) amounts past 64 bits.
+// The file is read in a child process within limits that grow with its size; a value or chain
+// of rows the file cannot hold is damage, never read on.
 // The result is written beside `newPath` and renamed to it only when complete and closed, so an
 // existing file of that name (but never the Jet file itself) is replaced only on success. It gets
 // the Jet file's permissions, writable by the owner.

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 using namespace sd;
 
@@ -165,6 +166,59 @@ struct Conversion {
 
 void appendTo(QByteArray& b, const QByteArray& more) {
     b += more;
+}
+
+// A long-value page holding `rows` (row 0 at the page's end, as Jet places them).
+QByteArray longValuePage(const QList<QByteArray>& rows) {
+    QByteArray page(kPage, '\0');
+    page[0] = 0x01;
+    page[1] = 0x01;
+    page.replace(4, 4, "LVAL");
+    put16(page, 12, quint16(rows.size()));
+    int end = kPage;
+    for (int i = 0; i < rows.size(); ++i) {
+        end -= int(rows[i].size());
+        page.replace(end, rows[i].size(), rows[i]);
+        put16(page, 14 + 2 * i, quint16(end));
+    }
+    return page;
+}
+
+// Customer 19's remark (274 bytes on one long-value row): its field and its text.
+qsizetype longestRemarkField(const QByteArray& b, QByteArray* text = nullptr) {
+    const qsizetype field = findOnce(b, le32(0x40000000 | 274));
+    if (field > 0 && text) {
+        const quint32 pointer = get32(b, field + 4);
+        const qsizetype lval = qsizetype(pointer >> 8) * kPage;
+        *text = b.mid(lval + (get16(b, lval + 14 + 2 * int(pointer & 0xFF)) & 0x1FFF), 274);
+    }
+    return field;
+}
+
+// Customer 19's remark becomes a chain of `length` bytes over `rows`, put on a new page; each row
+// is the pointer to the next (given as a row number on that page, or -1 for the end) and data.
+void chainLongestRemark(QByteArray& b, quint32 length, const QList<QPair<int, QByteArray>>& rows) {
+    const qsizetype field = longestRemarkField(b);
+    QVERIFY(field > 0);
+    const quint32 page = quint32(b.size() / kPage);
+    QList<QByteArray> bytes;
+    for (const auto& [next, data] : rows)
+        bytes << le32(next < 0 ? 0 : (page << 8) | quint32(next)) + data;
+    appendTo(b, longValuePage(bytes));
+    put32(b, field, length);
+    put32(b, field + 4, page << 8);
+}
+
+// The most memory this process has held, in bytes.
+qint64 peakResident() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 } // namespace
@@ -395,32 +449,10 @@ private slots:
 
     void longRemarkOverSeveralPagesIsReadWhole() {
         Conversion c([](QByteArray& b) {
-            // Customer 19's remark (274 bytes on one long-value row) becomes a chain of two rows
-            // on a new page, split unevenly.
-            const qsizetype field = findOnce(b, le32(0x40000000 | 274));
-            QVERIFY(field > 0);
-            const quint32 pointer = get32(b, field + 4);
-            const qsizetype lval = qsizetype(pointer >> 8) * kPage;
-            const int row = int(pointer & 0xFF);
-            const int start = get16(b, lval + 14 + 2 * row) & 0x1FFF;
-            const QByteArray text = b.mid(lval + start, 274);
-            const int newPage = int(b.size() / kPage);
-            QByteArray page(kPage, '\0');
-            page[0] = 0x01;
-            page[1] = 0x01;
-            page.replace(4, 4, "LVAL");
-            put16(page, 12, 2);
-            const QByteArray first = le32((quint32(newPage) << 8) | 1) + text.left(150);
-            const QByteArray second = le32(0) + text.mid(150);
-            const int s0 = kPage - int(first.size());
-            const int s1 = s0 - int(second.size());
-            page.replace(s0, first.size(), first);
-            page.replace(s1, second.size(), second);
-            put16(page, 14, quint16(s0));
-            put16(page, 16, quint16(s1));
-            appendTo(b, page);
-            put32(b, field, 274);
-            put32(b, field + 4, quint32(newPage) << 8);
+            // Split unevenly over two rows of a new page.
+            QByteArray text;
+            QVERIFY(longestRemarkField(b, &text) > 0);
+            chainLongestRemark(b, 274, {{1, text.left(150)}, {-1, text.mid(150)}});
         });
         QVERIFY2(c.ok, qPrintable(c.error));
         const QString longest =
@@ -429,6 +461,39 @@ private slots:
         QCOMPARE(longest.count(QStringLiteral("\r\n")), 3);
         QVERIFY(longest.startsWith(QStringLiteral("卫生院收费室用机，每年三月统一做一次维护保养。\r\n")));
         QVERIFY(longest.endsWith(QStringLiteral("系统为Windows XP SP3。")));
+    }
+
+    // A chain that loops would be read without end, or yield megabytes of garbage per field.
+    void damagedRemarkChainsAreRefusedWithMemoryFlat() {
+        using Rows = QList<QPair<int, QByteArray>>;
+        QByteArray text;
+        QVERIFY(longestRemarkField(readBytes(kFixture), &text) > 0);
+        const QByteArray link(2000, 'a');
+        const struct Case {
+            const char* name;
+            quint32 length;
+            Rows rows;
+        } cases[] = {
+            {"short link back to itself", 200000, Rows{{0, "x"}}},
+            {"long links in a ring", 200000, Rows{{1, link}, {0, link}}},
+            {"long links, 16 MB stated", 0xFFFFFF, Rows{{1, link}, {0, link}}},
+            {"more than the stated length", 200, Rows{{1, text.left(150)}, {-1, text.mid(150)}}},
+            {"less than the stated length", 300, Rows{{1, text.left(150)}, {-1, text.mid(150)}}},
+        };
+        // The first conversion in a process sets up what every database connection shares.
+        QVERIFY(Conversion().ok);
+        const qint64 peakBefore = peakResident();
+        QVERIFY(peakBefore > 0);
+        for (const Case& k : cases) {
+            Conversion c([&k](QByteArray& b) { chainLongestRemark(b, k.length, k.rows); });
+            QVERIFY2(!c.ok, k.name);
+            QCOMPARE(c.failure, LegacyFailure::Damaged);
+            QCOMPARE(c.error, QStringLiteral("旧数据库文件已损坏：表“客户信息”第19行列“备注”无法读取。"));
+            QCOMPARE(filesIn(c.dir.path()), QStringList{QStringLiteral("shop.mdb")});
+        }
+        // One such remark read whole costs far more (its 16 MB twice over, at least).
+        QVERIFY2(peakResident() - peakBefore < 32 * 1024 * 1024,
+                 qPrintable(QString::number(peakResident() - peakBefore)));
     }
 
     void doubleAmountsAreRoundedToTheTenThousandth() {
@@ -451,12 +516,27 @@ private slots:
             (QList<QVariantList>{{1, QStringLiteral("integer")}, {45103000, QStringLiteral("integer")}}));
     }
 
+    // The largest amounts whose sums, of any of the column's rows, stay within 64 bits.
+    void amountsAtTheEndsOfTheRangeAreKeptExactly() {
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        Conversion c([](QByteArray& b) {
+            const QList<int> pages = dataPagesOf(b, kSalesTdef);
+            b.replace(findOnce(b, le64(52150000), pages), 8, le64(-kMax));
+            b.replace(findOnce(b, le64(4500000), pages), 8, le64(kMax - (842695000 - 52150000 - 4500000)));
+        });
+        QVERIFY2(c.ok, qPrintable(c.error));
+        QCOMPARE(
+            column(c.db, QStringLiteral("select 价格 from dinggou where id in (3, 15) order by id")),
+            (QStringList{QString::number(kMax - (842695000 - 52150000 - 4500000)), QString::number(-kMax)}));
+    }
+
     void refusedFilesLeaveEverythingAsItWas_data() {
         QTest::addColumn<std::function<void(QByteArray&)>>("edit");
         QTest::addColumn<LegacyFailure>("failure");
         QTest::addColumn<QString>("message");
         using Edit = std::function<void(QByteArray&)>;
         const QString damaged = QStringLiteral("旧数据库文件已损坏，无法读取。");
+        const QString catalog = QStringLiteral("旧数据库文件已损坏：数据库的表目录无法读取。");
         QTest::newRow("cut inside a page")
             << Edit([](QByteArray& b) { b.chop(1000); }) << LegacyFailure::Damaged << damaged;
         QTest::newRow("only the header")
@@ -468,6 +548,8 @@ private slots:
         QTest::newRow("usage map") << Edit([](QByteArray& b) { b[kCustomersTdef * kPage + 55] = 7; })
                                    << LegacyFailure::Damaged
                                    << QStringLiteral("旧数据库文件已损坏：表“客户信息”无法读取。");
+        QTest::newRow("catalog usage map")
+            << Edit([](QByteArray& b) { b[2 * kPage + 55] = 7; }) << LegacyFailure::Damaged << catalog;
         QTest::newRow("data page type")
             << Edit([](QByteArray& b) { b[dataPagesOf(b, kSalesTdef).last() * kPage] = 0; })
             << LegacyFailure::Damaged << QStringLiteral("旧数据库文件已损坏：表“dinggou”无法读取。");
@@ -475,17 +557,17 @@ private slots:
             const qsizetype base = qsizetype(dataPagesOf(b, kSalesTdef).first()) * kPage;
             for (int i = 0; i < 8; ++i)
                 b[base + 14 + i] = char(0x3F);
-        }) << LegacyFailure::Damaged << QStringLiteral("旧数据库文件已损坏：表“dinggou”无法读取。");
+        }) << LegacyFailure::Damaged << QStringLiteral("旧数据库文件已损坏：表“dinggou”第1行无法读取。");
         QTest::newRow("long-value page")
             << Edit([](QByteArray& b) {
                    const quint32 pointer = get32(b, findOnce(b, le32(0x40000000 | 274)) + 4);
                    b.replace(qsizetype(pointer >> 8) * kPage + 4, 4, "XXXX");
                })
             << LegacyFailure::Damaged
-            << QStringLiteral("旧数据库文件已损坏：表“客户信息”的列“备注”无法读取。");
+            << QStringLiteral("旧数据库文件已损坏：表“客户信息”第19行列“备注”无法读取。");
         QTest::newRow("catalog page")
             << Edit([](QByteArray& b) { b.replace(2 * kPage, kPage, QByteArray(kPage, '\xFF')); })
-            << LegacyFailure::Damaged << damaged;
+            << LegacyFailure::Damaged << catalog;
         QTest::newRow("missing table")
             << Edit([](QByteArray& b) { b[findOnce(b, utf16(QStringLiteral("dinggou")))] = 'x'; })
             << LegacyFailure::MissingTable << QStringLiteral("旧数据库中找不到表“dinggou”。");
@@ -498,6 +580,18 @@ private slots:
         }) << LegacyFailure::BadValue
                                            << QStringLiteral(
                                                   "旧数据库的表“客户信息”第1行列“起用日期”的值无法转换。");
+        // An amount that cannot be shown, and one that takes the column's sum past 64 bits.
+        auto price = [](qint64 was, qint64 units) {
+            return Edit([was, units](QByteArray& b) {
+                b.replace(findOnce(b, le64(was), dataPagesOf(b, kSalesTdef)), 8, le64(units));
+            });
+        };
+        QTest::newRow("smallest amount")
+            << price(52150000, std::numeric_limits<qint64>::min()) << LegacyFailure::BadValue
+            << QStringLiteral("旧数据库的表“dinggou”第15行列“价格”的金额超出本系统能够计算的范围。");
+        QTest::newRow("sum past the range")
+            << price(4500000, std::numeric_limits<qint64>::max()) << LegacyFailure::BadValue
+            << QStringLiteral("旧数据库的表“dinggou”第3行列“价格”的金额超出本系统能够计算的范围。");
     }
 
     void refusedFilesLeaveEverythingAsItWas() {
