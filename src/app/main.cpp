@@ -6,14 +6,21 @@
 #include "common/QtTranslation.h"
 #include "data/DM1.h"
 #include "ui/Dialogs.h"
+#include "ui/QtThreads.h"
 
 #include <QApplication>
 #include <QLocale>
 
 int main(int argc, char* argv[]) {
     sd::useQtEventLoop();
+    // The menus stay in the main window. A desktop's global menu would also have Qt start its
+    // session-bus thread and wait for it, for good when no thread can start.
+    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
+    // Not one thread to be had: no window can be shown (startQtThreads() wrote why to the log).
+    if (!sd::startQtThreads())
+        return 0;
     // Dates, times and the standard dialogs speak the shop's language whatever the system's is.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     sd::installQtTranslations(&app);
