@@ -13,9 +13,6 @@
 
 int main(int argc, char* argv[]) {
     sd::useQtEventLoop();
-    // The menus stay in the main window. A desktop's global menu would also have Qt start its
-    // session-bus thread and wait for it, for good when no thread can start.
-    QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
     // Not one thread to be had: no window can be shown (startQtThreads() wrote why to the log).
