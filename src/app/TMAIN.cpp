@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -520,13 +521,23 @@ void TMAIN::FormClose() {
         Dialogs::failure(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"), error);
         return;
     }
-    const QString offer = QStringLiteral(
-        "退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为软件安装目录下的“bac"
-        "kup”文件夹下。"
-        "您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，点击“取消”不再次备份！");
-    bool again = Dialogs::message(this, QStringLiteral("提示"), offer, Dialogs::Icon::Question,
-                                  Dialogs::Buttons::OkCancel) == Dialogs::Result::Ok;
-    if (again && N3->isEnabled())
+    // Where the copy lies: the program folder unless the shop lives in the user's data folder.
+    const QString where = dataFolder() == programFolder()
+                              ? QStringLiteral("软件安装目录下的“backup”文件夹下")
+                              : QStringLiteral("“%1”文件夹下").arg(QDir::toNativeSeparators(backupFolder()));
+    const QString made =
+        QStringLiteral("退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为") +
+        where + QStringLiteral("。");
+    // An operator without the backup right is told of the copy, not offered one that would not run.
+    if (!N3->isEnabled()) {
+        Dialogs::information(this, made);
+        return;
+    }
+    const QString offer =
+        made + QStringLiteral("您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，"
+                              "点击“取消”不再次备份！");
+    if (Dialogs::message(this, QStringLiteral("提示"), offer, Dialogs::Icon::Question,
+                         Dialogs::Buttons::OkCancel) == Dialogs::Result::Ok)
         N3Click();
 }
 

@@ -6,6 +6,7 @@
 #include "common/QtTranslation.h"
 #include "data/DM1.h"
 #include "ui/Dialogs.h"
+#include "ui/QtThreads.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
     sd::useQtEventLoop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
+    // Not one thread to be had: no window can be shown (startQtThreads() wrote why to the log).
+    if (!sd::startQtThreads())
+        return 0;
     // Dates, times and the standard dialogs speak the shop's language whatever the system's is.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     sd::installQtTranslations(&app);

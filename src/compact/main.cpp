@@ -2,6 +2,7 @@
 #include "common/EventLoop.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
+#include "ui/QtThreads.h"
 
 #include <QApplication>
 
@@ -11,6 +12,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(sd::TForm1::kTitle);
     sd::installQtTranslations(&app);
     QApplication::setWindowIcon(sd::applicationIcon());
+    // Not one thread to be had: no window can be shown (startQtThreads() wrote why to the log).
+    if (!sd::startQtThreads())
+        return 0;
     sd::TForm1 Form1;
     Form1.show();
     return app.exec();

@@ -66,14 +66,18 @@ void Tzhengli::FormShow() {
 }
 
 void Tzhengli::BitBtn1Click() {
-    if (Dialogs::message(this, QStringLiteral("删除历史记录"),
-                         QStringLiteral("确实删除历史记录？该操作不可恢复！"), Dialogs::Icon::Question,
+    QString error;
+    DM1->ADOall->close();
+    UnpaidBefore unpaid;
+    if (!unpaidBefore(DM1->ADOConnection1, DateTimePicker1->date(), &unpaid, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    if (Dialogs::message(this, QStringLiteral("删除历史记录"), purgeQuestion(unpaid), Dialogs::Icon::Question,
                          Dialogs::Buttons::OkCancel, {}, Dialogs::Default::Reject) != Dialogs::Result::Ok)
         return;
     const QString label = QStringLiteral("清除前");
-    QString error;
     QString kept;
-    DM1->ADOall->close();
     if (!keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error)) {
         Dialogs::failure(this, safetyCopyFailure(label, QStringLiteral("历史数据清除")),
                          Dialogs::kApplicationTitle, error);

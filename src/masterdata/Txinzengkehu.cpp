@@ -58,7 +58,7 @@ void Txinzengkehu::BitBtn1Click() {
     QString error;
     QString saved;
     if (!addCustomer(DM1->ADOConnection1, record(), &error, &saved)) {
-        Dialogs::plain(this, error);
+        Dialogs::standardError(this, error);
         return;
     }
     const QString proposed = Edit1->text();

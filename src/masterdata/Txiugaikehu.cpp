@@ -34,7 +34,7 @@ void Txiugaikehu::BitBtn1Click() {
         return;
     QString error;
     if (!updateCustomer(DM1->ADOConnection1, record(), m_shown.isValid() ? &m_shown : nullptr, &error)) {
-        Dialogs::plain(this, error);
+        Dialogs::standardError(this, error);
         return;
     }
     Dialogs::information(this, QStringLiteral("修改客户档案成功！"));

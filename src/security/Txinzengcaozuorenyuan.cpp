@@ -71,7 +71,7 @@ void Txinzengcaozuorenyuan::BitBtn1Click() {
     const OperatorResult added = OperatorStore::add(
         DM1->ADOConnection1, Operator{number, Edit2->text(), QString(), permissions()}, Edit3->text());
     if (!added.ok) {
-        Dialogs::plain(this, added.error);
+        Dialogs::standardError(this, added.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("新增操作人员成功！"));

@@ -70,7 +70,7 @@ void Txiugaicaozuoyuan::BitBtn1Click() {
         OperatorStore::update(DM1->ADOConnection1, editedNumber,
                               Operator{Edit1->text(), Edit2->text(), QString(), permissions()}, password);
     if (!updated.ok) {
-        Dialogs::plain(this, updated.error);
+        Dialogs::standardError(this, updated.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("修改操作人员成功！请牢记编号和密码！"));

@@ -104,6 +104,9 @@ void Txiugaimima::BitBtn1Click() {
             Dialogs::standardError(this, changed.error);
         return;
     }
+    // The lock screen asks for the password the operator now has, not the one of the login.
+    if (Edit1->text() == CurrentOperator().Number)
+        CurrentOperator().LoginPassword = Edit4->text();
     Dialogs::information(this, QStringLiteral("修改成功！"), QStringLiteral("提示！"));
 }
 

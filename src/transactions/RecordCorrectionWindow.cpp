@@ -263,7 +263,7 @@ void RecordCorrectionWindow::deleteRecord() {
         return;
     QString error;
     if (!deleteCurrentRecord(records, m_setup.kind, &error))
-        Dialogs::plain(this, error);
+        Dialogs::standardError(this, error);
 }
 
 } // namespace sd

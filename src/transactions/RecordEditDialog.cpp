@@ -168,7 +168,7 @@ void RecordEditDialog::save(const RecordTexts& texts, const QString& success) {
     QString error;
     if (!parseRecordFields(texts, &fields, &error) ||
         !saveRecordCorrection(DM1->ADOConnection1, m_kind, m_id, &m_shown, fields, &error)) {
-        Dialogs::plain(this, error);
+        Dialogs::standardError(this, error);
         return;
     }
     Dialogs::information(this, success);

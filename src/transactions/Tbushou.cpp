@@ -494,7 +494,7 @@ void Tbushou::BitBtn3Click() {
     QString error;
     if (!collectArrears(DM1->ADOConnection1, m_model->tickedEntries(), CurrentOperator().Number,
                         QDate::currentDate(), &error)) {
-        Dialogs::plain(this, error);
+        Dialogs::standardError(this, error);
         return;
     }
     Dialogs::information(this, QStringLiteral("补收欠款成功！"));

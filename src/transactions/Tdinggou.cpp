@@ -199,7 +199,7 @@ void Tdinggou::BitBtn2Click() {
 
     EntryResult result = saveSale(DM1->ADOConnection1, sale);
     if (!result.ok) {
-        Dialogs::plain(this, result.error);
+        Dialogs::standardError(this, result.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("订购资料录入成功！"));

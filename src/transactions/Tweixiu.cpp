@@ -284,7 +284,7 @@ void Tweixiu::BitBtn2Click() {
 
     EntryResult result = saveRepair(DM1->ADOConnection1, repair);
     if (!result.ok) {
-        Dialogs::plain(this, result.error);
+        Dialogs::standardError(this, result.error);
         return;
     }
     Dialogs::information(this, QStringLiteral("维修资料录入成功！"));

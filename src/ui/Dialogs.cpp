@@ -163,20 +163,11 @@ void failure(QWidget* parent, const QString& text, const QString& caption, const
     message(parent, caption, text, Icon::Error, Buttons::Ok, failureDetail(rawError));
 }
 
-namespace {
-void causeBox(QWidget* parent, const QString& rawError, Icon icon) {
+void standardError(QWidget* parent, const QString& rawError) {
     logFailure(kApplicationTitle, rawError);
     const QString cause = failureCause(rawError);
-    message(parent, kApplicationTitle, cause, icon, Buttons::Ok, cause == rawError ? QString() : rawError);
-}
-} // namespace
-
-void standardError(QWidget* parent, const QString& rawError) {
-    causeBox(parent, rawError, Icon::Error);
-}
-
-void plain(QWidget* parent, const QString& rawError) {
-    causeBox(parent, rawError, Icon::None);
+    message(parent, kApplicationTitle, cause, Icon::Error, Buttons::Ok,
+            cause == rawError ? QString() : rawError);
 }
 
 bool FileDialog::executeSave(QWidget* parent) {

@@ -44,11 +44,9 @@ bool question(QWidget* parent, const QString& text, const QString& caption = QSt
 void failure(QWidget* parent, const QString& text, const QString& caption, const QString& rawError);
 // The detail shown under a fixed failure text: the Chinese cause, then the raw text.
 QString failureDetail(const QString& rawError);
-// The standard error box of a failed command: the cause in Chinese, error icon, OK, application
-// title; the raw text of SQLite or the OS as detail and in the log.
+// The standard error box of a failed command or a failed save: the cause in Chinese, error icon,
+// OK, application title; the raw text of SQLite or the OS as detail and in the log.
 void standardError(QWidget* parent, const QString& rawError);
-// A plain box with the application title (failed transactions), worded like standardError.
-void plain(QWidget* parent, const QString& rawError);
 
 inline const QString kApplicationTitle = QStringLiteral("电脑公司销售、维修及客户管理系统");
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -109,6 +110,22 @@ private slots:
                      qPrintable(main.RzClockStatus1->text()));
             dm.ADOConnection1.exec(
                 QStringLiteral("insert into 客户信息(客户编号, 客户名称) values(1, '张三')"));
+            // The close names the folder the automatic copy went to.
+            Dialogs::clearShown();
+            Dialogs::pushAnswer(Dialogs::Result::Cancel);
+            main.FormClose();
+            QCOMPARE(Dialogs::shown().size(), 1);
+            QCOMPARE(
+                Dialogs::shown().first().text,
+                QStringLiteral(
+                    "退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为“") +
+                    installed.dataFile(QStringLiteral("backup")) +
+                    QStringLiteral("”文件夹下。您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”"
+                                   "再次进行备份，点击“取消”不再次备份！"));
+            QVERIFY(QFileInfo(installed.dataFile(QStringLiteral("backup/") +
+                                                 QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                                                 QStringLiteral(".bak")))
+                        .isFile());
             DM1 = nullptr;
         }
 

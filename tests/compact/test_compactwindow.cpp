@@ -2,6 +2,7 @@
 #include "common/Database.h"
 #include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
+#include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "data/Schema.h"
@@ -204,6 +205,27 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.detail.startsWith(QStringLiteral("数据库文件不存在：")), qPrintable(box.detail));
         QVERIFY(!QFileInfo::exists(databasePath()));
+    }
+
+    // A full disk is no other program: the fixed text, and the cause under it.
+    void failureOnAFullDiskNamesTheCause() {
+        if (sdtest::serverBackend())
+            QSKIP("the database file's compaction");
+        sdtest::ProgramFolderFixture fx(false);
+        const QByteArray before = readAll(databasePath());
+        TForm1 Form1;
+        Form1.show();
+        ShownBox box;
+        // The copy over the database meets the full disk (a full temp folder reads the same).
+        setWriteBudgetForTesting(4096);
+        box = clickAndConfirm(Form1.BitBtn1);
+        setWriteBudgetForTesting(-1);
+        QCOMPARE(box.caption, QStringLiteral("错误"));
+        QCOMPARE(box.text, QStringLiteral("数据库压缩失败，请重试！压缩前要确定关闭了使用中的软件！"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.detail.startsWith(QStringLiteral("磁盘空间已满\n")), qPrintable(box.detail));
+        QVERIFY(Form1.isVisible());
+        QVERIFY(readAll(databasePath()) == before);
     }
 
     // On a server the tables are vacuumed in place, but only while no workstation is connected.

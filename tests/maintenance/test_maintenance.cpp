@@ -201,14 +201,26 @@ private slots:
         Dialogs::pushFileName(chosen);
         main.FormClose();
         QVERIFY(QFile::exists(chosen + QStringLiteral(".bak")));
+        const QString made = QStringLiteral("退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，"
+                                            "备份文件存放地址为软件安装目录下的“backup”文件夹下。");
+        QCOMPARE(Dialogs::shown().first().text,
+                 made +
+                     QStringLiteral("您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，"
+                                    "点击“取消”不再次备份！"));
+        QCOMPARE(Dialogs::shown().first().icon, Dialogs::Icon::Question);
         QCOMPARE(lastShown().text, QStringLiteral("备份数据成功！"));
 
+        // Without the right: told of the automatic copy, asked nothing.
         main.setGuardedEnabled(Permission::Backup, false);
         Dialogs::clearShown();
         Dialogs::pushAnswer(Dialogs::Result::Ok);
         Dialogs::pushFileName(fx.file(QStringLiteral("second")));
         main.FormClose();
-        QCOMPARE(sdtest::messages().size(), 1); // only the offer
+        QCOMPARE(Dialogs::shown().size(), 1);
+        QCOMPARE(lastShown().text, made);
+        QCOMPARE(lastShown().caption, QStringLiteral("提示"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
+        QCOMPARE(lastShown().buttons, Dialogs::Buttons::Ok);
         QVERIFY(!QFile::exists(fx.file(QStringLiteral("second.bak"))));
     }
 
@@ -507,6 +519,52 @@ private slots:
         QCOMPARE(count(fx, QStringLiteral("乡镇")), 1);
         QCOMPARE(count(fx, QStringLiteral("维修项目")), 7);
         QCOMPARE(count(fx, QStringLiteral("操作员")), 2);
+    }
+
+    void purgeQuestionNamesTheUnpaidEntriesItDeletes_data() {
+        QTest::addColumn<QList<QVariantList>>("entries"); // 日期, 付款情况, 应付金额 in ten-thousandths
+        QTest::addColumn<QString>("added");
+        const QString unpaid = QStringLiteral("未付款");
+        const QString paid = QStringLiteral("已付款");
+        QTest::newRow("nothing owed before the day")
+            << QList<QVariantList>{{QStringLiteral("2024-03-09"), paid, 500000},
+                                   {QStringLiteral("2024-03-10"), unpaid, 500000},
+                                   {QStringLiteral("2024-03-11"), unpaid, 70000}}
+            << QString();
+        QTest::newRow("owed before the day; a zero amount and the day itself do not count")
+            << QList<QVariantList>{{QStringLiteral("2023-12-31"), unpaid, 1005000},
+                                   {QStringLiteral("2024-03-09"), unpaid, 200000},
+                                   {QStringLiteral("2024-03-09"), unpaid, 0},
+                                   {QStringLiteral("2024-03-09"), paid, 90000},
+                                   {QStringLiteral("2024-03-10"), unpaid, 30000}}
+            << QStringLiteral("\n其中2笔欠款尚未收回，共120.50元，也将被删除。");
+    }
+
+    void purgeQuestionNamesTheUnpaidEntriesItDeletes() {
+        QFETCH(QList<QVariantList>, entries);
+        QFETCH(QString, added);
+        sdtest::ProgramFolderFixture fx;
+        int id = 0;
+        for (const QVariantList& e : entries)
+            fx.exec(
+                QStringLiteral("insert into 帐款明细(id,日期,客户编号,付款情况,应付金额) values(?,?,1,?,?)"),
+                {QStringLiteral("订购%1").arg(++id), e[0], e[1], e[2]});
+        Tzhengli w;
+        w.show();
+        w.DateTimePicker1->setDate(QDate(2024, 3, 10));
+        Dialogs::pushAnswer(Dialogs::Result::Cancel);
+        sdtest::click(w.BitBtn1);
+        QCOMPARE(lastShown().text, QStringLiteral("确实删除历史记录？该操作不可恢复！") + added);
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Question);
+        QCOMPARE(lastShown().defaultButton, Dialogs::Default::Reject);
+        QCOMPARE(count(fx, QStringLiteral("帐款明细")), entries.size());
+        QVERIFY(safetyCopies(QStringLiteral("清除前")).isEmpty());
+
+        // Still deleted once confirmed: the owner was told.
+        sdtest::click(w.BitBtn1);
+        QCOMPARE(lastShown().text, withSafetyCopy(QStringLiteral("删除成功！"), QStringLiteral("清除前")));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 帐款明细 where 日期<'2024-03-10'")).toInt(),
+                 0);
     }
 
     void noSafetyCopyNoInitialisationOrPurge() {

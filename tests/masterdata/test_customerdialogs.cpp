@@ -360,7 +360,7 @@ private slots:
         QVERIFY(!fx.db().inTransaction());
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].caption, Dialogs::kApplicationTitle);
-        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::None);
+        QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
         QVERIFY2(Dialogs::shown()[0].text.contains(QStringLiteral("磁盘已满")),
                  qPrintable(sdtest::lastMessage()));
         QVERIFY(dialog->isVisible());

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QtEndian>
 #include <bit>
+#include <system_error>
+#include <thread>
 
 using namespace sd;
 using namespace exporttest;
@@ -586,6 +588,19 @@ private slots:
                      dir.filePath(QStringLiteral("parts.xlsx")), fx.path(), &error),
                  qPrintable(error));
         QCOMPARE(partRows, (QList<int>{999, 300, 300, 300, 300, 300, 1}));
+        // No thread to be had for the writer: the same file, written on this thread.
+        {
+            sdtest::AddressSpaceLimit full;
+            QVERIFY_THROWS_EXCEPTION(std::system_error, std::thread([] {}).join());
+            QVERIFY2(writeXlsxExport(
+                         [&](const auto& put) {
+                             snapshotGridInParts(*grid, false, kXlsxWidthSampleLines - 1, 300, put);
+                         },
+                         dir.filePath(QStringLiteral("here.xlsx")), fx.path(), &error),
+                     qPrintable(error));
+        }
+        QCOMPARE(XlsxSheet(dir.filePath(QStringLiteral("here.xlsx"))).sheet,
+                 XlsxSheet(dir.filePath(QStringLiteral("whole.xlsx"))).sheet);
 
         const XlsxSheet whole(dir.filePath(QStringLiteral("whole.xlsx")));
         const XlsxSheet parts(dir.filePath(QStringLiteral("parts.xlsx")));

@@ -167,6 +167,55 @@ private slots:
         QCOMPARE(w.Edit2->text(), QStringLiteral("Secret"));
     }
 
+    void lockScreenTakesTheOwnPasswordChangedSinceLogin() {
+        sdtest::ProgramFolderFixture fx;
+        fx.exec(QStringLiteral("insert into 操作员(操作员,姓名,密码) values('0002','王丽',?)"),
+                {HashOperatorPassword(QStringLiteral("alt"))});
+        CurrentOperator() = {QStringLiteral("0002"), QStringLiteral("alt")};
+        Txiugaimima w;
+        w.show();
+        auto change = [&](const QString& number, const QString& old, const QString& typed) {
+            sdtest::typeInto(w.Edit1, number);
+            sdtest::typeInto(w.Edit2, old);
+            sdtest::typeInto(w.Edit3, typed);
+            sdtest::typeInto(w.Edit4, typed);
+            sdtest::click(w.BitBtn1);
+        };
+        auto wakes = [](const QString& typed) {
+            Tguaqi lock;
+            lock.show();
+            sdtest::typeInto(lock.Edit1, typed);
+            sdtest::click(lock.BitBtn1);
+            const bool locked = lock.isLocked();
+            if (locked) {
+                sdtest::typeInto(lock.Edit1, typed);
+                sdtest::click(lock.BitBtn3);
+            }
+            return locked && !lock.isVisible();
+        };
+
+        // Another operator's change, or a change refused, leaves the lock screen as it was.
+        change(QStringLiteral("0001"), QString(), QStringLiteral("admin"));
+        QCOMPARE(lastShown().text, QStringLiteral("修改成功！"));
+        change(QStringLiteral("0002"), QStringLiteral("falsch"), QStringLiteral("neu"));
+        QCOMPARE(lastShown().text, QStringLiteral("旧密码不正确！"));
+        QVERIFY(wakes(QStringLiteral("alt")));
+
+        // A change that did not reach the database is not taken either.
+        fx.refuse(QStringLiteral("操作员"), QStringLiteral("update"), QStringLiteral("只读"));
+        change(QStringLiteral("0002"), QStringLiteral("alt"), QStringLiteral("neu"));
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QVERIFY(wakes(QStringLiteral("alt")));
+        fx.stopRefusing(QStringLiteral("操作员"));
+
+        change(QStringLiteral("0002"), QStringLiteral("alt"), QStringLiteral("Neu"));
+        QCOMPARE(lastShown().text, QStringLiteral("修改成功！"));
+        QVERIFY(!wakes(QStringLiteral("alt")));
+        QCOMPARE(lastShown().text, QStringLiteral("对不起，密码错误！"));
+        QVERIFY(!wakes(QStringLiteral("neu")));
+        QVERIFY(wakes(QStringLiteral("Neu")));
+    }
+
     void unknownNumberWithEmptyOldPasswordChangesNoRow() {
         sdtest::ProgramFolderFixture fx;
         CurrentOperator() = {QStringLiteral("0001"), QString()};

@@ -172,7 +172,7 @@ private slots:
         sdtest::typeInto(w.Edit2, QStringLiteral("王丽"));
         sdtest::click(w.BitBtn1);
         QCOMPARE(lastShown().caption, Dialogs::kApplicationTitle);
-        QCOMPARE(lastShown().icon, Dialogs::Icon::None);
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
         QVERIFY2(lastShown().text.contains(QStringLiteral("拒绝")), qPrintable(lastShown().text));
         QVERIFY(!sdtest::messages().contains(QStringLiteral("新增操作人员成功！")));
         QCOMPARE(w.Edit1->text(), QStringLiteral("0002"));

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -259,6 +260,55 @@ DiskFull::DiskFull(qint64 bytes) {
     limit.rlim_cur = static_cast<rlim_t>(bytes);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         qFatal("cannot lower RLIMIT_FSIZE");
+}
+
+namespace {
+qint64 mappedBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        qFatal("cannot read /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    qFatal("no VmSize in /proc/self/status");
+}
+} // namespace
+
+namespace {
+size_t defaultStackSize() {
+    pthread_attr_t attr;
+    size_t stack = 0;
+    if (pthread_getattr_default_np(&attr) != 0 || pthread_attr_getstacksize(&attr, &stack) != 0)
+        qFatal("cannot read the default stack size");
+    pthread_attr_destroy(&attr);
+    return stack;
+}
+
+void setDefaultStackSize(size_t stack) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, stack) != 0 ||
+        pthread_setattr_default_np(&attr) != 0)
+        qFatal("cannot set the default stack size");
+    pthread_attr_destroy(&attr);
+}
+} // namespace
+
+AddressSpaceLimit::AddressSpaceLimit() : m_stack(defaultStackSize()) {
+    setDefaultStackSize(2 * m_stack);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    m_soft = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(mappedBytes() + static_cast<qint64>(m_stack / 2));
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        qFatal("cannot lower RLIMIT_AS");
+}
+
+AddressSpaceLimit::~AddressSpaceLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(m_soft);
+    setrlimit(RLIMIT_AS, &limit);
+    setDefaultStackSize(m_stack);
 }
 
 DiskFull::~DiskFull() {

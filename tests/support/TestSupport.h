@@ -80,6 +80,21 @@ private:
     unsigned long long m_soft = 0;
 };
 
+// An address space used up for this process while it lives: it may map only half a thread's
+// default stack more than it maps now, and a new thread of the default size gets a stack twice as
+// large, which no stack the C library keeps for reuse fits. So no thread of that size can start.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit();
+    ~AddressSpaceLimit();
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    unsigned long long m_soft = 0;
+    size_t m_stack = 0;
+};
+
 // Guards a test that hands a FIFO to the program: should the program block reading it, a writer
 // opens the FIFO after some seconds so that the read ends, and `fired()` says so.
 class FifoWatchdog {

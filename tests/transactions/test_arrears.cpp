@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(sdtest::messages(),
                  QStringList{QStringLiteral("欠款“订购2”已付款、已删除或金额已修改，请重新检索后再补收！")});
         QCOMPARE(Dialogs::shown().last().caption, Dialogs::kApplicationTitle);
-        QCOMPARE(Dialogs::shown().last().icon, Icon::None);
+        QCOMPARE(Dialogs::shown().last().icon, Icon::Error);
         QCOMPARE(fx.rows(QStringLiteral("select * from 帐款明细 order by id")), before);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
         QCOMPARE(w.arrears()->rowCount(), 2);

@@ -380,9 +380,9 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("icon");
-        const int error = int(Icon::Error);
-        const int plain = int(Icon::None);
+        QTest::addColumn<QString>("caption"); // every refusal has the error icon
+        const QString error = QStringLiteral("提示");
+        const QString plain = Dialogs::kApplicationTitle; // refused by the save itself
         const QString incomplete = QStringLiteral("信息不完整！");
         QTest::newRow("sale without name") << false << "Edit1" << QString() << incomplete << error;
         QTest::newRow("sale without price") << false << "Edit6" << QString() << incomplete << error;
@@ -408,7 +408,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        QFETCH(int, icon);
+        QFETCH(QString, caption);
         sdtest::ProgramFolderFixture fx;
         addSale(fx, 1, 1, QStringLiteral("张三"), "100");
         addRepair(fx, 1, 1, QStringLiteral("张三"), "30");
@@ -436,9 +436,8 @@ private slots:
         }));
         QVERIFY(stayedOpen);
         QCOMPARE(sdtest::messages(), QStringList{message});
-        QCOMPARE(int(Dialogs::shown().last().icon), icon);
-        QCOMPARE(Dialogs::shown().last().caption,
-                 icon == int(Icon::Error) ? QStringLiteral("提示") : Dialogs::kApplicationTitle);
+        QCOMPARE(Dialogs::shown().last().icon, Icon::Error);
+        QCOMPARE(Dialogs::shown().last().caption, caption);
         QCOMPARE(fx.rows(QStringLiteral("select * from 帐款明细 order by id")), before);
         QCOMPARE(fx.rows(QStringLiteral("select * from dinggou")), salesBefore);
         QCOMPARE(fx.rows(QStringLiteral("select * from 维修记录")), repairsBefore);

@@ -266,18 +266,20 @@ private slots:
         sdtest::click(w.BitBtn2);
         QCOMPARE(lastShown().text, u"'1..2'不是有效的金额"_s);
         QCOMPARE(lastShown().caption, Dialogs::kApplicationTitle);
-        QCOMPARE(lastShown().icon, Dialogs::Icon::None);
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
         QCOMPARE(w.Edit13->text(), u"0"_s);
         QCOMPARE(w.Edit4->text(), u"联想"_s);
         QVERIFY(w.BitBtn2->isEnabled());
         QVERIFY(noRows());
 
         // The account entry is written, then the database refuses: everything is undone.
-        fx.refuse(u"帐款明细"_s, u"insert"_s, u"磁盘已满"_s);
+        fx.refuse(u"帐款明细"_s, u"insert"_s, u"database or disk is full"_s);
         w.Edit6->setText(u" 88 "_s); // pasted with blanks
         sdtest::click(w.BitBtn2);
-        QVERIFY2(lastShown().text.contains(u"磁盘已满"_s), qPrintable(lastShown().text));
-        QCOMPARE(lastShown().icon, Dialogs::Icon::None);
+        // The box of every other failure: the cause in Chinese, error icon, the program's title.
+        QCOMPARE(lastShown().text, u"磁盘空间已满"_s);
+        QCOMPARE(lastShown().caption, Dialogs::kApplicationTitle);
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
         QVERIFY(noRows());
         QVERIFY(!fx.db().inTransaction());
         QCOMPARE(w.Edit6->text(), u"88"_s);

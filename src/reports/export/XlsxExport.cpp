@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <xlsxwriter.h>
 #include <zlib.h>
@@ -422,34 +423,63 @@ bool writeXlsxExport(const ExportTable& table, const QString& path, const QStrin
     return sheet.close(error);
 }
 
+namespace {
+
+// Adds one part; false once the sheet failed.
+bool addPart(Sheet& sheet, bool& first, const ExportTable& part) {
+    if (std::exchange(first, false))
+        sheet.begin(part);
+    sheet.records(part);
+    return sheet.ok();
+}
+
+bool closeWritten(Sheet& sheet, bool first, QString* error) {
+    if (first) {
+        *error = QStringLiteral("xlsx: no table");
+        return false;
+    }
+    return sheet.close(error);
+}
+
+// The same file written on the calling thread, part by part as they are read.
+bool writeXlsxHere(const ExportParts& parts, const QString& path, const QString& tmpdir, QString* error) {
+    Sheet sheet(path, tmpdir);
+    if (!sheet.ok())
+        return cannotCreate(path, error);
+    bool first = true;
+    parts([&](ExportTable&& part) { return addPart(sheet, first, part); });
+    return closeWritten(sheet, first, error);
+}
+
+} // namespace
+
 bool writeXlsxExport(const ExportParts& parts, const QString& path, const QString& tmpdir, QString* error) {
     PartQueue queue;
     bool written = false;
     QString why;
     // The workbook is the writing thread's alone, from its creation to its close.
-    std::thread writer([&] {
-        Sheet sheet(path, tmpdir);
-        if (!sheet.ok()) {
-            queue.writerStopped();
-            written = cannotCreate(path, &why);
-            return;
-        }
-        bool first = true;
-        while (std::optional<ExportTable> part = queue.take()) {
-            if (std::exchange(first, false))
-                sheet.begin(*part);
-            sheet.records(*part);
+    std::thread writer;
+    try {
+        writer = std::thread([&] {
+            Sheet sheet(path, tmpdir);
             if (!sheet.ok()) {
                 queue.writerStopped();
-                break;
+                written = cannotCreate(path, &why);
+                return;
             }
-        }
-        if (first) {
-            why = QStringLiteral("xlsx: no table");
-            return;
-        }
-        written = sheet.close(&why);
-    });
+            bool first = true;
+            while (std::optional<ExportTable> part = queue.take()) {
+                if (!addPart(sheet, first, *part)) {
+                    queue.writerStopped();
+                    break;
+                }
+            }
+            written = closeWritten(sheet, first, &why);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (the address space is used up): nothing was read yet.
+        return writeXlsxHere(parts, path, tmpdir, error);
+    }
     parts([&queue](ExportTable&& part) { return queue.put(std::move(part)); });
     queue.readerDone();
     writer.join();
