@@ -392,7 +392,16 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     });
 }
 
-DBGrid::~DBGrid() = default;
+DBGrid::~DBGrid() {
+    // ~QWidget would tear the children down after this grid's members are gone, and a grid that
+    // is its own window is hidden then: the view's headers ask the model for titles and the
+    // footer repaints its sums, all read from those members. They go first, while they are whole.
+    for (const auto& c : m_connections)
+        disconnect(c);
+    delete m_view;
+    delete m_footer;
+    delete m_model;
+}
 
 Query* DBGrid::query() const {
     return m_source ? m_source->query() : nullptr;
@@ -586,14 +595,17 @@ void DBGrid::recomputeFooters() {
             else if (column >= 0)
                 total = q->columnSumWhere(column, q->columnIndex(c.whereField), c.whereValue, &overflow)
                             .value_or(0);
-            if (overflow) {
-                // Amounts stored before the limit on typed amounts can add up past any figure.
+            // Amounts stored before the limit on typed amounts can add up past any figure; so can
+            // a column of whole numbers once it is taken as yuan.
+            std::optional<Money> sum;
+            if (!overflow)
+                sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::checkedFromYuan(total);
+            if (!sum) {
                 m_footerTexts << kSumOutOfRange;
                 m_footerNumbers << std::nullopt;
                 break;
             }
-            Money sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::fromYuan(total);
-            m_footerTexts << sum.toString(2);
+            m_footerTexts << sum->toString(2);
             m_footerNumbers << sum;
             break;
         }
