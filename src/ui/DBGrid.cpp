@@ -393,9 +393,14 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
 }
 
 DBGrid::~DBGrid() {
-    // ~QWidget would tear the children down after this grid's members are gone, and a grid that
-    // is its own window is hidden then: the view's headers ask the model for titles and the
-    // footer repaints its sums, all read from those members. They go first, while they are whole.
+    // ~QWidget would delete the children after this grid's members are gone, and a grid that is
+    // its own window is hidden then: the headers ask the model for titles, the view's signals reach
+    // this grid, all reading those members. The children go first, while the grid is whole; its
+    // filters come off before, as they would look into the view being torn down.
+    const QList<QObject*> watched{m_view, m_view->viewport(), m_view->horizontalHeader()->viewport(),
+                                  m_view->verticalHeader()->viewport()};
+    for (QObject* w : watched)
+        w->removeEventFilter(this);
     for (const auto& c : m_connections)
         disconnect(c);
     delete m_view;
