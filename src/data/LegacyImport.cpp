@@ -1179,6 +1179,23 @@ LegacyConversionNotice& notice() {
     return last;
 }
 
+// setInPlaceRenameFailuresForTesting
+int firstFailingRename = 0;
+int lastFailingRename = 0;
+int inPlaceRenames = 0;
+
+// The in-place conversion's renames, with its fault injection.
+bool renameForConversion(const QByteArray& from, const QByteArray& to) {
+    if (firstFailingRename > 0) {
+        ++inPlaceRenames;
+        if (inPlaceRenames >= firstFailingRename && inPlaceRenames <= lastFailingRename) {
+            errno = EACCES;
+            return false;
+        }
+    }
+    return std::rename(from.constData(), to.constData()) == 0;
+}
+
 } // namespace
 
 bool isJet4File(const QString& path) {
@@ -1249,11 +1266,14 @@ LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString
         return LegacyConversion::NotLegacy;
     LegacyConversionNotice& last = notice();
     last = LegacyConversionNotice{};
-    auto failed = [&](const Failure& f) {
+    // `originalAt`: where the original lies when it could not be put back under its name.
+    auto failed = [&](const Failure& f, const QString& originalAt = QString()) {
         last.failed = true;
         if (f.kind != LegacyFailure::WrongPassword)
-            last.message = QStringLiteral("原有的旧版数据库（Access 2000 格式）无法转换为本系统的数据库，"
-                                          "原数据库文件未作任何改动。\n") +
+            last.message = QStringLiteral("原有的旧版数据库（Access 2000 格式）无法转换为本系统的数据库，") +
+                           (originalAt.isEmpty() ? QStringLiteral("原数据库文件未作任何改动。\n")
+                                                 : QStringLiteral("原数据库文件未能改回原名，现保留为：%1\n")
+                                                       .arg(QDir::toNativeSeparators(originalAt))) +
                            f.message;
         if (error)
             *error = f.message;
@@ -1277,27 +1297,36 @@ LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString
         if (QFileInfo::exists(aside))
             continue;
         const QByteArray nativeAside = QFile::encodeName(aside);
-        if (::link(native.constData(), nativeAside.constData()) == 0) {
+        if (firstFailingRename == 0 && ::link(native.constData(), nativeAside.constData()) == 0) {
             linked = true;
             break;
         }
-        if (errno == EEXIST)
+        if (firstFailingRename == 0 && errno == EEXIST)
             continue;
-        if (std::rename(native.constData(), nativeAside.constData()) == 0)
+        if (renameForConversion(native, nativeAside))
             break;
         const QString reason = failureCause(QString::fromLocal8Bit(std::strerror(errno)));
         removeDatabaseFiles(written);
         return failed(
             fail(LegacyFailure::WriteFailed, QStringLiteral("无法将原数据库文件改名保留：") + reason));
     }
-    if (std::rename(nativeWritten.constData(), native.constData()) != 0) {
+    if (!renameForConversion(nativeWritten, native)) {
         const QString reason = failureCause(QString::fromLocal8Bit(std::strerror(errno)));
+        // Linked, the original never left its name; renamed, it must be put back.
+        bool putBack = true;
         if (linked)
             ::unlink(QFile::encodeName(aside).constData());
         else
-            std::rename(QFile::encodeName(aside).constData(), native.constData());
+            putBack = renameForConversion(QFile::encodeName(aside), native);
         removeDatabaseFiles(written);
-        return failed(fail(LegacyFailure::WriteFailed, QStringLiteral("无法启用转换后的数据库：") + reason));
+        const Failure f =
+            fail(LegacyFailure::WriteFailed, QStringLiteral("无法启用转换后的数据库：") + reason);
+        if (putBack)
+            return failed(f);
+        last.keptAs = aside;
+        if (keptAs)
+            *keptAs = aside;
+        return failed(f, aside);
     }
     syncFolder(QFileInfo(path).absolutePath());
     last.converted = true;
@@ -1309,6 +1338,12 @@ LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString
     if (keptAs)
         *keptAs = aside;
     return LegacyConversion::Converted;
+}
+
+void setInPlaceRenameFailuresForTesting(int first, int last) {
+    firstFailingRename = first;
+    lastFailingRename = last;
+    inPlaceRenames = 0;
 }
 
 LegacyConversionNotice takeLegacyConversionNotice() {

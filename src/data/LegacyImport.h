@@ -48,7 +48,8 @@ enum class LegacyConversion { NotLegacy, Converted, Failed };
 
 // The connection's step before opening `path`: a Jet 4.0 file there is converted, then renamed
 // aside to the first free name of path + ".jet", ".jet1", ".jet2", … (never overwriting), and the
-// converted file takes its name. Any failure leaves the Jet file exactly as it was. Anything but
+// converted file takes its name. Any failure leaves the Jet file exactly as it was, but for one that
+// could not even put it back under its name: then `keptAs` and the message say where it is. Anything but
 // a Jet 4.0 file is left alone (NotLegacy). The outcome is also kept for the start-up notice.
 LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString& password,
                                               QString* keptAs = nullptr, QString* error = nullptr);
@@ -63,5 +64,10 @@ struct LegacyConversionNotice {
     QString message;
 };
 LegacyConversionNotice takeLegacyConversionNotice();
+
+// Fault injection for tests: the in-place conversion finds no hard links (its original is renamed
+// aside), and its renames numbered `first` to `last` (1: the first) fail as in a folder the user
+// may not write. 0 turns it off.
+void setInPlaceRenameFailuresForTesting(int first, int last = 0);
 
 } // namespace sd

@@ -87,9 +87,10 @@ std::optional<Money> Money::fromVariant(const QVariant& value) {
 int Money::write(char* out, int decimals) const {
     // An amount holds four decimals; the text is built in a fixed buffer below.
     decimals = std::clamp(decimals, 0, 4);
-    std::int64_t abs = m_units < 0 ? -m_units : m_units;
-    std::int64_t whole = abs / kScale;
-    std::int64_t fraction = abs % kScale;
+    // The magnitude in unsigned arithmetic: the smallest amount has no positive 64-bit twin.
+    const std::uint64_t abs = m_units < 0 ? 0 - std::uint64_t(m_units) : std::uint64_t(m_units);
+    std::int64_t whole = std::int64_t(abs / kScale);
+    std::int64_t fraction = std::int64_t(abs % kScale);
     // Round half away from zero to the wanted decimals.
     std::int64_t divisor = 1;
     for (int d = decimals; d < 4; ++d)

@@ -20,7 +20,15 @@ public:
         m.m_units = units;
         return m;
     }
+    // For whole amounts known to be small (literals, counts); checkedFromYuan for any other.
     static constexpr Money fromYuan(std::int64_t yuan) { return fromUnits(yuan * kScale); }
+    // Nothing when `yuan` ten-thousandths leave the 64-bit range.
+    static std::optional<Money> checkedFromYuan(std::int64_t yuan) {
+        std::int64_t units = 0;
+        if (__builtin_mul_overflow(yuan, kScale, &units))
+            return std::nullopt;
+        return fromUnits(units);
+    }
 
     // The largest amount, either sign, that a typed text may give: ten million yuan. With it the
     // sum of even 92 million amounts stays within the stored 64-bit range (10^7 rows of 10^11
@@ -54,19 +62,21 @@ public:
     QString toPlainString() const;
 
     constexpr bool isZero() const { return m_units == 0; }
-    // The sum, or nothing when it leaves the 64-bit range (amounts stored before the limit).
+    // Arithmetic is checked only: a stored amount (one from before the limit, a legacy file or a
+    // restored copy) may lie anywhere in the 64-bit range, and there a plain + or - would wrap.
+    // The sum, or nothing when it leaves the 64-bit range.
     std::optional<Money> checkedAdd(Money o) const {
         std::int64_t sum = 0;
         if (__builtin_add_overflow(m_units, o.m_units, &sum))
             return std::nullopt;
         return fromUnits(sum);
     }
-    constexpr Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    constexpr Money operator-() const { return fromUnits(-m_units); }
-    Money& operator+=(Money o) {
-        m_units += o.m_units;
-        return *this;
+    // The amount with the other sign; nothing for the smallest, whose opposite has no 64-bit value.
+    std::optional<Money> checkedNegate() const {
+        std::int64_t negated = 0;
+        if (__builtin_sub_overflow(std::int64_t(0), m_units, &negated))
+            return std::nullopt;
+        return fromUnits(negated);
     }
     constexpr auto operator<=>(const Money&) const = default;
 

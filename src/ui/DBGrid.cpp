@@ -392,7 +392,21 @@ DBGrid::DBGrid(QWidget* parent) : QWidget(parent) {
     });
 }
 
-DBGrid::~DBGrid() = default;
+DBGrid::~DBGrid() {
+    // ~QWidget would delete the children after this grid's members are gone, and a grid that is
+    // its own window is hidden then: the headers ask the model for titles, the view's signals reach
+    // this grid, all reading those members. The children go first, while the grid is whole; its
+    // filters come off before, as they would look into the view being torn down.
+    const QList<QObject*> watched{m_view, m_view->viewport(), m_view->horizontalHeader()->viewport(),
+                                  m_view->verticalHeader()->viewport()};
+    for (QObject* w : watched)
+        w->removeEventFilter(this);
+    for (const auto& c : m_connections)
+        disconnect(c);
+    delete m_view;
+    delete m_footer;
+    delete m_model;
+}
 
 Query* DBGrid::query() const {
     return m_source ? m_source->query() : nullptr;
@@ -586,14 +600,17 @@ void DBGrid::recomputeFooters() {
             else if (column >= 0)
                 total = q->columnSumWhere(column, q->columnIndex(c.whereField), c.whereValue, &overflow)
                             .value_or(0);
-            if (overflow) {
-                // Amounts stored before the limit on typed amounts can add up past any figure.
+            // Amounts stored before the limit on typed amounts can add up past any figure; so can
+            // a column of whole numbers once it is taken as yuan.
+            std::optional<Money> sum;
+            if (!overflow)
+                sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::checkedFromYuan(total);
+            if (!sum) {
                 m_footerTexts << kSumOutOfRange;
                 m_footerNumbers << std::nullopt;
                 break;
             }
-            Money sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::fromYuan(total);
-            m_footerTexts << sum.toString(2);
+            m_footerTexts << sum->toString(2);
             m_footerNumbers << sum;
             break;
         }

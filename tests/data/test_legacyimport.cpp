@@ -673,6 +673,41 @@ private slots:
         QCOMPARE(readBytes(databasePath()), damaged);
     }
 
+    // Without hard links the original is renamed aside before the converted file takes its name;
+    // when that fails, the original goes back, and if even that fails the message says where it is.
+    void startupThatCannotUseTheConvertedFile_data() {
+        QTest::addColumn<int>("lastFailing"); // of the renames from the second on
+        QTest::addColumn<QString>("originalAt");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("put back") << 2 << QStringLiteral("database.mdb")
+                                  << QStringLiteral("原数据库文件未作任何改动。");
+        QTest::newRow("not put back") << 3 << QStringLiteral("database.mdb.jet")
+                                      << QStringLiteral("原数据库文件未能改回原名，现保留为：%1");
+    }
+    void startupThatCannotUseTheConvertedFile() {
+        QFETCH(int, lastFailing);
+        QFETCH(QString, originalAt);
+        QFETCH(QString, kept);
+        sdtest::ProgramFolderFixture fx(false);
+        const QString folder = QFileInfo(databasePath()).path();
+        writeBytes(databasePath(), readBytes(kFixture));
+        setInPlaceRenameFailuresForTesting(2, lastFailing);
+        TMAIN main;
+        const bool started = main.FormCreate();
+        setInPlaceRenameFailuresForTesting(0);
+        QVERIFY(!started);
+        QCOMPARE(Dialogs::shown().size(), 2);
+        QCOMPARE(Dialogs::shown()[0].text,
+                 QStringLiteral("原有的旧版数据库（Access 2000 格式）无法转换为本系统的数据库，") +
+                     (kept.contains(QLatin1String("%1"))
+                          ? kept.arg(QDir::toNativeSeparators(QDir(folder).filePath(originalAt)))
+                          : kept) +
+                     QStringLiteral("\n无法启用转换后的数据库：没有访问该文件或文件夹的权限"));
+        QCOMPARE(Dialogs::shown()[1].text, QStringLiteral("无法连接到指定的数据库！请重试！"));
+        QCOMPARE(filesIn(folder), QStringList{originalAt});
+        QCOMPARE(readBytes(QDir(folder).filePath(originalAt)), readBytes(kFixture));
+    }
+
     void convertedOperatorLogsInWithTheOldPassword() {
         sdtest::ProgramFolderFixture fx(false);
         writeBytes(databasePath(), readBytes(kFixture));

@@ -61,7 +61,78 @@ private slots:
         QCOMPARE(stored.units(), 9223372036854769999LL);
         QVERIFY(!Money::parseStored(QStringLiteral("922337203685477")));
         QCOMPARE(stored.checkedAdd(stored), std::nullopt);
-        QCOMPARE(stored.checkedAdd(-stored), Money());
+        QCOMPARE(stored.checkedAdd(*stored.checkedNegate()), Money());
+    }
+
+    // The ends of the 64-bit range, which a Jet Currency value or a restored file may hold.
+    void endsOfTheRange_data() {
+        QTest::addColumn<qlonglong>("units");
+        QTest::addColumn<QString>("four");      // toString(4)
+        QTest::addColumn<QString>("two");       // toString(2)
+        QTest::addColumn<QString>("zero");      // toString(0)
+        QTest::addColumn<bool>("negatable");    // checkedNegate gives the opposite
+        QTest::addColumn<bool>("storedParses"); // parseStored reads toString(4) back
+        constexpr qlonglong min = std::numeric_limits<qlonglong>::min();
+        constexpr qlonglong max = std::numeric_limits<qlonglong>::max();
+        QTest::newRow("smallest") << min << "-922337203685477.5808"
+                                  << "-922337203685477.58"
+                                  << "-922337203685478" << false << false;
+        QTest::newRow("one above the smallest") << min + 1 << "-922337203685477.5807"
+                                                << "-922337203685477.58"
+                                                << "-922337203685478" << true << false;
+        QTest::newRow("largest") << max << "922337203685477.5807"
+                                 << "922337203685477.58"
+                                 << "922337203685478" << true << false;
+        QTest::newRow("largest read back") << 9223372036854769999LL << "922337203685476.9999"
+                                           << "922337203685477.00"
+                                           << "922337203685477" << true << true;
+        QTest::newRow("smallest read back") << -9223372036854769999LL << "-922337203685476.9999"
+                                            << "-922337203685477.00"
+                                            << "-922337203685477" << true << true;
+    }
+    void endsOfTheRange() {
+        QFETCH(qlonglong, units);
+        QFETCH(QString, four);
+        QFETCH(QString, two);
+        QFETCH(QString, zero);
+        QFETCH(bool, negatable);
+        QFETCH(bool, storedParses);
+        const Money m = Money::fromUnits(units);
+        QCOMPARE(m.toString(4), four);
+        QCOMPARE(m.toString(2), two);
+        QCOMPARE(m.toString(0), zero);
+        QCOMPARE(m.toPlainString(), four);
+        char text[Money::kMaxTextLength];
+        QCOMPARE(QString::fromLatin1(text, m.write(text, 4)), four);
+        const std::optional<Money> negated = m.checkedNegate();
+        QCOMPARE(negated.has_value(), negatable);
+        if (negated) {
+            QCOMPARE(negated->units(), -units);
+            QCOMPARE(m.checkedAdd(*negated), Money());
+        }
+        const std::optional<Money> read = Money::parseStored(four);
+        QCOMPARE(read.has_value(), storedParses);
+        if (read)
+            QCOMPARE(*read, m);
+        // A typed amount never reaches these ends.
+        bool tooLarge = false;
+        QVERIFY(!Money::parse(four, &tooLarge));
+        QVERIFY(tooLarge);
+        // Sums past either end are refused, not wrapped; the same sign never cancels out.
+        const Money unit = Money::fromUnits(units < 0 ? -1 : 1);
+        QCOMPARE(m.checkedAdd(m), std::nullopt);
+        if (units == std::numeric_limits<qlonglong>::min() || units == std::numeric_limits<qlonglong>::max())
+            QCOMPARE(m.checkedAdd(unit), std::nullopt);
+        else
+            QCOMPARE(m.checkedAdd(unit)->units(), units + unit.units());
+        QCOMPARE(Money::checkedFromYuan(units), std::nullopt);
+    }
+
+    void wholeYuanAtTheEnds() {
+        QCOMPARE(Money::checkedFromYuan(922337203685477)->units(), 9223372036854770000LL);
+        QCOMPARE(Money::checkedFromYuan(-922337203685477)->units(), -9223372036854770000LL);
+        QCOMPARE(Money::checkedFromYuan(922337203685478), std::nullopt);
+        QCOMPARE(Money::checkedFromYuan(-922337203685478), std::nullopt);
     }
 
     void format_data() {
@@ -99,9 +170,10 @@ private slots:
         // Ten thousand cents add up to exactly 100 yuan, which a double would not promise.
         Money sum;
         for (int i = 0; i < 10000; ++i)
-            sum += *Money::parse(QStringLiteral("0.01"));
+            sum = *sum.checkedAdd(*Money::parse(QStringLiteral("0.01")));
         QCOMPARE(sum, Money::fromYuan(100));
-        QCOMPARE(*Money::parse(QStringLiteral("100")) + *Money::parse(QStringLiteral("-100")), Money());
+        QCOMPARE(Money::parse(QStringLiteral("100"))->checkedAdd(*Money::parse(QStringLiteral("-100"))),
+                 Money());
         QCOMPARE(Money::fromVariant(QVariant()), std::nullopt);
         QCOMPARE(Money::fromVariant(QVariant(42LL))->units(), 42LL);
     }

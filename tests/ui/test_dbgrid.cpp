@@ -337,6 +337,51 @@ private slots:
         QVERIFY(later.view()->horizontalHeader()->sectionSize(3) > needed);
     }
 
+    // Sums at the ends of the 64-bit range: a whole-number column whose sum has no amount in
+    // ten-thousandths, and money at its smallest, shown exactly.
+    void sumsAtTheEndsOfTheRange() {
+        sdtest::ProgramFolderFixture fx;
+        addPayment(fx, QStringLiteral("2025-03-01"), 0, QStringLiteral("甲"),
+                   std::numeric_limits<qlonglong>::min());
+        fx.exec(QStringLiteral("update 收款记录 set 客户编号 = 922337203685478"));
+        QList<GridColumn> columns = paymentColumns();
+        columns[2].footer = GridColumn::Footer::Sum;
+        DBGrid grid;
+        grid.setDataSource(fx.dm()->DataSource9);
+        grid.setColumns(columns);
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
+        QCOMPARE(grid.footerText(2), kSumOutOfRange);
+        QCOMPARE(grid.footerNumber(2), std::nullopt);
+        QCOMPARE(grid.footerText(3), QStringLiteral("-922337203685477.58"));
+        QCOMPARE(grid.cellText(0, 3), QStringLiteral("-922337203685477.58"));
+    }
+
+    // A grid that is its own window, closed by deleting it while shown and sorted: its view and
+    // footer, which ask it for titles, sort markers and sums while they are torn down, go while
+    // the grid is still whole (the sanitized run reads freed memory otherwise).
+    void aGridDeletedWhileShownOutlivesItsView() {
+        sdtest::ProgramFolderFixture fx;
+        addPayment(fx, QStringLiteral("2025-03-01"), 1, QStringLiteral("甲"), 10000);
+        addPayment(fx, QStringLiteral("2025-03-02"), 2, QStringLiteral("乙"), 20000);
+        auto* grid = new DBGrid;
+        grid->setDataSource(fx.dm()->DataSource9);
+        grid->setColumns(paymentColumns());
+        grid->resize(400, 200);
+        grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid));
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
+        grid->sortByColumn(3);
+        QCOMPARE(grid->cellText(0, 3), QStringLiteral("1.00"));
+        bool viewGoneFirst = false;
+        connect(grid->view(), &QObject::destroyed, this,
+                [&viewGoneFirst, grid] { viewGoneFirst = qobject_cast<DBGrid*>(grid) != nullptr; });
+        delete grid;
+        QVERIFY(viewGoneFirst);
+        // The query outlives its grid and still works.
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
+        QCOMPARE(fx.dm()->ADOQuery9->recordCount(), 2);
+    }
+
     // Columns are measured from the stored values without making their texts: what is shown must
     // still fit whole, and only texts that read as numbers widen a column.
     void storedValuesWidenAsTheirShownText_data() {
