@@ -79,7 +79,8 @@ bool compact(const QString& path, const QString& password, QString* error) {
         return false;
     removeDeadCompactionFiles();
     // A file servicedesk did not leave there may be crafted to crash SQLite: a child reads it first.
-    if (!databaseStampMatches(path) && !checkShopDatabaseFileIsolated(path, password, error, IsolatedCheck::Open))
+    if (!databaseStampMatches(path) &&
+        !checkShopDatabaseFileIsolated(path, password, error, IsolatedCheck::Open))
         return false;
 
     std::unique_ptr<QTemporaryFile> temp = makeTempFile(error);

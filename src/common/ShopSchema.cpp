@@ -227,7 +227,8 @@ bool checkShopStructure(Database& db, QString* error) {
     for (const QString& table : shopTableNames()) {
         if (db.tableExists(table))
             continue;
-        if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), {table}).toLongLong() > 0)
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name=?"), {table})
+                .toLongLong() > 0)
             return fail(error, QStringLiteral("数据库结构不正确（“%1”不是数据表）").arg(table));
         return fail(error, QStringLiteral("数据库结构不正确（缺少数据表“%1”）").arg(table));
     }
@@ -294,7 +295,7 @@ const bool registered = [] {
     registerChildJob(kShopDatabaseCheckJob, [](const QStringList& args, int fd) {
         QString why;
         if (args.value(2) == QLatin1String("gate") ? checkShopDatabaseFile(args.value(0), args.value(1), &why)
-                                                  : openAndReadAll(args.value(0), args.value(1), &why))
+                                                   : openAndReadAll(args.value(0), args.value(1), &why))
             return 0;
         const QByteArray text = why.toUtf8();
         qsizetype done = 0;

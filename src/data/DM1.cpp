@@ -150,7 +150,8 @@ bool TDM1::connectDatabase(QString* error) {
 
 void TDM1::disconnectDatabase() {
     closeAllQueries();
-    const QString file = ADOConnection1.isOpen() && !ADOConnection1.isServer() ? ADOConnection1.path() : QString();
+    const QString file =
+        ADOConnection1.isOpen() && !ADOConnection1.isServer() ? ADOConnection1.path() : QString();
     ADOConnection1.close();
     if (!file.isEmpty())
         recordDatabaseStamp(file);

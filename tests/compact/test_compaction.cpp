@@ -2,6 +2,7 @@
 #include "common/Database.h"
 #include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
+#include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
 #include "common/Progress.h"
 #include "data/Schema.h"
@@ -178,9 +179,12 @@ private slots:
         QVERIFY(!other.open(m_db, QStringLiteral("another key")));
         QVERIFY(!readAll(m_db).contains(QStringLiteral("客户50").toUtf8()));
         QCOMPARE(leftovers(m_temp), QStringList());
-        // Nothing of the replacement is left beside the database either; the empty lock file stays.
+        // Nothing of the replacement is left beside the database either; the empty lock file stays,
+        // and the stamp that lets servicedesk open the compacted file without reading it in a child.
         QCOMPARE(QDir(m_dir->filePath(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("database.mdb"), QStringLiteral("database.mdb.lock")}));
+                 (QStringList{QStringLiteral(".database.mdb.stamp"), QStringLiteral("database.mdb"),
+                              QStringLiteral("database.mdb.lock")}));
+        QVERIFY(databaseStampMatches(m_db));
     }
 
     void failsAndLeavesTheDatabaseAsItWas_data() {

@@ -346,8 +346,8 @@ private slots:
             QVERIFY(sdtest::writeSchemaTypeMismatchFile(chosen, databasePassword(), QStringLiteral("乡镇"),
                                                         QStringLiteral("view")));
         } else if (kind == QStringLiteral("index")) {
-            QVERIFY(sdtest::writeSchemaTypeMismatchFile(chosen, databasePassword(), QStringLiteral("客户信息"),
-                                                        QStringLiteral("index")));
+            QVERIFY(sdtest::writeSchemaTypeMismatchFile(chosen, databasePassword(),
+                                                        QStringLiteral("客户信息"), QStringLiteral("index")));
         } else if (kind == QStringLiteral("pagesize")) {
             QVERIFY(sdtest::writeForeignPageSizeFile(chosen, databasePassword()));
         } else if (kind == QStringLiteral("fifo")) {
@@ -398,8 +398,9 @@ private slots:
         // The safety copy was made: the message says where it lies.
         const QStringList kept = safetyCopies(QStringLiteral("恢复前"));
         QCOMPARE(kept.size(), 1);
-        QVERIFY2(lastShown().detail.endsWith(QStringLiteral("\n恢复前的数据库已保存为：") +
-                                             QDir::toNativeSeparators(QDir(backupFolder()).filePath(kept.first()))),
+        QVERIFY2(lastShown().detail.endsWith(
+                     QStringLiteral("\n恢复前的数据库已保存为：") +
+                     QDir::toNativeSeparators(QDir(backupFolder()).filePath(kept.first()))),
                  qPrintable(lastShown().detail));
         QCOMPARE(readAll(databasePath()), database);
         QCOMPARE(QDir(fx.file(QStringLiteral("database"))).entryList(QDir::Files),

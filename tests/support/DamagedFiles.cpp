@@ -59,7 +59,8 @@ bool writeForeignPageSizeFile(const QString& path, const QString& key, int pageS
         hmacSalt[i] = salt[i] ^ 0x3a;
     if (PKCS5_PBKDF2_HMAC_SHA1(pass.constData(), static_cast<int>(pass.size()), salt, kSalt, 64000, 32,
                                cipherKey) != 1 ||
-        PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(cipherKey), 32, hmacSalt, kSalt, 2, 32, hmacKey) != 1)
+        PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(cipherKey), 32, hmacSalt, kSalt, 2, 32,
+                               hmacKey) != 1)
         return false;
     const int end = kPage - kReserve;
     const QByteArray iv = page.mid(end, kIv);
