@@ -6,6 +6,7 @@
 #include "common/FileUtil.h"
 #include "common/Progress.h"
 #include "data/Schema.h"
+#include "support/DamagedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,6 +201,9 @@ private slots:
             << QStringLiteral("servicedesk") << QStringLiteral("database is locked: another servicedesk");
         QTest::newRow("another program writing") << QStringLiteral("writer") << QStringLiteral("locked");
         QTest::newRow("another program reading") << QStringLiteral("reader") << QStringLiteral("locked");
+        // SQLite dies on it: in the child that reads a file servicedesk did not leave, not here.
+        QTest::newRow("a page size the codec does not use")
+            << QStringLiteral("pagesize") << QStringLiteral("读取文件的进程异常终止（信号11）");
         QTest::newRow("disk full while the copy replaces the database")
             << QStringLiteral("full") << QStringLiteral("No space left on device");
     }
@@ -227,6 +231,8 @@ private slots:
             QVERIFY(QFile::remove(m_db));
             QVERIFY(QFile::copy(QStringLiteral(SD_FIXTURES_DIR "/jet4/database.mdb"), m_db));
             QFile(m_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        } else if (situation == QStringLiteral("pagesize")) {
+            QVERIFY(sdtest::writeForeignPageSizeFile(m_db, kDefaultDatabasePassword));
         } else if (situation == QStringLiteral("servicedesk")) {
             QCOMPARE(servicedesk.acquire(), DatabaseLock::Result::Acquired);
         } else if (situation == QStringLiteral("writer")) {
