@@ -96,9 +96,9 @@ bool isRestorableDatabase(const QString& source, QString* error) {
             *error = QDir::toNativeSeparators(source) + QStringLiteral(": not a regular file");
         return false;
     }
-    // A chosen file may be crafted to crash SQLite: a child reads it before this process does.
-    return checkShopDatabaseFileIsolated(source, databasePassword(), error) &&
-           checkShopDatabaseFile(source, databasePassword(), error);
+    // A chosen file may be crafted to crash SQLite: a child reads it before this process does (the
+    // copy that is to replace the database is then checked here).
+    return checkShopDatabaseFileIsolated(source, databasePassword(), error);
 }
 
 bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QString* safetyCopy) {
