@@ -4,6 +4,7 @@
 #include "common/Database.h"
 #include "common/DatabaseFileCheck.h"
 #include "common/DatabaseLock.h"
+#include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
 
@@ -76,6 +77,10 @@ bool compact(const QString& path, const QString& password, QString* error) {
     if (inUse.acquire(error) != DatabaseLock::Result::Acquired)
         return false;
     removeDeadCompactionFiles();
+    // A file servicedesk did not leave there may be crafted to crash SQLite: a child reads it first.
+    if (!databaseStampMatches(path) &&
+        !checkShopDatabaseFileIsolated(path, password, error, IsolatedCheck::Open))
+        return false;
 
     std::unique_ptr<QTemporaryFile> temp = makeTempFile(error);
     if (!temp)
@@ -132,7 +137,10 @@ bool compact(const QString& path, const QString& password, QString* error) {
     const FileCheck check = [&password](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, password, why);
     };
-    return copyFileAtomically(tempName, path, error, check, kPrivateFileMode);
+    if (!copyFileAtomically(tempName, path, error, check, kPrivateFileMode))
+        return false;
+    recordDatabaseStamp(path);
+    return true;
 }
 
 bool compactServer(const ServerSettings& settings, QString* error) {

@@ -58,6 +58,7 @@ constexpr int kExceptionExit = 125;
         ::dup2(devnull, STDOUT_FILENO);
         ::dup2(devnull, STDERR_FILENO);
     }
+    ProgressPump::forgetInChild();
     // A fault ends the child at once, whatever handler the parent installed (a crash reporter).
     for (int sig : {SIGPIPE, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
         ::signal(sig, SIG_DFL);

@@ -55,6 +55,13 @@ ProgressPump::~ProgressPump() {
     current = nullptr;
 }
 
+void ProgressPump::forgetInChild() {
+    if (!current)
+        return;
+    sqlite3_cancel_auto_extension(entryPoint());
+    current = nullptr; // the parent's; the child ends without freeing it
+}
+
 void ProgressPump::tick() {
     if (!current || current->thread != QThread::currentThreadId() ||
         current->since.elapsed() < current->intervalMs)

@@ -18,6 +18,9 @@ public:
 
     // For long loops outside SQLite.
     static void tick();
+    // In a forked child: the window and its threads stay with the parent, so its pump must never
+    // run there (painting in the child waits for a thread that does not exist).
+    static void forgetInChild();
 
 private:
     bool m_active = false;

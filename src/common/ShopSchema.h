@@ -19,11 +19,24 @@ QString auditLogSchemaSql();
 // CREATE TABLE IF NOT EXISTS of 数据库标识, the one row naming this database (common/DatabaseIdentity.h).
 QString databaseIdentitySchemaSql();
 
-// A database copy that may replace the shop's database: PRAGMA quick_check finds nothing, and
-// each of the eight tables is there with exactly its columns (names and types, in order).
-// False with a Chinese `error` naming what is wrong.
+// What the connection requires of a database file: each of the eight tables is a table by its
+// schema row (not a view or an index of that name) with exactly its columns (names and types, in
+// order). False with a Chinese `error` naming what is wrong.
+bool checkShopStructure(Database& db, QString* error = nullptr);
+// The gate of every file that is to become the shop's database: PRAGMA quick_check finds nothing,
+// and the file passes checkShopStructure.
 bool checkShopDatabase(Database& db, QString* error = nullptr);
 // The same for a file, opened with `key`; the file is only read.
 bool checkShopDatabaseFile(const QString& path, const QString& key, QString* error = nullptr);
+
+// A file the program did not write is read first in a child process with a time and memory limit:
+// SQLite may crash on a crafted page. Gate: the child runs checkShopDatabaseFile. Open: it does what
+// the connection does (open, checkShopStructure) and reads every page, so that a database the
+// connection took before is not refused now for what quick_check says of it. A crash or a limit
+// reached there is a refusal with its cause in `error`; true only when the child found the file sound.
+enum class IsolatedCheck { Gate, Open };
+bool checkShopDatabaseFileIsolated(const QString& path, const QString& key, QString* error = nullptr,
+                                   IsolatedCheck check = IsolatedCheck::Gate);
+inline const QString kShopDatabaseCheckJob = QStringLiteral("shop-database-check");
 
 } // namespace sd

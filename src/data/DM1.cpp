@@ -4,8 +4,10 @@
 #include "common/DatabaseFileCheck.h"
 #include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
+#include "common/DatabaseStamp.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
+#include "common/ShopSchema.h"
 #include "data/AuditLog.h"
 #include "data/LegacyImport.h"
 #include "data/Schema.h"
@@ -70,21 +72,26 @@ TDM1::TDM1(QObject* parent) : QObject(parent) {
 }
 
 TDM1::~TDM1() {
+    disconnectDatabase();
     if (DM1 == this)
         DM1 = nullptr;
 }
 
 bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     disconnectDatabase();
+    // A file this program did not leave there (copied in, restored by hand) may be crafted to crash
+    // SQLite: a child reads it first. The file the program last closed opens at once.
+    if (!databaseStampMatches(path) && !checkShopDatabaseFileIsolated(path, key, error, IsolatedCheck::Open))
+        return false;
     if (!ADOConnection1.open(path, key, error))
         return false;
     // 64 MiB of decrypted pages (SQLite's default is 2 MiB): the customer table and the indexes
     // the windows use stay in memory, so a contains-search no longer decrypts the whole table
     // again. Only pages actually read take memory.
     ADOConnection1.execScript(QStringLiteral("PRAGMA cache_size = -65536"));
-    if (!hasShopTables(ADOConnection1)) {
-        if (error)
-            *error = QStringLiteral("the database file lacks the shop's tables");
+    // The same test as every file that is to replace the database passes, so that none can pass one
+    // and fail the other.
+    if (!checkShopStructure(ADOConnection1, error)) {
         ADOConnection1.close();
         return false;
     }
@@ -164,7 +171,11 @@ bool TDM1::connectDatabase(QString* error) {
 
 void TDM1::disconnectDatabase() {
     closeAllQueries();
+    const QString file =
+        ADOConnection1.isOpen() && !ADOConnection1.isServer() ? ADOConnection1.path() : QString();
     ADOConnection1.close();
+    if (!file.isEmpty())
+        recordDatabaseStamp(file);
 }
 
 void TDM1::closeAllQueries() {

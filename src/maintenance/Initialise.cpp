@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/ShopSchema.h"
 #include "data/AuditLog.h"
 #include "data/Schema.h"
 
@@ -35,6 +36,9 @@ bool initialiseDatabase(Database& db, QString* error) {
         return false;
     if (!insertInitialRows(db, error) || !writeAuditLog(db, audit::kInitialise, QString(), QString(),
                                                         removed.join(QStringLiteral("，")), QString(), error))
+        return false;
+    // What is committed must still open: the same gate as a file that replaces the database.
+    if (!db.isServer() && !checkShopDatabase(db, error))
         return false;
     return tx.commit(error);
 }

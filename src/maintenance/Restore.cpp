@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
+#include "common/DatabaseStamp.h"
 #include "common/Dialect.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
@@ -82,6 +83,13 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
     return true;
 }
 
+// A failure after the safety copy was made says where the data of before lies.
+QString namingSafetyCopy(const QString& why, const QString& kept) {
+    const QString cause = failureCause(why);
+    return (cause == why ? why : cause + QLatin1Char('\n') + why) + QLatin1Char('\n') +
+           safetyCopyNotice(kBeforeRestore, kept);
+}
+
 } // namespace
 
 bool isRestorableDatabase(const QString& source, QString* error) {
@@ -90,7 +98,9 @@ bool isRestorableDatabase(const QString& source, QString* error) {
             *error = QDir::toNativeSeparators(source) + QStringLiteral(": not a regular file");
         return false;
     }
-    return checkShopDatabaseFile(source, databasePassword(), error);
+    // A chosen file may be crafted to crash SQLite: a child reads it before this process does (the
+    // copy that is to replace the database is then checked here).
+    return checkShopDatabaseFileIsolated(source, databasePassword(), error);
 }
 
 bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QString* safetyCopy) {
@@ -134,9 +144,12 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
             wereOpen.push_back(dm.query(i));
     }
     if (dm.ADOConnection1.isServer()) {
-        const bool loaded = loadIntoServer(dm.ADOConnection1, source, chosen, kept, error);
+        QString why;
+        const bool loaded = loadIntoServer(dm.ADOConnection1, source, chosen, kept, &why);
         for (Query* q : wereOpen)
             q->open();
+        if (!loaded && error)
+            *error = namingSafetyCopy(why, kept);
         if (loaded && safetyCopy)
             *safetyCopy = kept;
         return loaded;
@@ -154,21 +167,41 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
     };
     QString copyError;
     const bool copied = copyFileAtomically(source, databasePath(), &copyError, check, kPrivateFileMode);
+    // The file was written and checked here: the next open needs no child to read it first.
+    if (copied)
+        recordDatabaseStamp(databasePath());
     // Reconnect in every case: after a failed copy the old file is still in place.
     QString connectError;
-    const bool connected = dm.connectDatabase(&connectError);
+    bool connected = dm.connectDatabase(&connectError);
+    QString putBackError;
+    bool putBack = false;
+    if (copied && !connected) {
+        // The checks passed and still the connection refuses the new file: the database of before
+        // (the safety copy is a byte copy of it) goes back at once and the shop goes on with it.
+        putBack = copyFileAtomically(kept, databasePath(), &putBackError, {}, kPrivateFileMode);
+        if (putBack) {
+            recordDatabaseStamp(databasePath());
+            connected = dm.connectDatabase(&putBackError);
+        }
+    }
     if (connected) {
         for (Query* q : wereOpen)
             q->open();
     }
     if (!copied) {
         if (error)
-            *error = copyError;
+            *error = namingSafetyCopy(copyError, kept);
         return false;
     }
-    if (!connected) {
-        if (error)
-            *error = connectError;
+    if (putBack || !connected) {
+        if (error) {
+            QString why = connectError;
+            if (putBack && connected)
+                why += QStringLiteral("\n原来的数据库已放回原处。");
+            else
+                why += QStringLiteral("\n无法放回原来的数据库：") + failureCause(putBackError);
+            *error = namingSafetyCopy(why, kept);
+        }
         return false;
     }
     if (safetyCopy)

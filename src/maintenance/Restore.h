@@ -7,7 +7,9 @@ namespace sd {
 class TDM1;
 
 // True when `source` is a regular file that opens with the database password, passes the
-// integrity check and holds every table of the shop with exactly its columns. Nothing is written.
+// integrity check and holds every table of the shop with exactly its columns, as read in a child
+// process: a file that crashes SQLite or exceeds the child's limits is refused with the cause.
+// Nothing is written.
 bool isRestorableDatabase(const QString& source, QString* error = nullptr);
 
 // Replaces the database file of the program folder with `chosen`: the file is checked first

@@ -1,4 +1,5 @@
 #include "common/IsolatedChild.h"
+#include "common/Progress.h"
 
 #include <QTest>
 
@@ -51,6 +52,10 @@ private slots:
                 std::memset(held.back().data(), i, held.back().size());
             }
             writeText(fd, "survived");
+            return 0;
+        });
+        registerChildJob(QStringLiteral("tick"), [](const QStringList&, int) {
+            ProgressPump::tick();
             return 0;
         });
         registerChildJob(QStringLiteral("flood"), [](const QStringList&, int fd) {
@@ -109,6 +114,24 @@ private slots:
             QCOMPARE(got, output);
         else
             QVERIFY(!result.cause().isEmpty());
+    }
+
+    // The parent's window pump (a busy dialog painting) never runs in the child: Qt's painting
+    // threads are not there, and the child would wait for them until its time ran out.
+    void theParentsWindowPumpStaysInTheParent() {
+        const pid_t parent = ::getpid();
+        int pumped = 0;
+        ProgressPump pump(
+            [parent, &pumped] {
+                if (::getpid() != parent)
+                    ::_exit(99);
+                ++pumped;
+            },
+            0);
+        const ChildResult result = runChildJob(QStringLiteral("tick"), {}, {});
+        QCOMPARE(result.outcome, ChildOutcome::Finished);
+        ProgressPump::tick();
+        QVERIFY(pumped > 0); // the pump itself still runs here
     }
 
     void consumerStops() {

@@ -2,9 +2,11 @@
 #include "common/Database.h"
 #include "common/DatabaseLock.h"
 #include "common/DatabasePassword.h"
+#include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
 #include "common/Progress.h"
 #include "data/Schema.h"
+#include "support/DamagedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,9 +181,12 @@ private slots:
         QVERIFY(!other.open(m_db, QStringLiteral("another key")));
         QVERIFY(!readAll(m_db).contains(QStringLiteral("客户50").toUtf8()));
         QCOMPARE(leftovers(m_temp), QStringList());
-        // Nothing of the replacement is left beside the database either; the empty lock file stays.
+        // Nothing of the replacement is left beside the database either; the empty lock file stays,
+        // and the stamp that lets servicedesk open the compacted file without reading it in a child.
         QCOMPARE(QDir(m_dir->filePath(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{QStringLiteral("database.mdb"), QStringLiteral("database.mdb.lock")}));
+                 (QStringList{QStringLiteral(".database.mdb.stamp"), QStringLiteral("database.mdb"),
+                              QStringLiteral("database.mdb.lock")}));
+        QVERIFY(databaseStampMatches(m_db));
     }
 
     void failsAndLeavesTheDatabaseAsItWas_data() {
@@ -198,6 +203,9 @@ private slots:
             << QStringLiteral("servicedesk") << QStringLiteral("database is locked: another servicedesk");
         QTest::newRow("another program writing") << QStringLiteral("writer") << QStringLiteral("locked");
         QTest::newRow("another program reading") << QStringLiteral("reader") << QStringLiteral("locked");
+        // SQLite dies on it: in the child that reads a file servicedesk did not leave, not here.
+        QTest::newRow("a page size the codec does not use")
+            << QStringLiteral("pagesize") << QStringLiteral("读取文件的进程异常终止（信号11）");
         QTest::newRow("disk full while the copy replaces the database")
             << QStringLiteral("full") << QStringLiteral("No space left on device");
     }
@@ -228,6 +236,8 @@ private slots:
             QVERIFY(QFile::remove(m_db));
             QVERIFY(QFile::copy(QStringLiteral(SD_FIXTURES_DIR "/jet4/database.mdb"), m_db));
             QFile(m_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        } else if (situation == QStringLiteral("pagesize")) {
+            QVERIFY(sdtest::writeForeignPageSizeFile(m_db, kDefaultDatabasePassword));
         } else if (situation == QStringLiteral("servicedesk")) {
             QCOMPARE(servicedesk.acquire(), DatabaseLock::Result::Acquired);
         } else if (situation == QStringLiteral("writer")) {

@@ -634,8 +634,8 @@ private slots:
         QVERIFY(again.FormCreate());
         QVERIFY(Dialogs::shown().isEmpty());
         QCOMPARE(filesIn(folder),
-                 (QStringList{QStringLiteral("database.mdb"), QStringLiteral("database.mdb.jet"),
-                              QStringLiteral("database.mdb.jet1")}));
+                 (QStringList{QStringLiteral(".database.mdb.stamp"), QStringLiteral("database.mdb"),
+                              QStringLiteral("database.mdb.jet"), QStringLiteral("database.mdb.jet1")}));
     }
 
     void startupWithAWrongPasswordIsTheConnectionFailure() {

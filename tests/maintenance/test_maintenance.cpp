@@ -9,6 +9,7 @@
 #include "maintenance/Tzhengli.h"
 #include "security/CurrentOperator.h"
 #include "security/Tloginform.h"
+#include "support/DamagedFiles.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -301,18 +302,29 @@ private slots:
 
     void restoreRefusesFilesThatAreNotAShopDatabase_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("text file") << QStringLiteral("text");
-        QTest::newRow("another key") << QStringLiteral("key");
-        QTest::newRow("without the shop's tables") << QStringLiteral("tables");
-        QTest::newRow("missing file") << QStringLiteral("missing");
-        QTest::newRow("a damaged page") << QStringLiteral("damaged");
-        QTest::newRow("a table with other columns") << QStringLiteral("columns");
-        QTest::newRow("a FIFO") << QStringLiteral("fifo");
-        QTest::newRow("a folder") << QStringLiteral("folder");
+        QTest::addColumn<QString>("cause"); // what the detail says, where it names the fault itself
+        QTest::newRow("text file") << QStringLiteral("text") << QString();
+        QTest::newRow("another key") << QStringLiteral("key") << QString();
+        QTest::newRow("without the shop's tables") << QStringLiteral("tables") << QString();
+        QTest::newRow("missing file") << QStringLiteral("missing") << QString();
+        QTest::newRow("a damaged page") << QStringLiteral("damaged") << QString();
+        QTest::newRow("a table with other columns") << QStringLiteral("columns") << QString();
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << QString();
+        QTest::newRow("a folder") << QStringLiteral("folder") << QString();
+        // Both passed quick_check and table_info; the connection then refused the first.
+        QTest::newRow("a table's schema row naming a view")
+            << QStringLiteral("view") << QStringLiteral("数据库结构不正确（“乡镇”不是数据表）");
+        QTest::newRow("a table's schema row naming an index")
+            << QStringLiteral("index") << QStringLiteral("数据库结构不正确（“客户信息”不是数据表）");
+        // SQLite dies on it with SIGSEGV: in the child, not in the program.
+        QTest::newRow("a page size the codec does not use")
+            << QStringLiteral("pagesize")
+            << QStringLiteral("读取文件的进程异常终止（信号11）：文件已损坏，或读取所需的内存超过了限制");
     }
 
     void restoreRefusesFilesThatAreNotAShopDatabase() {
         QFETCH(QString, kind);
+        QFETCH(QString, cause);
         sdtest::ProgramFolderFixture fx;
         TMAIN main;
         const QString chosen = fx.file(QStringLiteral("chosen.bak"));
@@ -342,6 +354,14 @@ private slots:
             QVERIFY(db.execScript(
                 QStringLiteral("drop table 操作员; create table 操作员(操作员 text, 姓名 text, 密码 text);"
                                "insert into 操作员 values('0001','系统管理员','');")));
+        } else if (kind == QStringLiteral("view")) {
+            QVERIFY(sdtest::writeSchemaTypeMismatchFile(chosen, databasePassword(), QStringLiteral("乡镇"),
+                                                        QStringLiteral("view")));
+        } else if (kind == QStringLiteral("index")) {
+            QVERIFY(sdtest::writeSchemaTypeMismatchFile(chosen, databasePassword(),
+                                                        QStringLiteral("客户信息"), QStringLiteral("index")));
+        } else if (kind == QStringLiteral("pagesize")) {
+            QVERIFY(sdtest::writeForeignPageSizeFile(chosen, databasePassword()));
         } else if (kind == QStringLiteral("fifo")) {
             QVERIFY(::mkfifo(QFile::encodeName(chosen).constData(), 0600) == 0);
         } else if (kind == QStringLiteral("folder")) {
@@ -359,6 +379,8 @@ private slots:
         QCOMPARE(lastShown().caption, QStringLiteral("错误！"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
         QVERIFY(!lastShown().detail.isEmpty());
+        if (!cause.isEmpty())
+            QCOMPARE(lastShown().detail, cause);
         QCOMPARE(readAll(databasePath()), database);
         QCOMPARE(safetyCopies(QStringLiteral("恢复前")), QStringList());
         // The program still works on its database.
@@ -384,6 +406,13 @@ private slots:
         }
         QCOMPARE(lastShown().text, QStringLiteral("恢复数据失败，请重试！!"));
         QVERIFY2(lastShown().detail.startsWith(QStringLiteral("磁盘空间已满")),
+                 qPrintable(lastShown().detail));
+        // The safety copy was made: the message says where it lies.
+        const QStringList kept = safetyCopies(QStringLiteral("恢复前"));
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(lastShown().detail.endsWith(
+                     QStringLiteral("\n恢复前的数据库已保存为：") +
+                     QDir::toNativeSeparators(QDir(backupFolder()).filePath(kept.first()))),
                  qPrintable(lastShown().detail));
         QCOMPARE(readAll(databasePath()), database);
         QCOMPARE(QDir(fx.file(QStringLiteral("database"))).entryList(QDir::Files),

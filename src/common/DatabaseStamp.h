@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace sd {
+
+// Whether a database file is still the one this program last left: the file's device, inode, size,
+// modification time to the nanosecond and a hash of its first page, kept in a hidden file beside
+// it. A file put there by anything else (copied in, restored by hand, written by another program)
+// differs and is read in a child process before the program opens it.
+QString databaseFileStamp(const QString& path); // empty when the file cannot be read
+// Records the file as it is now; a stamp that cannot be written only costs the next open its check.
+void recordDatabaseStamp(const QString& path);
+bool databaseStampMatches(const QString& path);
+// The hidden file beside `path` that holds its stamp.
+QString databaseStampPath(const QString& path);
+
+} // namespace sd
