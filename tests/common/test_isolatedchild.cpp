@@ -95,6 +95,11 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, outcome);
         QFETCH(QByteArray, output);
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves terabytes of address space up front: a limit on it means nothing.
+        if (outcome == int(ChildOutcome::MemoryLimit))
+            QSKIP("an address space limit under AddressSanitizer");
+#endif
         ChildLimits limits;
         limits.timeLimitMs = 1500;
         limits.idleLimitMs = 500;
