@@ -833,23 +833,6 @@ QList<Target> targetColumns(Database& db, const QString& table, QString* error) 
     return targets;
 }
 
-// An amount that cannot be shown, or that would take a sum of its column past the 64-bit range.
-// The positive and the negative amounts of a column are summed apart: then every sum of any of
-// its rows, in any order, lies between the two and is exact.
-class AmountTotals {
-public:
-    bool add(qint64 units) {
-        if (units == std::numeric_limits<qint64>::min())
-            return false;
-        qint64& total = units < 0 ? m_losses : m_gains;
-        return !__builtin_add_overflow(total, units < 0 ? -units : units, &total);
-    }
-
-private:
-    qint64 m_gains = 0;
-    qint64 m_losses = 0;
-};
-
 // Writes the reader's stream into the open database (inside the caller's transaction) as it
 // arrives, so that only one record is ever held.
 class StreamConverter {
@@ -1036,7 +1019,7 @@ private:
             return;
         }
         m_targets = targets;
-        m_totals.assign(size_t(targets.size()), AmountTotals{});
+        m_totals.assign(size_t(targets.size()), MoneyColumnTotals{});
         m_count = count;
         m_values = QVariantList(count);
         m_tags = QList<int>(count);
@@ -1086,7 +1069,7 @@ private:
     qsizetype m_table = 0;
     bool m_inTable = false;
     QList<Target> m_targets;
-    std::vector<AmountTotals> m_totals; // one for each target
+    std::vector<MoneyColumnTotals> m_totals; // one for each target
     std::unique_ptr<Statement> m_insert;
     qint32 m_count = 0;
     QVariantList m_values;

@@ -84,6 +84,23 @@ private:
     std::int64_t m_units = 0;
 };
 
+// Whether the amounts of one column can all be shown and summed exactly, taken one at a time. The
+// positive and the negative amounts are summed apart: then every sum of any of the column's rows, in
+// any order, lies between the two and is exact. The smallest 64-bit amount is refused outright.
+class MoneyColumnTotals {
+public:
+    bool add(std::int64_t units) {
+        if (units == INT64_MIN)
+            return false;
+        std::int64_t& total = units < 0 ? m_losses : m_gains;
+        return !__builtin_add_overflow(total, units < 0 ? -units : units, &total);
+    }
+
+private:
+    std::int64_t m_gains = 0;
+    std::int64_t m_losses = 0;
+};
+
 // Shown in place of a sum that leaves the range of Money.
 inline const QString kSumOutOfRange = QStringLiteral("超出范围");
 

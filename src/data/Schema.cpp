@@ -6,6 +6,7 @@
 #include "common/Dialect.h"
 #include "common/ShopSchema.h"
 #include "data/AuditLog.h"
+#include "data/Money.h"
 
 #include <QFile>
 
@@ -24,6 +25,50 @@ bool isMoneyColumn(const QString& column) {
                                       QStringLiteral("维修费"), QStringLiteral("应付金额"),
                                       QStringLiteral("金额")};
     return money.contains(column);
+}
+
+bool checkAmountsInRange(Database& db, QString* error) {
+    const auto outOfRange = [error](const QString& table, qint64 rowid, const QString& column) {
+        if (error)
+            *error = QStringLiteral("数据库中表“%1”的第%2条记录（列“%3”）的金额超出本系统能够计算的范围。")
+                         .arg(table)
+                         .arg(rowid)
+                         .arg(column);
+        return false;
+    };
+    for (const QString& table : tableNames()) {
+        for (const QString& column : dialect::tableColumns(table)) {
+            if (!isMoneyColumn(column))
+                continue;
+            const QString quotedTable = QLatin1Char('"') + table + QLatin1Char('"');
+            const QString quotedColumn = QLatin1Char('"') + column + QLatin1Char('"');
+            // One aggregate answers for a sound column: SQLite's sum() fails on an integer overflow.
+            {
+                Statement sums(db,
+                               QStringLiteral("SELECT count(CASE WHEN typeof(%2) NOT IN ('integer', 'null') "
+                                              "THEN 1 END), min(%2), sum(CASE WHEN %2 > 0 THEN %2 END), "
+                                              "sum(CASE WHEN %2 < 0 THEN %2 END) FROM %1")
+                                   .arg(quotedTable, quotedColumn));
+                if (sums.next() && sums.integer(0) == 0 &&
+                    (sums.cell(1).kind == Cell::Kind::Null || sums.integer(1) != INT64_MIN))
+                    continue;
+            }
+            // Otherwise the record at fault is found in rowid order.
+            MoneyColumnTotals totals;
+            Statement rows(db, QStringLiteral("SELECT rowid, %2 FROM %1 WHERE %2 IS NOT NULL ORDER BY rowid")
+                                   .arg(quotedTable, quotedColumn));
+            while (rows.next()) {
+                if (!rows.isInteger(1) || !totals.add(rows.integer(1)))
+                    return outOfRange(table, rows.integer(0), column);
+            }
+            if (rows.hasError()) {
+                if (error)
+                    *error = rows.error();
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool isDateColumn(const QString& column) {

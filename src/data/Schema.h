@@ -18,6 +18,11 @@ bool isDateColumn(const QString& column);
 // Columns that hold a yes/no value as 0/1.
 bool isBooleanColumn(const QString& column);
 
+// Every amount of a database that is to become the shop's can be shown and summed exactly (see
+// MoneyColumnTotals): false with a Chinese `error` naming the table, the record (its rowid) and the
+// column of the first that cannot.
+bool checkAmountsInRange(Database& db, QString* error = nullptr);
+
 // Creates the tables and indexes, the customer search index, the audit log and the (empty) identity
 // table in an empty database.
 bool createSchema(Database& db, QString* error = nullptr);

@@ -12,6 +12,7 @@
 #include "data/AuditLog.h"
 #include "data/DM1.h"
 #include "data/LegacyImport.h"
+#include "data/Schema.h"
 #include "maintenance/Backup.h"
 
 #include <QDir>
@@ -100,7 +101,17 @@ bool isRestorableDatabase(const QString& source, QString* error) {
     }
     // A chosen file may be crafted to crash SQLite: a child reads it before this process does (the
     // copy that is to replace the database is then checked here).
-    return checkShopDatabaseFileIsolated(source, databasePassword(), error);
+    if (!checkShopDatabaseFileIsolated(source, databasePassword(), error))
+        return false;
+    // A file another program wrote may hold amounts no sum can take; the Jet conversion refuses those.
+    Database db;
+    QString why;
+    if (!db.open(source, databasePassword(), &why) || !checkAmountsInRange(db, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
 }
 
 bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QString* safetyCopy) {

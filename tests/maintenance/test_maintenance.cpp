@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <limits>
 #include <sys/stat.h>
 
 using namespace sd;
@@ -320,6 +321,13 @@ private slots:
         QTest::newRow("a page size the codec does not use")
             << QStringLiteral("pagesize")
             << QStringLiteral("读取文件的进程异常终止（信号11）：文件已损坏，或读取所需的内存超过了限制");
+        // Amounts another program wrote that no footer could show or sum.
+        QTest::newRow("the smallest 64-bit amount")
+            << QStringLiteral("smallest")
+            << QStringLiteral("数据库中表“dinggou”的第2条记录（列“价格”）的金额超出本系统能够计算的范围。");
+        QTest::newRow("amounts whose sum leaves the range")
+            << QStringLiteral("sum")
+            << QStringLiteral("数据库中表“收款记录”的第3条记录（列“金额”）的金额超出本系统能够计算的范围。");
     }
 
     void restoreRefusesFilesThatAreNotAShopDatabase() {
@@ -360,6 +368,23 @@ private slots:
         } else if (kind == QStringLiteral("index")) {
             QVERIFY(sdtest::writeSchemaTypeMismatchFile(chosen, databasePassword(),
                                                         QStringLiteral("客户信息"), QStringLiteral("index")));
+        } else if (kind == QStringLiteral("smallest") || kind == QStringLiteral("sum")) {
+            QVERIFY(createShopDatabase(chosen, databasePassword()));
+            Database db;
+            QVERIFY(db.open(chosen, databasePassword()));
+            const qint64 big = std::numeric_limits<qint64>::max() / 2 + 1;
+            if (kind == QStringLiteral("smallest")) {
+                for (const qint64 price : {qint64(10000), std::numeric_limits<qint64>::min()})
+                    QVERIFY(db.exec(QStringLiteral("insert into dinggou(id, 客户编号, 价格) values(?, 1, ?)"),
+                                    {price == 10000 ? 1 : 2, price}));
+            } else {
+                // Each fits; the first two sum to the largest amount minus one, the third takes it past.
+                for (const qint64 amount : {big, big - 2, qint64(2)})
+                    QVERIFY(
+                        db.exec(QStringLiteral(
+                                    "insert into 收款记录(日期, 客户编号, 金额) values('2024-01-01', 1, ?)"),
+                                {amount}));
+            }
         } else if (kind == QStringLiteral("pagesize")) {
             QVERIFY(sdtest::writeForeignPageSizeFile(chosen, databasePassword()));
         } else if (kind == QStringLiteral("fifo")) {
