@@ -85,13 +85,21 @@ install_packages() {
         || die "apt-get source finds no qt6-base: the deb-src entries ($deb_src_list) do not work"
 }
 
-# The version `apt-get source` would fetch, from its .dsc name (no epoch).
-source_version() {
-    local dsc
-    dsc=$(apt-get source --print-uris "$1" 2>/dev/null | awk '$2 ~ /\.dsc$/ { print $2; exit }')
-    [[ -n $dsc ]] || die "no source package '$1' in the deb-src lists"
-    dsc=${dsc#"$1"_}
-    echo "${dsc%.dsc}"
+declare -A source_version_of
+
+# The versions `apt-get source` would fetch, from their .dsc names (no epoch), in one call.
+read_source_versions() {
+    local line name dsc
+    while read -r line; do
+        dsc=$(awk '{ print $2 }' <<<"$line")
+        [[ $dsc == *.dsc ]] || continue
+        name=${dsc%%_*}
+        dsc=${dsc#*_}
+        source_version_of[$name]=${dsc%.dsc}
+    done < <(apt-get source --print-uris "$@" 2>/dev/null)
+    for name in "$@"; do
+        [[ -n ${source_version_of[$name]:-} ]] || die "no source package '$name' in the deb-src lists"
+    done
 }
 
 # Unpacks Debian's source package PKG=VERSION (patches applied) into DIR.
@@ -105,7 +113,10 @@ fetch_source() {
         touch "$downloads/.complete"
     fi
     rm -rf "$dir"
-    if ! dpkg-source --no-check -x "$downloads/${pkg}_$version.dsc" "$dir" >"$downloads/unpack.log" 2>&1; then
+    if dpkg-source --no-check -x "$downloads/${pkg}_$version.dsc" "$dir" >"$downloads/unpack.log" 2>&1; then
+        # dpkg-source leaves a copy of the upstream tarball beside the folder.
+        rm -f "$(dirname "$dir")/${pkg}_"*.orig.tar.*
+    else
         # Debian's part of a source package is sometimes not served: fall back on the upstream tarball,
         # which apt has checked, and say so.
         local orig
@@ -166,6 +177,7 @@ build_library() {
         tail -n 40 "$log" >&2
         die "$name $version failed in $step; the whole log: $log (build folder kept: $src)"
     fi
+    [[ -d $src ]] && du -sh "$src" >>"$log"
     rm -rf "$src"
     echo "$key" >"$prefix/.stamp"
     prefixes+=("$prefix")
@@ -176,9 +188,7 @@ build_library() {
 
 # from_debian NAME SOURCE-PACKAGE STEP [DEPENDENCY...]: build_library at the version apt would fetch.
 from_debian() {
-    local version
-    version=$(source_version "$2")
-    build_library "$1" "$version" "$3" "${@:4}"
+    build_library "$1" "${source_version_of[$2]}" "$3" "${@:4}"
 }
 
 cross_env() {
@@ -344,6 +354,7 @@ main() {
     install_packages
     check_mdbtools_tarball
     mkdir -p "$cache"
+    read_source_versions openssl sqlcipher postgresql-15 minizip libxlsxwriter qrencode qt6-base
     from_debian openssl openssl step_openssl
     from_debian sqlcipher sqlcipher step_sqlcipher openssl
     from_debian libpq postgresql-15 step_libpq openssl
