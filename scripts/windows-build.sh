@@ -22,7 +22,7 @@ mdbtools_sha256=f464cd9db3de6191e4e0bf358ea0080d857c90f21b912a878a5f509357d9ab12
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
           wine wine64 wine32:i386 xvfb xauth autoconf automake libtool bison flex tcl perl python3
-          cmake ninja-build pkg-config make dpkg-dev nsis zip
+          gcc make cmake ninja-build pkg-config dpkg-dev bzip2 xz-utils nsis zip
           qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libssl-dev)
 
 declare -A prefix_of     # library name -> its prefix in the cache
@@ -341,9 +341,10 @@ step_qt_translations() {
 build_program() {
     log_step "building servicedesk in build-win"
     local qt=${prefix_of[qtbase]}
-    cmake -S "$repo" -B "$repo/build-win" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
-        -DSD_WIN_CACHE="$cache" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQt6_DIR="$qt/lib/cmake/Qt6"
-    cmake --build "$repo/build-win" -j"$jobs"
+    cmake -S "$repo" -B "$repo/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+        -DSD_WIN_CACHE="$cache" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQt6_DIR="$qt/lib/cmake/Qt6" \
+        || die "configuring build-win failed"
+    cmake --build "$repo/build-win" -j"$jobs" || die "the programs did not build in build-win (the first errors above)"
 }
 
 # -------------------------------------------------------------------------------------------------------
