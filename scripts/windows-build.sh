@@ -43,11 +43,18 @@ log_step() { echo "== $*"; }
 
 deb_src_list=/etc/apt/sources.list.d/servicedesk-deb-src.sources
 
-# A deb-src entry beside the binary ones, so that `apt-get source` works; the existing list stays as it is.
+# deb-src entries beside the binary ones, so that `apt-get source` works: the same archives, suites and
+# keys as Debian's own list, which stays as it is.
 add_deb_src() {
     [[ -f $deb_src_list ]] && return 0
     log_step "adding $deb_src_list"
-    $sudo tee "$deb_src_list" >/dev/null <<'EOF'
+    local binary=/etc/apt/sources.list.d/debian.sources
+    if [[ -f $binary ]]; then
+        awk 'BEGIN { RS = ""; ORS = "\n\n" }
+             /(^|\n)Types:[^\n]*deb-src/ { next }
+             /(^|\n)Types:[^\n]*deb/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$binary"
+    else
+        cat <<'EOF'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
@@ -60,6 +67,7 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+    fi | $sudo tee "$deb_src_list" >/dev/null
 }
 
 # One `apt-get update` when something is missing: a package, the i386 lists (wine32 runs the NSIS
