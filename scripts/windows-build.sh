@@ -15,7 +15,11 @@ sources=$(realpath -m "${SD_SOURCES:-$repo/../shared/sources}")
 target=x86_64-w64-mingw32
 jobs=$(nproc)
 deps_only=0
-[[ "${1:-}" == "--deps-only" ]] && deps_only=1
+case "${1:-}" in
+    "") ;;
+    --deps-only) deps_only=1 ;;
+    *) echo "usage: scripts/windows-build.sh [--deps-only]" >&2; exit 2 ;;
+esac
 
 mdbtools_tarball=mdbtools-1.0.0.tar.gz
 mdbtools_sha256=f464cd9db3de6191e4e0bf358ea0080d857c90f21b912a878a5f509357d9ab12
