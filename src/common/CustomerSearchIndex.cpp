@@ -280,4 +280,32 @@ std::optional<GramCondition> customerGramCondition(const QString& column, const 
     return condition;
 }
 
+bool dropForeignTriggersAndViews(Database& db, QString* error) {
+    QStringList ours;
+    const QList<std::pair<QString, QString>> all = objects();
+    for (const auto& object : all)
+        ours << object.second;
+    QList<std::pair<QString, QString>> foreign; // type, name
+    {
+        Statement st(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('trigger', "
+                                        "'view')"));
+        while (st.next()) {
+            if (st.value(0).toString() != QStringLiteral("trigger") || !ours.contains(st.value(2).toString()))
+                foreign.append({st.value(0).toString(), st.value(1).toString()});
+        }
+        if (!st.isValid() || st.hasError()) {
+            if (error)
+                *error = st.error();
+            return false;
+        }
+    }
+    for (const auto& [type, name] : foreign) {
+        const QString drop = type == QStringLiteral("trigger") ? QStringLiteral("DROP TRIGGER ")
+                                                               : QStringLiteral("DROP VIEW ");
+        if (!db.execScript(drop + quoted(name), error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace sd

@@ -34,6 +34,11 @@ bool createCustomerSearchIndex(Database& db, QString* error = nullptr);
 bool dropCustomerSearchIndex(Database& db, const QString& schema = QStringLiteral("main"),
                              QString* error = nullptr);
 
+// A file another program wrote may carry triggers and views that run with every change of the shop's
+// rows. Drops every view and every trigger that is not one of the index's, exactly as this version
+// makes it (a trigger of the index with another body goes too; the index is then made again at open).
+bool dropForeignTriggersAndViews(Database& db, QString* error = nullptr);
+
 // True when the index covers `column` of 客户信息.
 bool isCustomerGramColumn(const QString& column);
 

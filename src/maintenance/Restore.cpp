@@ -1,5 +1,6 @@
 #include "maintenance/Restore.h"
 
+#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
@@ -38,7 +39,8 @@ bool logRestoreInto(const QString& copy, const QString& key, const QString& chos
             *error = tx.error();
         return false;
     }
-    return db.execScript(auditLogSchemaSql(), error) && setDatabaseIdentity(db, identity, error) &&
+    return dropForeignTriggersAndViews(db, error) && db.execScript(auditLogSchemaSql(), error) &&
+           setDatabaseIdentity(db, identity, error) &&
            writeAuditLog(db, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
                          QDir::toNativeSeparators(chosen), error) &&
            tx.commit(error);

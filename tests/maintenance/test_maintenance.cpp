@@ -281,6 +281,41 @@ private slots:
         QCOMPARE(count(fx, QStringLiteral("维修项目")), 7);
     }
 
+    // A crafted backup may bring triggers that run with the shop's every change: they do not arrive.
+    void restoreLeavesTheTriggersAndViewsOfAForeignFileBehind() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString chosen = fx.file(QStringLiteral("crafted.bak"));
+        QVERIFY(createShopDatabase(chosen, databasePassword()));
+        {
+            Database db;
+            QVERIFY(db.open(chosen, databasePassword()));
+            QVERIFY(db.execScript(QStringLiteral(
+                "insert into 客户信息(客户编号,客户名称) values(1,'张三'),(2,'李四');"
+                "create trigger 清空 after insert on 收款记录 begin delete from 客户信息; end;"
+                "create view 全部客户 as select * from 客户信息;"
+                // A trigger under the search index's own name with another body.
+                "drop trigger \"客户查找_新增\";"
+                "create trigger \"客户查找_新增\" after insert on 客户信息 begin delete from 操作员; end;")));
+        }
+        Dialogs::pushFileName(chosen);
+        main.N12Click();
+        QCOMPARE(lastShown().text,
+                 withSafetyCopy(QStringLiteral("恢复数据成功！"), QStringLiteral("恢复前")));
+        if (sdtest::serverBackend()) {
+            QCOMPARE(fx.rows(QStringLiteral("select 客户名称 from 客户信息 order by 客户编号")),
+                     (QList<QVariantList>{{QStringLiteral("张三")}, {QStringLiteral("李四")}}));
+            return;
+        }
+        QCOMPARE(fx.rows(QStringLiteral("select name from sqlite_master where type in ('trigger','view') and "
+                                        "name in ('清空','全部客户')")),
+                 QList<QVariantList>{});
+        fx.exec(QStringLiteral("insert into 收款记录(日期,客户编号,金额) values('2024-01-01',1,10000)"));
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(3,'王五')"));
+        QCOMPARE(count(fx, QStringLiteral("客户信息")), 3);
+        QCOMPARE(count(fx, QStringLiteral("操作员")), 1);
+    }
+
     void restoreConvertsABackupOfTheOldProgram() {
         sdtest::ProgramFolderFixture fx;
         TMAIN main;
