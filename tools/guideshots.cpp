@@ -2,12 +2,12 @@
 // Run through scripts/guide-screenshots.sh (under Xvfb). Usage: sd_guideshots ASSETS_DIR OUT_DIR
 
 #include "app/TMAIN.h"
-#include "common/ApplicationIcon.h"
 #include "common/ProgramFolder.h"
 #include "compact/TForm1.h"
 #include "data/DM1.h"
 #include "security/CurrentOperator.h"
 #include "security/Tloginform.h"
+#include "ui/ApplicationIcon.h"
 
 #include <QAction>
 #include <QApplication>

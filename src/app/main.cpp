@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 #include "app/TMAIN.h"
-#include "common/ApplicationIcon.h"
 #include "common/EventLoop.h"
 #include "common/ProgramFolder.h"
 #include "common/QtTranslation.h"
 #include "data/DM1.h"
+#include "ui/ApplicationIcon.h"
 #include "ui/Dialogs.h"
 #include "ui/QtThreads.h"
 

@@ -1,7 +1,7 @@
-#include "common/ApplicationIcon.h"
 #include "common/EventLoop.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
+#include "ui/ApplicationIcon.h"
 #include "ui/QtThreads.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
+// links: data
 // The synthetic shop of the benchmark, made by the sd_bench program at its tiny scale.
 
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 
 #include "common/Database.h"
 #include "common/DatabasePassword.h"

@@ -1,6 +1,7 @@
+// links: data
 #include "common/Gbk.h"
 #include "common/IniFile.h"
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+// links: data
 #include "common/IsolatedChild.h"
 #include "common/Progress.h"
 

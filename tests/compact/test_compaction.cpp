@@ -1,3 +1,4 @@
+// links: data
 #include "common/Compaction.h"
 #include "common/Database.h"
 #include "common/DatabaseLock.h"

@@ -1,4 +1,5 @@
 // labels: backends
+// links: data
 #include "common/Database.h"
 #include "common/DatabasePassword.h"
 #include "common/ProgramFolder.h"
@@ -11,10 +12,10 @@
 #include "masterdata/CustomerStore.h"
 #include "security/CurrentOperator.h"
 #include "security/OperatorStore.h"
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 #include "transactions/ArrearsStore.h"
 #include "transactions/RecordCorrection.h"
-#include "transactions/test_arrears_support.h"
+#include "transactions/test_arrears_rows.h"
 
 using namespace sd;
 

@@ -1,10 +1,11 @@
+// links: data
 #include "common/Compaction.h"
 #include "common/CustomerSearchIndex.h"
 #include "common/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "data/CustomerSearch.h"
 #include "masterdata/CustomerStore.h"
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 
 #include <QTest>
 

@@ -1,3 +1,4 @@
+// links: data
 #include "data/Money.h"
 
 #include <QTest>

@@ -1,8 +1,9 @@
 // labels: backends
+// links: data
 // Results of every size behave alike: small ones are read whole at open, larger ones by rowid as
 // they are needed; sums, sorting and edits must not tell the two apart.
 
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 
 #include "common/Database.h"
 #include "data/Query.h"

@@ -1,4 +1,5 @@
 // labels: backends
+// links: data
 #include "common/Database.h"
 #include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
@@ -6,7 +7,7 @@
 #include "common/ProgramFolder.h"
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 // labels: backends
+// links: data
 #include "common/Compaction.h"
 #include "common/Database.h"
 #include "common/DatabaseIdentity.h"
@@ -10,7 +11,7 @@
 #include "maintenance/Backup.h"
 #include "maintenance/Initialise.h"
 #include "maintenance/Restore.h"
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
 // labels: backends
+// links: data
 #include "security/OperatorStore.h"
 #include "security/PasswordHash.h"
-#include "support/TestSupport.h"
+#include "support/DataSupport.h"
 
 using namespace sd;
 

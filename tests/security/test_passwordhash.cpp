@@ -1,3 +1,4 @@
+// links: data
 #include "security/PasswordHash.h"
 
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 
 // Helpers shared by the arrears and record correction tests.
 
-#include "data/Money.h"
 #include "support/TestSupport.h"
+#include "test_arrears_rows.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -23,17 +23,6 @@ inline void typeText(QWidget* widget, const QString& text, bool clearFirst = tru
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(widget, &release);
     }
-}
-
-inline void addCustomer(ProgramFolderFixture& fx, qint64 number, const QString& name,
-                        const QString& phone = {}) {
-    fx.exec(
-        QStringLiteral("insert into 客户信息 (客户编号,客户名称,电话,手机,地址) values (?,?,?,'139','城关')"),
-        {number, name, phone});
-}
-
-inline QVariant money(const char* yuan) {
-    return sd::Money::parse(QString::fromLatin1(yuan))->toVariant();
 }
 
 } // namespace sdtest

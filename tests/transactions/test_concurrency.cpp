@@ -1,4 +1,5 @@
 // labels: backends
+// links: data
 // Several workstations on one server: a save waits for another one's write, numbers stay unique,
 // an entry is collected once, a correction over a change made meanwhile is refused, customers
 // added at once each get a number of their own.
@@ -6,8 +7,8 @@
 #include "common/ProgramFolder.h"
 #include "data/Query.h"
 #include "masterdata/CustomerStore.h"
-#include "support/TestSupport.h"
-#include "test_arrears_support.h"
+#include "support/DataSupport.h"
+#include "test_arrears_rows.h"
 #include "transactions/ArrearsStore.h"
 #include "transactions/EntryStore.h"
 #include "transactions/RecordCorrection.h"
@@ -321,7 +322,7 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         return customerWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestConcurrency test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -5,7 +5,7 @@
 namespace sd {
 
 // The programs' own icon (a monitor with a wrench), compiled into each program; every window
-// without an icon of its own shows it. Header-only: sd_common stays Qt Core.
+// without an icon of its own shows it. Header-only: dbcompact takes it without the windows library.
 inline QIcon applicationIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

@@ -1,0 +1,99 @@
+#pragma once
+
+// Fixtures of the tests that need no window: they link the data library and Qt Core alone.
+
+#include "data/DM1.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace sdtest {
+
+// The backend the store and report tests run on: SD_TEST_BACKEND=postgresql runs them on a
+// database of the throwaway cluster at SD_TEST_PGHOST (socket folder) / SD_TEST_PGPORT
+// (scripts/pg-cluster.sh); without the cluster the process ends with kSkipExitCode.
+bool serverBackend();
+inline constexpr int kSkipExitCode = 77;
+
+// A temporary program folder with a fresh delivered database (default key) and no settings
+// file, and the data module connected to it. One per test case.
+// On the server backend the database is an empty one on the server, set up at the first connect,
+// and the settings file names it.
+class ProgramFolderFixture {
+public:
+    explicit ProgramFolderFixture(bool connect = true);
+    ~ProgramFolderFixture();
+
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const;
+    sd::Database& db() { return m_dm->ADOConnection1; }
+    sd::TDM1* dm() { return m_dm.get(); }
+
+    // Runs a statement on the connection and fails the test on error.
+    void exec(const QString& sql, const QVariantList& params = {});
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // From now on the database refuses every `operation` ("insert", "update", "delete") on `table`
+    // where `condition` (on `new.` / `old.`, empty for always) holds, with `message` as its error.
+    void refuse(const QString& table, const QString& operation, const QString& message,
+                const QString& condition = {});
+    // Drops what refuse() set up.
+    void stopRefusing(const QString& table);
+    // Rows of a select as lists of values.
+    QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
+
+    // Runs at the start of every fixture, before the database is made: the window tests' support
+    // puts message boxes in test mode there.
+    static std::function<void()>& onEachFolder();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<sd::TDM1> m_dm;
+};
+
+// A full disk for this process while it lives: no file can grow past `bytes` (RLIMIT_FSIZE; the
+// write crossing it is cut short, the next fails with EFBIG, SIGXFSZ is ignored).
+class DiskFull {
+public:
+    explicit DiskFull(qint64 bytes);
+    ~DiskFull();
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+
+private:
+    unsigned long long m_soft = 0;
+};
+
+// An address space used up for this process while it lives: it may map only half a thread's
+// default stack more than it maps now, and a new thread of the default size gets a stack twice as
+// large, which no stack the C library keeps for reuse fits. So no thread of that size can start.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit();
+    ~AddressSpaceLimit();
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    unsigned long long m_soft = 0;
+    size_t m_stack = 0;
+};
+
+// Guards a test that hands a FIFO to the program: should the program block reading it, a writer
+// opens the FIFO after some seconds so that the read ends, and `fired()` says so.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const QString& fifo);
+    ~FifoWatchdog();
+    bool fired();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+// Records the texts of the busy notices the data module shows for long work (instead of showing them).
+void recordLongWork(sd::TDM1* dm, QStringList* texts);
+
+} // namespace sdtest
