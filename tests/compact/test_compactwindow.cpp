@@ -261,6 +261,17 @@ private slots:
 
         // The workstation closed: the next click goes through, and the data is what it was.
         fx.dm()->disconnectDatabase();
+        // The server ends a closed session's process a moment after the client went: wait for that.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [] {
+                Database probe;
+                return probe.openServer(databaseServerSettings()) &&
+                       probe.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                   "current_database() AND application_name = 'servicedesk' "
+                                                   "AND pid <> pg_backend_pid()"))
+                               .toLongLong() == 0;
+            }(),
+            10000);
         box = clickAndConfirm(Form1.BitBtn1);
         QCOMPARE(box.caption, QStringLiteral("提示"));
         QCOMPARE(box.text, QStringLiteral("数据库压缩成功！"));
