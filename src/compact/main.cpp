@@ -1,5 +1,4 @@
 #include "common/ApplicationIcon.h"
-#include "common/EventLoop.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
 #include "ui/QtThreads.h"
@@ -7,7 +6,6 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    sd::useQtEventLoop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::TForm1::kTitle);
     sd::installQtTranslations(&app);
