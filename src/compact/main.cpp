@@ -1,4 +1,5 @@
 #include "common/ApplicationIcon.h"
+#include "common/Logging.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
 #include "ui/QtThreads.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    sd::installLogHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::TForm1::kTitle);
     sd::installQtTranslations(&app);

@@ -2,6 +2,7 @@
 
 #include "common/DatabasePassword.h"
 #include "common/IniFile.h"
+#include "common/Logging.h"
 #include "common/ProgramFolder.h"
 #include "data/Schema.h"
 
@@ -115,6 +116,8 @@ ProgramFolderFixture::ProgramFolderFixture(bool connect) {
     root.mkpath(QStringLiteral("backup"));
     root.mkpath(QStringLiteral("image"));
     sd::setProgramFolderOverride(m_dir.path());
+    // The log goes where the programs send it.
+    sd::installLogHandler();
     sd::Dialogs::setTestMode(true);
     QString error;
     if (serverBackend())
