@@ -9,7 +9,6 @@
 
 #include "common/Compaction.h"
 #include "common/DatabasePassword.h"
-#include "common/EventLoop.h"
 #include "common/ProgramFolder.h"
 #include "data/DM1.h"
 #include "maintenance/Backup.h"
@@ -313,8 +312,6 @@ bool measureServer(const ServerSettings& settings, const QString& shopFile, cons
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The event loop the programs run.
-    useQtEventLoop();
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--") + kWorkstationOption) {
         QCoreApplication app(argc, argv);
         return workstationChild(app.arguments().mid(2));

@@ -1,6 +1,6 @@
 #include "app/Startup.h"
 #include "app/TMAIN.h"
-#include "common/EventLoop.h"
+#include "common/Logging.h"
 #include "common/ProgramFolder.h"
 #include "common/QtTranslation.h"
 #include "data/DM1.h"
@@ -12,7 +12,7 @@
 #include <QLocale>
 
 int main(int argc, char* argv[]) {
-    sd::useQtEventLoop();
+    sd::installLogHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);
     // Not one thread to be had: no window can be shown (startQtThreads() wrote why to the log).

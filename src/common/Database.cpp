@@ -359,7 +359,7 @@ qint64 Database::changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
-Statement::Statement(Database& db, const QString& sql) : m_db(db.handle()) {
+Statement::Statement(Database& db, const QString& sql) : m_log(sql), m_db(db.handle()) {
     if (PGconn* pg = db.serverHandle()) {
         m_server = &db;
         const QByteArray name = db.nextStatementName().toUtf8();

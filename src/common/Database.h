@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StatementLog.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -158,6 +160,7 @@ private:
     bool serverValueAt(int column) const;
     const pg_result* shape() const;
 
+    StatementLog m_log; // first: its time ends after the statement's finalizing
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     // The file's connection and the statement's text, for handing the statement back to it.

@@ -1,15 +1,9 @@
 #include "common/FailureText.h"
 
-#include "common/FileUtil.h"
+#include "common/Logging.h"
 #include "common/ProgramFolder.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -68,21 +62,7 @@ QString failureLogPath() {
 }
 
 void logFailure(const QString& context, const QString& rawError) {
-    // The log names the shop's files and data: its owner's alone, also a log of an earlier version.
-    const int fd = ::open(QFile::encodeName(failureLogPath()).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, kPrivateFileMode);
-    if (fd < 0)
-        return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-        ::fchmod(fd, st.st_mode & 07700);
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                         QLatin1Char(' ') + context + QStringLiteral(": ") + rawError + QLatin1Char('\n');
-    const QByteArray bytes = line.toUtf8();
-    // One write, so that lines of two programs never interleave; a short one is not retried.
-    [[maybe_unused]] const ssize_t written =
-        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    ::close(fd);
+    qCWarning(lcFailure).noquote() << context + QStringLiteral(": ") + rawError;
 }
 
 } // namespace sd

@@ -9,8 +9,8 @@ namespace sd {
 // known cause, and texts already in Chinese, come back unchanged.
 QString failureCause(const QString& rawError);
 
-// Appends one dated line to the log file in the program folder. A log that cannot be written
-// never stops the program.
+// Logs "context: rawError" as a warning of sd.failure: with the programs' handler installed
+// (installLogHandler()), one dated line in the log file in the program folder.
 void logFailure(const QString& context, const QString& rawError);
 QString failureLogPath(); // program folder/servicedesk.log
 

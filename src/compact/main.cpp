@@ -1,4 +1,4 @@
-#include "common/EventLoop.h"
+#include "common/Logging.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
 #include "ui/ApplicationIcon.h"
@@ -7,7 +7,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    sd::useQtEventLoop();
+    sd::installLogHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::TForm1::kTitle);
     sd::installQtTranslations(&app);

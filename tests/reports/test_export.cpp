@@ -80,21 +80,6 @@ QString describe(const Record& r) {
     }
 }
 
-// How a member of a zip is packed, as `unzip -v` names it: "Defl:N" deflate at its default level,
-// "Defl:S" at its fastest.
-QString packing(const QString& zip, const QString& member) {
-    QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-v"), zip, member});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QStringList fields = line.simplified().split(QLatin1Char(' '));
-        if (fields.size() == 8 && fields.last() == member)
-            return fields[1];
-    }
-    return {};
-}
-
 // A cell of an XLSX sheet as "<type>:<value>|<number format>[|bold]": type "n" number, "s" text.
 class XlsxSheet {
 public:
@@ -553,8 +538,6 @@ private slots:
         QCOMPARE(x.cell(QStringLiteral("A65536")), QStringLiteral("n:65535|General"));
         QCOMPARE(x.cell(QStringLiteral("C65537")), QStringLiteral("n:65535|General"));
         QCOMPARE(x.cell(QStringLiteral("D65537")), QStringLiteral("n:65535|0.00"));
-        // Packed at deflate's fastest level, which halves the time a large sheet takes to pack.
-        QCOMPARE(packing(path, QStringLiteral("xl/worksheets/sheet1.xml")), QStringLiteral("Defl:S"));
     }
 
     void xlsxWrittenInPartsEqualsTheWholeTable() {

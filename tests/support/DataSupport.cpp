@@ -2,6 +2,7 @@
 
 #include "common/DatabasePassword.h"
 #include "common/IniFile.h"
+#include "common/Logging.h"
 #include "common/ProgramFolder.h"
 #include "data/Schema.h"
 
@@ -113,6 +114,8 @@ ProgramFolderFixture::ProgramFolderFixture(bool connect) {
     root.mkpath(QStringLiteral("backup"));
     root.mkpath(QStringLiteral("image"));
     sd::setProgramFolderOverride(m_dir.path());
+    // The log goes where the programs send it.
+    sd::installLogHandler();
     if (onEachFolder())
         onEachFolder()();
     QString error;

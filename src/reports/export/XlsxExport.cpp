@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <dlfcn.h>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -489,27 +488,3 @@ bool writeXlsxExport(const ExportParts& parts, const QString& path, const QStrin
 }
 
 } // namespace sd
-
-// libxlsxwriter has every part of a workbook packed at zlib's default level and offers no option
-// for it. At the fastest level a sheet of 100 000 records packs in half the time (about 0.45 s less)
-// into a file a fifth larger. The library asks minizip for each part through this entry point: the
-// program supplies it, so the library's call comes here, and hands the call on to minizip's own
-// with the level changed. Only libxlsxwriter uses minizip in this program.
-extern "C" __attribute__((visibility("default"))) int
-zipOpenNewFileInZip4_64(void* file, const char* filename, const void* fileInfo, const void* localExtra,
-                        unsigned localExtraSize, const void* globalExtra, unsigned globalExtraSize,
-                        const char* comment, int method, int level, int raw, int windowBits, int memLevel,
-                        int strategy, const char* password, unsigned long crcForCrypting,
-                        unsigned long versionMadeBy, unsigned long flagBase, int zip64) {
-    using Open =
-        int (*)(void*, const char*, const void*, const void*, unsigned, const void*, unsigned, const char*,
-                int, int, int, int, int, int, const char*, unsigned long, unsigned long, unsigned long, int);
-    static const Open minizip = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
-    if (!minizip)
-        return -104; // ZIP_INTERNALERROR: the library reports the part as not added
-    if (method == Z_DEFLATED && level == Z_DEFAULT_COMPRESSION)
-        level = Z_BEST_SPEED;
-    return minizip(file, filename, fileInfo, localExtra, localExtraSize, globalExtra, globalExtraSize,
-                   comment, method, level, raw, windowBits, memLevel, strategy, password, crcForCrypting,
-                   versionMadeBy, flagBase, zip64);
-}
