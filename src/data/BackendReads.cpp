@@ -47,9 +47,27 @@ bool scanInside(Database& db, const QString& sql, const QVariantList& params, in
     return db.scanRowids(wrapped, params, sumColumns, scan) && scan->wholeNumbers;
 }
 
+// Whether `ids` begins with `first`.
+bool beginsWith(const std::vector<qint64>& ids, const std::vector<qint64>& first) {
+    return ids.size() >= first.size() && std::equal(first.begin(), first.end(), ids.begin());
+}
+
+// Whether `ids` begins as `sql` stepped row by row does, for as many rows as `count`.
+bool beginsAsStepped(Database& db, const QString& sql, const QVariantList& params,
+                     const std::vector<qint64>& ids, size_t count) {
+    Statement st(db, sql);
+    st.bindAll(params);
+    size_t i = 0;
+    while (i < count && i < ids.size() && st.next() && st.integer(0) == ids[i])
+        ++i;
+    return i == std::min(count, ids.size()) && st.isValid() && !st.hasError();
+}
+
 // On a file: inside SQLite, from an index holding the rowids (and the sums, when one holds those
 // too), so that a whole table's rows need not be decrypted. Without such an index, stepping the
-// result's own statement reads no more than this would.
+// result's own statement reads no more than this would. The list is checked against the same
+// statement stepped, not against the first rows: those come from a statement of every column,
+// whose plan may order rows that compare equal otherwise (a list ordered by 付款情况 alone).
 bool gatherOnFile(Database& db, const RowidRequest& request, RowidScan* out) {
     const QString order =
         request.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + request.orderBy;
@@ -64,13 +82,17 @@ bool gatherOnFile(Database& db, const RowidRequest& request, RowidScan* out) {
         return false;
     // Room for every rowid at once: a list grown by doubling moved a million rowids again at each
     // step and faulted in fresh memory for each copy.
-    out->ids.reserve(rowidBound(db, request.table, request.rowsRead));
-    return scanInside(db, sumsToo ? withSums : idsOnly, request.params,
-                      sumsToo ? static_cast<int>(request.sumColumns.size()) : 0, out);
+    out->ids.reserve(rowidBound(db, request.table, request.firstIds.size()));
+    const QString& sql = sumsToo ? withSums : idsOnly;
+    return scanInside(db, sql, request.params, sumsToo ? static_cast<int>(request.sumColumns.size()) : 0,
+                      out) &&
+           (request.orderBy.isEmpty() ||
+            beginsAsStepped(db, sql, request.params, out->ids, request.firstIds.size()));
 }
 
 // On a server: the rowids as one joined value (the sums are one aggregate there when a footer
-// wants them). The value's order is the server's plan's, not promised: the caller checks it.
+// wants them). The value's order is the server's plan's, not promised: a list that does not begin
+// as the first rows read does is refused.
 bool gatherOnServer(Database& db, const RowidRequest& request, RowidScan* out) {
     Statement list(db, dialect::rowidListSql(request.source, request.orderBy));
     list.bindAll(request.params);
@@ -90,7 +112,8 @@ bool gatherOnServer(Database& db, const RowidRequest& request, RowidScan* out) {
             at = next + 1; // past the comma
         }
     }
-    return list.isValid() && !list.hasError();
+    return list.isValid() && !list.hasError() &&
+           (request.orderBy.isEmpty() || beginsWith(out->ids, request.firstIds));
 }
 
 } // namespace

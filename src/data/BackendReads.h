@@ -19,17 +19,18 @@ size_t firstRowsLimit(const Database& db, size_t rows);
 
 // A large result whose rowids are wanted, in its order.
 struct RowidRequest {
-    QString table;          // the table read
-    QString source;         // the table and condition without the order
-    QString orderBy;        // empty for the table's order (the rowids may then come in any order)
-    QVariantList params;    // for the condition
-    QStringList sumColumns; // the quoted names of the columns whose sums a footer may want
-    size_t rowsRead = 0;    // how many rows were read before (at least that many will come)
+    QString table;                // the table read
+    QString source;               // the table and condition without the order
+    QString orderBy;              // empty for the table's order (the rowids may then come in any order)
+    QVariantList params;          // for the condition
+    QStringList sumColumns;       // the quoted names of the columns whose sums a footer may want
+    std::vector<qint64> firstIds; // the rows read before, in the result's order
 };
 
 // The rowids of a result in its order, gathered the quickest way the database offers; with the
 // sums of every sum column when the same pass gives them (`out->sums` then holds one a column,
-// else none). False when the database offers nothing better than stepping the statement.
+// else none). The order of what was gathered is checked against a statement stepped row by row.
+// False when the database offers nothing better than stepping the statement, or the check fails.
 bool gatherRowids(Database& db, const RowidRequest& request, RowidScan* out);
 
 // A sum as the database gave it is exact: SQLite fails rather than wrap, while a server's sum of

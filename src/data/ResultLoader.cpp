@@ -17,12 +17,6 @@ bool failed(const QString& text, QString* error) {
     return false;
 }
 
-// Whether `ids` begins with the rows read first: a list gathered by another statement than the
-// one that read them may order rows that compare equal otherwise, or (on a server) not at all.
-bool beginsWith(const std::vector<qint64>& ids, const std::vector<qint64>& first) {
-    return ids.size() >= first.size() && std::equal(first.begin(), first.end(), ids.begin());
-}
-
 } // namespace
 
 bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QString* error) {
@@ -61,11 +55,11 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
     const bool whole = ids.size() <= kWholeRows;
     std::vector<qint64> firstIds = ids;
     if (!whole) {
-        RowidRequest request{table.table, source, table.orderBy, table.params, {}, ids.size()};
+        RowidRequest request{table.table, source, table.orderBy, table.params, {}, firstIds};
         for (int c : totals.columns)
             request.sumColumns << quotedName(columns[c]);
         RowidScan scan;
-        if (gatherRowids(db, request, &scan) && (table.orderBy.isEmpty() || beginsWith(scan.ids, firstIds))) {
+        if (gatherRowids(db, request, &scan)) {
             ids = std::move(scan.ids);
             if (scan.sums.size() == static_cast<size_t>(totals.columns.size())) {
                 totals.sums = std::move(scan.sums);

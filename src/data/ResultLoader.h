@@ -28,8 +28,8 @@ struct LoadedRows {
 
 // Reads the result of `table`: a small result whole, in one pass with its footer sums; a larger
 // one as its first rows and then its rowids alone (with the sums where the same pass gives them).
-// The rowids' order is that of the rows read first, or the result is read by stepping its
-// statement. False with the statement's error.
+// Rowids the database gathered are used only when their order checks out (gatherRowids), else
+// the result's statement is stepped on. False with the statement's error.
 bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QString* error);
 
 } // namespace sd
