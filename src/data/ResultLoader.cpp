@@ -17,6 +17,45 @@ bool failed(const QString& text, QString* error) {
     return false;
 }
 
+// The rowids of a large result past its first rows (`ids` holds those, read by `all`), and the
+// footer sums where the same pass gives them (`totals` loses the columns it cannot give): as the
+// database gathers them; else by stepping `all` on; else, when `all` stopped at its limit, by
+// stepping the rowids alone.
+bool readRemainingRowids(Database& db, const TableQuery& table, Statement& all, bool limited,
+                         const QStringList& columns, const std::vector<qint64>& firstIds, Totals& totals,
+                         std::vector<qint64>* ids, QString* error) {
+    RowidRequest request{table.table, table.source(), table.orderBy, table.params, {}, firstIds};
+    for (int c : totals.columns)
+        request.sumColumns << quotedName(columns[c]);
+    RowidScan scan;
+    if (gatherRowids(db, request, &scan)) {
+        *ids = std::move(scan.ids);
+        if (scan.sums.size() == static_cast<size_t>(totals.columns.size())) {
+            totals.sums = std::move(scan.sums);
+            totals.overflow = std::move(scan.overflow);
+        } else {
+            totals.columns.clear(); // asked of the database when a footer wants them
+        }
+        return true;
+    }
+    if (!limited) {
+        // The same statement stepped on: its order is the first rows' by definition.
+        while (all.next()) {
+            ids->push_back(all.integer(0));
+            totals.addFrom(all, false);
+        }
+        return all.hasError() ? failed(all.error(), error) : true;
+    }
+    const QString order = table.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + table.orderBy;
+    Statement narrow(db, QStringLiteral("select rowid from ") + request.source + order);
+    narrow.bindAll(table.params);
+    ids->clear();
+    while (narrow.next())
+        ids->push_back(narrow.integer(0));
+    totals.columns.clear();
+    return !narrow.isValid() || narrow.hasError() ? failed(narrow.error(), error) : true;
+}
+
 } // namespace
 
 bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QString* error) {
@@ -54,39 +93,8 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
         return failed(all.error(), error);
     const bool whole = ids.size() <= kWholeRows;
     std::vector<qint64> firstIds = ids;
-    if (!whole) {
-        RowidRequest request{table.table, source, table.orderBy, table.params, {}, firstIds};
-        for (int c : totals.columns)
-            request.sumColumns << quotedName(columns[c]);
-        RowidScan scan;
-        if (gatherRowids(db, request, &scan)) {
-            ids = std::move(scan.ids);
-            if (scan.sums.size() == static_cast<size_t>(totals.columns.size())) {
-                totals.sums = std::move(scan.sums);
-                totals.overflow = std::move(scan.overflow);
-            } else {
-                totals.columns.clear(); // asked of the database when a footer wants them
-            }
-        } else if (!limit) {
-            // The same statement stepped on: its order is the first rows' by definition.
-            while (all.next()) {
-                ids.push_back(all.integer(0));
-                totals.addFrom(all, false);
-            }
-            if (all.hasError())
-                return failed(all.error(), error);
-        } else {
-            // The first statement stopped at its limit: the rowids alone, a row at a time.
-            Statement narrow(db, QStringLiteral("select rowid from ") + source + order);
-            narrow.bindAll(table.params);
-            ids.clear();
-            while (narrow.next())
-                ids.push_back(narrow.integer(0));
-            if (!narrow.isValid() || narrow.hasError())
-                return failed(narrow.error(), error);
-            totals.columns.clear();
-        }
-    }
+    if (!whole && !readRemainingRowids(db, table, all, limit != 0, columns, firstIds, totals, &ids, error))
+        return false;
     if (table.orderBy.isEmpty())
         std::sort(ids.begin(), ids.end());
     out->columns = std::move(columns);
