@@ -315,6 +315,13 @@ void addShuffledSales(sdtest::ProgramFolderFixture& fx, int rows) {
     QVERIFY(tx.commit());
 }
 
+// 4 000 shuffled sales, opened as `table`; null when the open failed.
+Query* openShuffledSales(sdtest::ProgramFolderFixture& fx, const sd::TableQuery& table) {
+    addShuffledSales(fx, 4000);
+    Query* q = fx.dm()->ADOQuery10;
+    return q->openTable(table) ? q : nullptr;
+}
+
 } // namespace
 
 // Past the size read whole, the rows come by rowid and the sums from an index where one serves,
@@ -340,10 +347,9 @@ void TestQueryResults::largeResultsShowThePlainStatement() {
     QFETCH(QVariantList, params);
     QFETCH(QString, orderBy);
     sdtest::ProgramFolderFixture fx;
-    addShuffledSales(fx, 4000);
     const sd::TableQuery table{QStringLiteral("dinggou"), where, params, orderBy};
-    Query* q = fx.dm()->ADOQuery10;
-    QVERIFY(q->openTable(table));
+    Query* q = openShuffledSales(fx, table);
+    QVERIFY(q);
 
     sd::Statement plain(fx.db(), QStringLiteral("select id, 价格 from ") + table.source() +
                                      QStringLiteral(" order by ") +
@@ -393,10 +399,9 @@ void TestQueryResults::gatheredRowidsFollowTheOrder() {
     QFETCH(QVariantList, params);
     QFETCH(QString, orderBy);
     sdtest::ProgramFolderFixture fx;
-    addShuffledSales(fx, 4000);
     const sd::TableQuery table{QStringLiteral("dinggou"), where, params, orderBy};
-    Query* q = fx.dm()->ADOQuery10;
-    QVERIFY(q->openTable(table));
+    Query* q = openShuffledSales(fx, table);
+    QVERIFY(q);
 
     QList<qint64> expected;
     sd::Statement plain(fx.db(), QStringLiteral("select rowid from ") + table.source() +
