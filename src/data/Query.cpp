@@ -1,236 +1,16 @@
 #include "data/Query.h"
 
 #include "common/Database.h"
-#include "common/Dialect.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
+#include "data/ResultLoader.h"
 #include "data/Schema.h"
 
-#include <QSet>
 #include <algorithm>
-#include <bit>
-#include <charconv>
-#include <memory>
-#include <numeric>
 
 namespace sd {
 
 namespace {
-
-const QString kRowidColumn = QStringLiteral("__rowid");
-constexpr int kPageRows = 256;
-constexpr int kCacheRows = 4096;
-// A result up to this size is read whole at open, in the one pass that finds its rows.
-constexpr size_t kWholeRows = 4 * kPageRows;
-
-int compareValues(const QVariant& a, const QVariant& b) {
-    bool aNull = !a.isValid() || a.isNull();
-    bool bNull = !b.isValid() || b.isNull();
-    if (aNull || bNull)
-        return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    bool aNum = a.typeId() == QMetaType::LongLong || a.typeId() == QMetaType::Double;
-    bool bNum = b.typeId() == QMetaType::LongLong || b.typeId() == QMetaType::Double;
-    if (aNum && bNum) {
-        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
-            return a.toLongLong() < b.toLongLong() ? -1 : (a.toLongLong() > b.toLongLong() ? 1 : 0);
-        return a.toDouble() < b.toDouble() ? -1 : (a.toDouble() > b.toDouble() ? 1 : 0);
-    }
-    if (aNum != bNum)
-        return aNum ? -1 : 1;
-    return a.toString().compare(b.toString());
-}
-
-// The values of one sort column for every row of a large result, ordered as compareValues orders
-// the QVariants they stand for: a kind and eight bytes a row, and text only for rows that hold text.
-class SortColumn {
-public:
-    enum Kind : unsigned char { Null, Integer, Real, Text };
-
-    explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows, 0) {}
-
-    // Makes room for one more value, null until set; its index.
-    size_t append() {
-        m_kinds.push_back(Null);
-        m_numbers.push_back(0);
-        if (!m_texts.empty())
-            m_texts.emplace_back();
-        return m_kinds.size() - 1;
-    }
-
-    void setInteger(size_t row, qint64 v) {
-        m_kinds[row] = Integer;
-        m_numbers[row] = v;
-    }
-    void set(size_t row, const RowStore& rows, int at, int column) {
-        const Cell cell = rows.cell(at, column);
-        if (cell.kind == Cell::Kind::Integer)
-            setInteger(row, cell.integer);
-        else
-            set(row, rows.value(at, column));
-    }
-    void set(size_t row, const QVariant& v) {
-        if (!v.isValid() || v.isNull()) {
-            m_kinds[row] = Null;
-        } else if (v.typeId() == QMetaType::LongLong) {
-            setInteger(row, v.toLongLong());
-        } else if (v.typeId() == QMetaType::Double) {
-            m_kinds[row] = Real;
-            m_numbers[row] = std::bit_cast<qint64>(v.toDouble());
-        } else {
-            if (m_texts.empty())
-                m_texts.resize(m_kinds.size());
-            m_kinds[row] = Text;
-            m_texts[row] = v.toString();
-        }
-    }
-    int compare(size_t a, size_t b) const {
-        const Kind ka = m_kinds[a];
-        const Kind kb = m_kinds[b];
-        if (ka == Integer && kb == Integer)
-            return m_numbers[a] < m_numbers[b] ? -1 : (m_numbers[a] > m_numbers[b] ? 1 : 0);
-        if (ka == Null || kb == Null)
-            return ka == kb ? 0 : (ka == Null ? -1 : 1);
-        const bool aNum = ka != Text;
-        const bool bNum = kb != Text;
-        if (aNum && bNum) {
-            const double x = number(a);
-            const double y = number(b);
-            return x < y ? -1 : (x > y ? 1 : 0);
-        }
-        if (aNum != bNum)
-            return aNum ? -1 : 1;
-        return m_texts[a].compare(m_texts[b]);
-    }
-
-private:
-    double number(size_t row) const {
-        return m_kinds[row] == Integer ? static_cast<double>(m_numbers[row])
-                                       : std::bit_cast<double>(m_numbers[row]);
-    }
-
-    std::vector<Kind> m_kinds;
-    std::vector<qint64> m_numbers; // an integer, or the bits of a real
-    std::vector<QString> m_texts;
-};
-
-// Adds a value to an exact sum as a footer counts it (null counts nothing); false when the sum
-// would leave the 64-bit range.
-bool addExact(qint64& sum, const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return true;
-    return !__builtin_add_overflow(sum, v.toLongLong(), &sum);
-}
-
-// Exact sums of some columns kept as the rows of a result go by; a sum that leaves the 64-bit
-// range is marked as such, never wrapped.
-struct Totals {
-    QList<int> columns; // the summed columns of the result
-    std::vector<qint64> sums;
-    std::vector<char> overflow;
-
-    void clear() {
-        sums.assign(static_cast<size_t>(columns.size()), 0);
-        overflow.assign(static_cast<size_t>(columns.size()), 0);
-    }
-    void add(size_t i, const QVariant& v) {
-        if (!overflow[i] && !addExact(sums[i], v))
-            overflow[i] = 1;
-    }
-    // One value: a whole number is added as it is, anything else as addExact reads it.
-    void addCell(size_t k, const Cell& cell) {
-        if (overflow[k] || cell.kind == Cell::Kind::Null)
-            return;
-        if (cell.kind != Cell::Kind::Integer)
-            add(k, cell.toVariant());
-        else if (__builtin_add_overflow(sums[k], cell.integer, &sums[k]))
-            overflow[k] = 1;
-    }
-    void addStored(const RowStore& rows, int row) {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            addCell(static_cast<size_t>(i), rows.cell(row, columns[i]));
-    }
-    // The current row of a statement that holds the rowid first, then either every column of the
-    // result or (`packed`) the summed columns alone.
-    void addFrom(const Statement& st, bool packed) {
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            addCell(static_cast<size_t>(i), st.cell(1 + (packed ? static_cast<int>(i) : columns[i])));
-    }
-    std::optional<qint64> result(qsizetype i) const {
-        const size_t k = static_cast<size_t>(i);
-        return overflow[k] ? std::nullopt : std::optional<qint64>(sums[k]);
-    }
-};
-
-// True when the planner answers the statement from indexes alone, without reading the table's rows.
-bool servedByIndexAlone(Database& db, const QString& sql) {
-    // The probe is SQLite's; on a server a failed statement would also abort the open transaction.
-    if (db.isServer())
-        return false;
-    Statement plan(db, QStringLiteral("explain query plan ") + sql);
-    bool covered = plan.isValid();
-    while (covered && plan.next()) {
-        const QString step = plan.value(3).toString();
-        if ((step.startsWith(QLatin1String("SCAN ")) || step.startsWith(QLatin1String("SEARCH "))) &&
-            !step.contains(QLatin1String("COVERING INDEX")))
-            covered = false;
-    }
-    return covered && !plan.hasError();
-}
-
-// A sum as the database gave it: SQLite fails rather than wrap, while a server's sum of whole
-// numbers is exact at any size and comes back as a fraction-free decimal, read as a double once it
-// leaves the 64-bit range.
-bool fitsExactly(const Database& db, const QVariant& sum) {
-    return !db.isServer() || sum.typeId() != QMetaType::Double;
-}
-
-// The most rows a result from `table` can hold: its highest rowid (rowids of the shop's tables are
-// positive and unique), at least `atLeast`, at most 32 M.
-size_t rowidBound(Database& db, const QString& table, size_t atLeast) {
-    constexpr qint64 kMost = qint64(1) << 25;
-    const qint64 highest =
-        db.scalar(QStringLiteral("select max(rowid) from ") + quotedName(table)).toLongLong();
-    return static_cast<size_t>(
-        std::clamp(highest, static_cast<qint64>(atLeast), std::max(kMost, qint64(atLeast))));
-}
-
-// Gathers the rowids and sums of `sql` (rowid, then the summed columns) inside SQLite, in the
-// statement's order: an ordered inner statement is not flattened into the aggregate, so it feeds
-// the aggregate in its order. False (the caller steps the statement itself) when a summed value is
-// not a whole number or the scan fails.
-bool scanInside(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
-                RowidScan* scan) {
-    QStringList names{QStringLiteral("sd_r")};
-    for (int i = 0; i < sumColumns; ++i)
-        names << QStringLiteral("sd_s%1").arg(i);
-    const QString list = names.join(QLatin1Char(','));
-    const QString wrapped =
-        QStringLiteral("with sd_t(%1) as (%2) select %3(%1) from sd_t").arg(list, sql, kRowidScanFunction);
-    return db.scanRowids(wrapped, params, sumColumns, scan) && scan->wholeNumbers;
-}
-
-// On a server: the rowids of the result as one joined value. False on error; a list whose order
-// does not begin as the first rows read does (the order of the value is the server's plan's, not
-// promised) is then read a row at a time instead.
-bool readRowidList(Database& db, const QString& source, const TableQuery& table, std::vector<qint64>* ids) {
-    Statement list(db, dialect::rowidListSql(source, table.orderBy));
-    list.bindAll(table.params);
-    ids->clear();
-    if (list.next()) {
-        const QByteArray text = list.value(0).toString().toLatin1();
-        const char* at = text.constData();
-        const char* end = at + text.size();
-        while (at < end) {
-            qint64 id = 0;
-            const auto [next, problem] = std::from_chars(at, end, id);
-            if (problem != std::errc())
-                return false;
-            ids->push_back(id);
-            at = next + 1; // past the comma
-        }
-    }
-    return list.isValid() && !list.hasError();
-}
 
 const QVariantList& emptyRow() {
     static const QVariantList row;
@@ -347,7 +127,7 @@ bool Query::openEager(QString* error) {
     m_table.clear();
     m_source.clear();
     m_ids.clear();
-    clearCache();
+    m_cache.clear(0);
     m_pending.clear();
     setColumns(columns);
     m_rows = std::move(rows);
@@ -361,124 +141,25 @@ bool Query::openEager(QString* error) {
 }
 
 bool Query::openLazy(const TableQuery& table, QString* error) {
-    auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
+    LoadedRows loaded;
+    if (!loadTableRows(m_db, table, &loaded, error)) {
         resetTo(false);
         return false;
-    };
-    // Without an order of its own the result keeps the table's order, as "select *" shows it:
-    // the rowids are sorted here, so the database may read the rows in whatever order is quickest.
-    const QString source = table.source();
-    const QString order = table.orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + table.orderBy;
-
-    // First the rows themselves, as far as a small result goes: most results end there, read with
-    // their footer sums in a single pass. A server sends a statement's whole result at once, so it
-    // is asked for no more than that.
-    const bool server = m_db.isServer();
-    Statement all(m_db, QStringLiteral("select rowid, * from ") + source + order +
-                            (server ? QStringLiteral(" limit %1").arg(kWholeRows + 1) : QString()));
-    if (!all.isValid())
-        return fail(all.error());
-    all.bindAll(table.params);
-    QStringList columns;
-    for (int i = 1; i < all.columnCount(); ++i)
-        columns << all.columnName(i);
-    Totals totals;
-    for (int i = 0; i < columns.size(); ++i) {
-        if (isMoneyColumn(columns[i]))
-            totals.columns << i;
     }
-    totals.clear();
-    std::vector<qint64> ids;
-    RowStore rows;
-    rows.reset(static_cast<int>(columns.size()));
-    while (ids.size() <= kWholeRows && all.next()) {
-        totals.addStored(rows, rows.appendFrom(all, 1));
-        ids.push_back(all.integer(0));
-    }
-    if (all.hasError())
-        return fail(all.error());
-    const bool whole = ids.size() <= kWholeRows;
-    std::vector<qint64> firstIds = ids;
-    if (!whole) {
-        // A larger result goes on with its rowids and sums alone: from an index holding them when
-        // there is one (a whole table's rows need not be decrypted), else from the same statement.
-        QString narrowColumns;
-        for (int c : totals.columns)
-            narrowColumns += QLatin1Char(',') + quotedName(columns[c]);
-        const QString narrowSql =
-            QStringLiteral("select rowid") + narrowColumns + QStringLiteral(" from ") + source + order;
-        const QString idSql = QStringLiteral("select rowid from ") + source + order;
-        const bool withSums = servedByIndexAlone(m_db, narrowSql);
-        // On a server the rowids alone: the sums are one aggregate there when a footer wants them.
-        RowidScan scan;
-        std::vector<qint64> listed;
-        const bool inside = !server && (withSums || servedByIndexAlone(m_db, idSql));
-        // Room for every rowid at once: a list grown by doubling moved a million rowids again at
-        // each step and faulted in fresh memory for each copy.
-        if (inside)
-            scan.ids.reserve(rowidBound(m_db, table.table, ids.size()));
-        if (inside && scanInside(m_db, withSums ? narrowSql : idSql, table.params,
-                                 withSums ? static_cast<int>(totals.columns.size()) : 0, &scan)) {
-            ids = std::move(scan.ids);
-            totals.sums = std::move(scan.sums);
-            totals.overflow = std::move(scan.overflow);
-            if (!withSums)
-                totals.columns.clear();
-        } else if (server && readRowidList(m_db, source, table, &listed) &&
-                   (table.orderBy.isEmpty() ||
-                    (listed.size() >= firstIds.size() &&
-                     std::equal(firstIds.begin(), firstIds.end(), listed.begin())))) {
-            ids = std::move(listed);
-            // The sums are one aggregate there when a footer wants them.
-            totals.columns.clear();
-        } else if (server || withSums || servedByIndexAlone(m_db, idSql)) {
-            Statement narrow(m_db, withSums ? narrowSql : idSql);
-            narrow.bindAll(table.params);
-            ids.clear();
-            totals.clear();
-            while (narrow.next()) {
-                ids.push_back(narrow.integer(0));
-                if (withSums)
-                    totals.addFrom(narrow, true);
-            }
-            if (!narrow.isValid() || narrow.hasError())
-                return fail(narrow.error());
-            // Sums the index cannot give are asked of the database when a footer wants them.
-            if (!withSums)
-                totals.columns.clear();
-        } else {
-            while (all.next()) {
-                ids.push_back(all.integer(0));
-                totals.addFrom(all, false);
-            }
-            if (all.hasError())
-                return fail(all.error());
-        }
-    }
-    if (table.orderBy.isEmpty())
-        std::sort(ids.begin(), ids.end());
     emit aboutToReset();
     m_lazy = true;
-    m_whole = whole;
-    m_sums.clear();
-    for (int i = 0; i < totals.columns.size(); ++i)
-        m_sums.insert(totals.columns[i], totals.result(i));
+    m_whole = loaded.whole;
+    m_sums = std::move(loaded.sums);
     m_table = table.table;
-    m_source = source;
-    m_ids = std::move(ids);
+    m_source = table.source();
+    m_ids = std::move(loaded.ids);
     m_pending.clear();
     m_rows.reset(0);
-    setColumns(columns);
-    m_cached.clear();
-    m_cached.reserve(static_cast<qsizetype>(firstIds.size()));
-    for (size_t i = 0; i < firstIds.size(); ++i)
-        m_cached.insert(firstIds[i], static_cast<int>(i));
-    m_cacheRows = std::move(rows);
+    setColumns(loaded.columns);
+    m_cache.adopt(loaded.firstIds, std::move(loaded.rows));
     // The first page is read at once, so a large result's first rows are a true snapshot of the
     // moment it opened (a whole result is at hand already).
-    if (!m_ids.empty() && !whole)
+    if (!m_ids.empty() && !m_whole)
         fetchPage(0);
     m_open = true;
     m_state = State::Browse;
@@ -487,6 +168,10 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     emit wasReset();
     emit currentChanged(m_current);
     return true;
+}
+
+void Query::fetchPage(int row) const {
+    m_cache.fetchPage(m_db, m_table, m_ids, row, m_pending);
 }
 
 bool Query::execSql(QString* error) {
@@ -516,55 +201,13 @@ void Query::resetTo(bool open) {
     setColumns({});
     m_rows.reset(0);
     m_ids.clear();
-    clearCache();
+    m_cache.clear(0);
     m_pending.clear();
     m_current = -1;
     m_eof = m_bof = true;
     m_state = State::Browse;
     emit wasReset();
     emit currentChanged(-1);
-}
-
-void Query::clearCache() const {
-    m_cached.clear();
-    m_cacheRows.reset(static_cast<int>(m_columns.size()));
-}
-
-void Query::insertIntoCache(qint64 id, const QVariantList& values) const {
-    m_cached.insert(id, m_cacheRows.append(values));
-}
-
-void Query::fetchPage(int row) const {
-    int first = row - row % kPageRows;
-    int last = std::min(recordCount(), first + kPageRows);
-    QVariantList wanted;
-    for (int i = first; i < last; ++i) {
-        qint64 id = m_ids[static_cast<size_t>(i)];
-        if (id > 0 && !m_cached.contains(id) && !m_pending.contains(id))
-            wanted << id;
-    }
-    if (wanted.isEmpty())
-        return;
-    if (m_cacheRows.rowCount() + wanted.size() > kCacheRows)
-        clearCache(); // rows come back a page at a time when they are shown again
-    QString marks = QStringLiteral("?");
-    for (int i = 1; i < wanted.size(); ++i)
-        marks += QStringLiteral(",?");
-    Statement st(m_db, QStringLiteral("select rowid, * from ") + quotedName(m_table) +
-                           QStringLiteral(" where rowid in (") + marks + QLatin1Char(')'));
-    st.bindAll(wanted);
-    QSet<qint64> found;
-    while (st.next()) {
-        const qint64 id = st.integer(0);
-        found.insert(id);
-        m_cached.insert(id, m_cacheRows.appendFrom(st, 1));
-    }
-    // A row deleted elsewhere since the result was opened shows as empty.
-    for (const QVariant& id : wanted) {
-        if (!found.contains(id.toLongLong())) {
-            insertIntoCache(id.toLongLong(), QVariantList(m_columns.size()));
-        }
-    }
 }
 
 const RowStore* Query::storedRow(int row, int* index) const {
@@ -577,15 +220,15 @@ const RowStore* Query::storedRow(int row, int* index) const {
     const qint64 id = m_ids[static_cast<size_t>(row)];
     if (m_pending.contains(id))
         return nullptr;
-    auto it = m_cached.constFind(id);
-    if (it == m_cached.constEnd()) {
+    int at = m_cache.find(id);
+    if (at < 0) {
         fetchPage(row);
-        it = m_cached.constFind(id);
-        if (it == m_cached.constEnd())
+        at = m_cache.find(id);
+        if (at < 0)
             return nullptr;
     }
-    *index = *it;
-    return &m_cacheRows;
+    *index = at;
+    return &m_cache.rows();
 }
 
 const QVariantList& Query::rowAt(int row) const {
@@ -756,285 +399,6 @@ QString Query::fieldText(const QString& name) const {
     return v.toString();
 }
 
-// Every row of a result held in memory (read whole at open), until `visit` says stop. For a table
-// query these are what the table holds for the listed rows (a new row not posted yet is not in the
-// table), as the database would see them. False when some rows are not at hand.
-bool Query::visitRowsAtHand(const std::function<bool(const RowStore&, int)>& visit) const {
-    if (!m_lazy) {
-        for (int row = 0; row < m_rows.rowCount(); ++row) {
-            if (!visit(m_rows, row))
-                break;
-        }
-        return true;
-    }
-    if (!m_whole)
-        return false;
-    for (qint64 id : m_ids) {
-        if (id < 0)
-            continue;
-        auto it = m_cached.constFind(id);
-        if (it == m_cached.constEnd())
-            return false;
-        if (!visit(m_cacheRows, *it))
-            break;
-    }
-    return true;
-}
-
-std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
-    if (overflow)
-        *overflow = false;
-    if (column < 0 || column >= m_columns.size())
-        return std::nullopt;
-    auto outOfRange = [overflow] {
-        if (overflow)
-            *overflow = true;
-        return std::nullopt;
-    };
-    qint64 sum = 0;
-    bool wrapped = false;
-    auto add = [&](const RowStore& rows, int row) {
-        const Cell cell = rows.cell(row, column);
-        if (cell.kind == Cell::Kind::Integer)
-            wrapped = __builtin_add_overflow(sum, cell.integer, &sum);
-        else if (cell.kind != Cell::Kind::Null)
-            wrapped = !addExact(sum, rows.value(row, column));
-        return !wrapped;
-    };
-    if (!m_lazy) {
-        visitRowsAtHand(add);
-        return wrapped ? outOfRange() : std::optional<qint64>(sum);
-    }
-    // Kept from the pass that read the result, until its rows change (a sort leaves them alone).
-    if (auto it = m_sums.constFind(column); it != m_sums.constEnd())
-        return *it ? *it : outOfRange();
-    if (visitRowsAtHand(add) || wrapped)
-        return wrapped ? outOfRange() : std::optional<qint64>(sum);
-    sum = 0;
-    // One pass adds up the asked column and every money column: footers usually want several.
-    QList<int> summed = {column};
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (i != column && isMoney(i))
-            summed << i;
-    }
-    auto sumOf = [&](const QList<int>& columns) {
-        QStringList terms;
-        for (int c : columns)
-            terms << QStringLiteral("coalesce(sum(") + quotedName(m_columns[c]) + QStringLiteral("), 0)");
-        // Without the result's order: a sum visits its rows in whatever order is quickest.
-        const QString select =
-            QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from ");
-        auto st = std::make_unique<Statement>(m_db, select + m_source);
-        if (!st->isValid())
-            st = std::make_unique<Statement>(m_db, select + QLatin1Char('(') + m_sql + QLatin1Char(')'));
-        st->bindAll(m_params);
-        return st;
-    };
-    // SQLite's sum() fails rather than wrap; then the asked column alone tells whether it was the one.
-    const QLatin1String overflowText("integer overflow");
-    std::unique_ptr<Statement> st = sumOf(summed);
-    bool ok = st->next();
-    if (!ok && summed.size() > 1 && st->error().contains(overflowText)) {
-        summed = {column};
-        st = sumOf(summed);
-        ok = st->next();
-    }
-    if (!ok) {
-        if (!st->error().contains(overflowText))
-            return std::nullopt;
-        m_sums.insert(column, std::nullopt);
-        return outOfRange();
-    }
-    for (int i = 0; i < summed.size(); ++i) {
-        const QVariant total = st->value(i);
-        m_sums.insert(summed[i],
-                      fitsExactly(m_db, total) ? std::optional<qint64>(total.toLongLong()) : std::nullopt);
-    }
-    if (!m_sums.value(column))
-        return outOfRange();
-    return m_sums.value(column);
-}
-
-std::optional<qint64> Query::columnSumWhere(int column, int conditionColumn, const QVariant& equals,
-                                            bool* overflow) const {
-    if (overflow)
-        *overflow = false;
-    if (column < 0 || column >= m_columns.size() || conditionColumn < 0 ||
-        conditionColumn >= m_columns.size())
-        return std::nullopt;
-    qint64 sum = 0;
-    bool wrapped = false;
-    auto add = [&](const RowStore& rows, int row) {
-        if (compareValues(rows.value(row, conditionColumn), equals) != 0)
-            return true;
-        const QVariant v = rows.value(row, column);
-        if (!v.isValid() || v.isNull())
-            return true;
-        wrapped = __builtin_add_overflow(sum, v.toLongLong(), &sum);
-        return !wrapped;
-    };
-    auto result = [&]() -> std::optional<qint64> {
-        if (overflow)
-            *overflow = wrapped;
-        return wrapped ? std::nullopt : std::optional<qint64>(sum);
-    };
-    if (visitRowsAtHand(add) || wrapped)
-        return result();
-    sum = 0;
-    Statement st(m_db, QStringLiteral("select coalesce(sum(case when ") +
-                           quotedName(m_columns[conditionColumn]) + QStringLiteral("=? then ") +
-                           quotedName(m_columns[column]) + QStringLiteral(" end), 0) from ") + m_source);
-    st.bindAll(QVariantList{equals} + m_params);
-    if (!st.next()) {
-        if (overflow)
-            *overflow = st.error().contains(QLatin1String("integer overflow"));
-        return std::nullopt;
-    }
-    if (!fitsExactly(m_db, st.value(0))) {
-        if (overflow)
-            *overflow = true;
-        return std::nullopt;
-    }
-    return st.value(0).toLongLong();
-}
-
-bool Query::lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const {
-    // The key values of every row, and where each row's values are: from the rows at hand when the
-    // result was read whole, otherwise from one pass over the result that reads only the key columns.
-    const size_t n = m_ids.size();
-    std::vector<SortColumn> values(static_cast<size_t>(keys.size()), SortColumn(n));
-    std::vector<quint32> valuesOf(n);
-    std::iota(valuesOf.begin(), valuesOf.end(), quint32(0));
-    bool atHand = m_whole;
-    for (size_t i = 0; atHand && i < n; ++i) {
-        auto it = m_cached.constFind(m_ids[i]);
-        if (it == m_cached.constEnd()) {
-            atHand = false;
-            break;
-        }
-        for (qsizetype k = 0; k < keys.size(); ++k)
-            values[static_cast<size_t>(k)].set(i, m_cacheRows, *it, keys[k].first);
-    }
-    if (!atHand) {
-        values.assign(static_cast<size_t>(keys.size()), SortColumn(0));
-        QStringList names;
-        for (const auto& key : keys)
-            names << quotedName(m_columns[key.first]);
-        const QString select =
-            QStringLiteral("select rowid, ") + names.join(QLatin1Char(',')) + QStringLiteral(" from ");
-        // The order is what is being replaced; following it could mean one lookup per row.
-        auto st = std::make_unique<Statement>(m_db, select + m_source);
-        if (st->isValid())
-            st->bindAll(m_params);
-        else // every row of the table; those not in the result are skipped
-            st = std::make_unique<Statement>(m_db, select + quotedName(m_table));
-        // The pass comes in whatever order is quickest (often an index's on the key): its rowids
-        // are sorted once and matched with the result's in one sweep, not looked up row by row.
-        std::vector<std::pair<qint64, quint32>> read;
-        read.reserve(n);
-        while (st->next()) {
-            size_t at = 0;
-            for (qsizetype k = 0; k < keys.size(); ++k) {
-                const int column = static_cast<int>(k) + 1;
-                SortColumn& target = values[static_cast<size_t>(k)];
-                at = target.append();
-                if (st->isInteger(column))
-                    target.setInteger(at, st->integer(column));
-                else
-                    target.set(at, st->value(column));
-            }
-            read.emplace_back(st->integer(0), static_cast<quint32>(at));
-        }
-        if (!st->isValid() || st->hasError())
-            return false;
-        std::sort(read.begin(), read.end());
-        // A row the pass did not find (deleted since) sorts as null.
-        size_t none = 0;
-        for (SortColumn& column : values)
-            none = column.append();
-        std::vector<quint32> byId(n);
-        std::iota(byId.begin(), byId.end(), quint32(0));
-        if (!std::is_sorted(m_ids.begin(), m_ids.end()))
-            std::sort(byId.begin(), byId.end(), [this](quint32 a, quint32 b) { return m_ids[a] < m_ids[b]; });
-        auto r = read.begin();
-        for (quint32 row : byId) {
-            const qint64 id = m_ids[row];
-            while (r != read.end() && r->first < id)
-                ++r;
-            valuesOf[row] = r != read.end() && r->first == id ? r->second : static_cast<quint32>(none);
-        }
-    }
-    // Stable, as the rows read whole are sorted: rows that compare equal keep their order.
-    std::vector<quint32> order(n);
-    std::iota(order.begin(), order.end(), quint32(0));
-    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-        for (qsizetype k = 0; k < keys.size(); ++k) {
-            const int c = values[static_cast<size_t>(k)].compare(valuesOf[a], valuesOf[b]);
-            if (c != 0)
-                return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
-    });
-    values.clear();
-    valuesOf.clear();
-    valuesOf.shrink_to_fit();
-    out->resize(n);
-    for (size_t i = 0; i < n; ++i)
-        (*out)[i] = m_ids[order[i]];
-    return true;
-}
-
-void Query::sortRows(const QList<QPair<int, Qt::SortOrder>>& keys) {
-    if (recordCount() < 2 || keys.isEmpty())
-        return;
-    if (m_state != State::Browse) {
-        QString err;
-        if (!post(&err)) {
-            emit postFailed(err);
-            return;
-        }
-    }
-    if (m_lazy) {
-        std::vector<qint64> order;
-        if (!lazySortOrder(keys, &order))
-            return;
-        qint64 currentId = m_current >= 0 ? m_ids[static_cast<size_t>(m_current)] : 0;
-        emit aboutToReset();
-        m_ids = std::move(order);
-        auto it = std::find(m_ids.begin(), m_ids.end(), currentId);
-        m_current = it == m_ids.end() ? (m_ids.empty() ? -1 : 0) : static_cast<int>(it - m_ids.begin());
-        emit wasReset();
-        emit currentChanged(m_current);
-        return;
-    }
-    const size_t n = static_cast<size_t>(m_rows.rowCount());
-    std::vector<SortColumn> values(static_cast<size_t>(keys.size()), SortColumn(n));
-    for (size_t i = 0; i < n; ++i) {
-        for (qsizetype k = 0; k < keys.size(); ++k)
-            values[static_cast<size_t>(k)].set(i, m_rows, static_cast<int>(i), keys[k].first);
-    }
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (qsizetype k = 0; k < keys.size(); ++k) {
-            const int c = values[static_cast<size_t>(k)].compare(a, b);
-            if (c != 0)
-                return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
-    });
-    emit aboutToReset();
-    int newCurrent = -1;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (static_cast<int>(order[i]) == m_current)
-            newCurrent = static_cast<int>(i);
-    }
-    m_rows.reorder(order);
-    m_current = newCurrent;
-    emit wasReset();
-    emit currentChanged(m_current);
-}
-
 void Query::append() {
     if (!m_open || !isEditable() || !m_lazy)
         return;
@@ -1138,7 +502,7 @@ bool Query::post(QString* error) {
     m_pending.remove(id);
     m_sums.clear();
     m_ids[static_cast<size_t>(m_current)] = newId;
-    insertIntoCache(newId, row);
+    m_cache.insert(newId, row);
     m_state = State::Browse;
     emit stateChanged();
     return true;
@@ -1207,7 +571,7 @@ bool Query::deleteCurrent(QString* error) {
     m_sums.clear();
     emit aboutToRemoveRow(row);
     m_ids.erase(m_ids.begin() + row);
-    m_cached.remove(id);
+    m_cache.remove(id);
     emit rowRemoved(row);
     m_current = isEmpty() ? -1 : std::min(row, recordCount() - 1);
     m_eof = m_bof = isEmpty();
@@ -1229,7 +593,7 @@ ShownRow Query::shownRow() const {
 void Query::reloadCurrent() {
     if (!m_lazy || m_current < 0 || m_state != State::Browse)
         return;
-    m_cached.remove(m_ids[static_cast<size_t>(m_current)]);
+    m_cache.remove(m_ids[static_cast<size_t>(m_current)]);
     m_sums.clear();
     emit rowChanged(m_current);
 }

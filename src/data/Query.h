@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/Money.h"
+#include "data/RowCache.h"
+#include "data/RowSort.h"
 #include "data/RowStore.h"
 #include "data/TableQuery.h"
 
@@ -101,13 +104,17 @@ public:
     QString fieldText(const QString& name) const;
 
     // Sorts the rows of the result by the given columns (the current row stays current).
-    void sortRows(const QList<QPair<int, Qt::SortOrder>>& keys);
+    void sortRows(const SortKeys& keys);
     // Exact sum of a whole-number (or money) column over every row of the result; nothing on error,
     // and nothing with `overflow` set when the sum leaves the 64-bit range (never a wrapped figure).
     std::optional<qint64> columnSum(int column, bool* overflow = nullptr) const;
     // The same over the rows whose `conditionColumn` equals `equals` only.
     std::optional<qint64> columnSumWhere(int column, int conditionColumn, const QVariant& equals,
                                          bool* overflow = nullptr) const;
+    // A footer's total of the column: columnSum (or columnSumWhere) of amounts as they are, of whole
+    // numbers as yuan; nothing when out of range. Zero for a column the result does not have.
+    std::optional<Money> footerSum(int column) const;
+    std::optional<Money> footerSumWhere(int column, int conditionColumn, const QVariant& equals) const;
     // True for a table query: rows are fetched by rowid as they are needed rather than all at open.
     bool isLazy() const { return m_lazy; }
 
@@ -148,10 +155,8 @@ private:
     const QVariantList& rowAt(int row) const;
     const RowStore* storedRow(int row, int* index) const;
     void fetchPage(int row) const;
-    void clearCache() const;
-    void insertIntoCache(qint64 id, const QVariantList& values) const;
     bool visitRowsAtHand(const std::function<bool(const RowStore&, int)>& visit) const;
-    bool lazySortOrder(const QList<QPair<int, Qt::SortOrder>>& keys, std::vector<qint64>* out) const;
+    bool lazySortOrder(const SortKeys& keys, std::vector<qint64>* out) const;
 
     Database& m_db;
     QString m_sql;
@@ -172,9 +177,7 @@ private:
     // Column sums (none: out of the 64-bit range) until the rows change.
     mutable QHash<int, std::optional<qint64>> m_sums;
     std::vector<qint64> m_ids;
-    // Rows read so far, by rowid: where each is in m_cacheRows.
-    mutable QHash<qint64, int> m_cached;
-    mutable RowStore m_cacheRows;
+    mutable RowCache m_cache;              // rows of a table query read so far
     QHash<qint64, QVariantList> m_pending; // rows being edited or inserted, by rowid
     qint64 m_nextTempId = -1;
     RowStore m_rows;                // eager results

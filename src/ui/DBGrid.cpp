@@ -592,19 +592,12 @@ void DBGrid::recomputeFooters() {
         case GridColumn::Footer::Sum:
         case GridColumn::Footer::SumWhere: {
             // The database adds the whole result up; no rows need to be loaded for it.
-            int column = q ? q->columnIndex(c.field) : -1;
-            bool overflow = false;
-            qint64 total = 0;
+            const int column = q ? q->columnIndex(c.field) : -1;
+            std::optional<Money> sum = Money();
             if (column >= 0 && c.footer == GridColumn::Footer::Sum)
-                total = q->columnSum(column, &overflow).value_or(0);
+                sum = q->footerSum(column);
             else if (column >= 0)
-                total = q->columnSumWhere(column, q->columnIndex(c.whereField), c.whereValue, &overflow)
-                            .value_or(0);
-            // Amounts stored before the limit on typed amounts can add up past any figure; so can
-            // a column of whole numbers once it is taken as yuan.
-            std::optional<Money> sum;
-            if (!overflow)
-                sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::checkedFromYuan(total);
+                sum = q->footerSumWhere(column, q->columnIndex(c.whereField), c.whereValue);
             if (!sum) {
                 m_footerTexts << kSumOutOfRange;
                 m_footerNumbers << std::nullopt;

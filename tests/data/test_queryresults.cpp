@@ -22,6 +22,8 @@ private slots:
     void editableQueryReadsTableQueriesOnly();
     void largeResultsShowThePlainStatement_data();
     void largeResultsShowThePlainStatement();
+    void gatheredRowidsFollowTheOrder_data();
+    void gatheredRowidsFollowTheOrder();
     void rowsFetchedLaterAreCheckedBeforeDeletion();
     void sumsBeyondTheRangeAreNeverWrapped();
     void largeSortsOrderMixedValuesAsSmallOnes_data();
@@ -314,6 +316,13 @@ void addShuffledSales(sdtest::ProgramFolderFixture& fx, int rows) {
     QVERIFY(tx.commit());
 }
 
+// 4 000 shuffled sales, opened as `table`; null when the open failed.
+Query* openShuffledSales(sdtest::ProgramFolderFixture& fx, const sd::TableQuery& table) {
+    addShuffledSales(fx, 4000);
+    Query* q = fx.dm()->ADOQuery10;
+    return q->openTable(table) ? q : nullptr;
+}
+
 } // namespace
 
 // Past the size read whole, the rows come by rowid and the sums from an index where one serves,
@@ -339,10 +348,9 @@ void TestQueryResults::largeResultsShowThePlainStatement() {
     QFETCH(QVariantList, params);
     QFETCH(QString, orderBy);
     sdtest::ProgramFolderFixture fx;
-    addShuffledSales(fx, 4000);
     const sd::TableQuery table{QStringLiteral("dinggou"), where, params, orderBy};
-    Query* q = fx.dm()->ADOQuery10;
-    QVERIFY(q->openTable(table));
+    Query* q = openShuffledSales(fx, table);
+    QVERIFY(q);
 
     sd::Statement plain(fx.db(), QStringLiteral("select id, 价格 from ") + table.source() +
                                      QStringLiteral(" order by ") +
@@ -366,6 +374,50 @@ void TestQueryResults::largeResultsShowThePlainStatement() {
     QCOMPARE(q->columnSum(price), std::optional<qint64>(sums.value(0).toLongLong()));
     QCOMPARE(q->columnSum(q->columnIndex(QStringLiteral("利润"))),
              std::optional<qint64>(sums.value(1).toLongLong()));
+}
+
+// The rowids of a large result are gathered apart from its first rows, by whatever the database
+// offers: they come in the result's order, the first rows' included, for an order against the
+// table's and for one that is not the rowid's.
+void TestQueryResults::gatheredRowidsFollowTheOrder_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("orderBy");
+    QTest::newRow("reverse of the table's order")
+        << QString() << QVariantList{} << QStringLiteral("rowid desc");
+    QTest::newRow("reverse, with an indexed condition")
+        << QStringLiteral("客户编号>?") << QVariantList{0} << QStringLiteral("rowid desc");
+    QTest::newRow("reverse, in an index's order")
+        << QStringLiteral("客户编号>?") << QVariantList{0} << QStringLiteral("客户编号 desc, rowid desc");
+    QTest::newRow("an order of an indexed column")
+        << QString() << QVariantList{} << QStringLiteral("客户名称 desc");
+    QTest::newRow("an order of unindexed columns")
+        << QStringLiteral("客户编号<?") << QVariantList{2} << QStringLiteral("价格, 地址 desc, 客户名称");
+}
+
+void TestQueryResults::gatheredRowidsFollowTheOrder() {
+    QFETCH(QString, where);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, orderBy);
+    sdtest::ProgramFolderFixture fx;
+    const sd::TableQuery table{QStringLiteral("dinggou"), where, params, orderBy};
+    Query* q = openShuffledSales(fx, table);
+    QVERIFY(q);
+
+    QList<qint64> expected;
+    sd::Statement plain(fx.db(), QStringLiteral("select rowid from ") + table.source() +
+                                     QStringLiteral(" order by ") + orderBy);
+    plain.bindAll(params);
+    while (plain.next())
+        expected << plain.integer(0);
+    QVERIFY(plain.isValid() && !plain.hasError());
+    QVERIFY(expected.size() > 1025);
+    QList<qint64> shown;
+    for (int row = 0; row < q->recordCount(); ++row) {
+        q->setCurrentRow(row);
+        shown << q->shownRow().rowid;
+    }
+    QCOMPARE(shown, expected);
 }
 
 // A row read by rowid long after the result opened is still compared with the table before it
