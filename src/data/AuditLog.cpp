@@ -1,7 +1,7 @@
 #include "data/AuditLog.h"
 
 #include "common/Database.h"
-#include "common/Dialect.h"
+#include "common/ShopSchema.h"
 #include "data/Money.h"
 #include "data/Schema.h"
 #include "security/CurrentOperator.h"
@@ -19,9 +19,7 @@ bool ensureAuditLog(Database& db, QString* error) {
             *error = tx.error();
         return false;
     }
-    const QString schema =
-        db.isServer() ? dialect::serverSchemaSql(auditLogSchemaSql()) : auditLogSchemaSql();
-    if (!db.execScript(schema, error))
+    if (!db.execScript(auditLogSchemaSql(engineOf(db)), error))
         return false;
     return tx.commit(error);
 }

@@ -25,6 +25,7 @@ inline const QString kCollect = QStringLiteral("补收");
 inline const QString kRestore = QStringLiteral("恢复");
 inline const QString kInitialise = QStringLiteral("初始化");
 inline const QString kPurge = QStringLiteral("清除");
+inline const QString kUpgrade = QStringLiteral("升级");
 } // namespace audit
 
 // Adds the log to a database made before it existed; nothing when it is there.
