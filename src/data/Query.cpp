@@ -326,10 +326,13 @@ bool Query::openEager(QString* error) {
     Statement st(m_db, m_sql);
     st.bindAll(m_params);
     QStringList columns;
+    QList<schema::Kind> kinds;
     RowStore rows;
     if (st.isValid()) {
-        for (int i = 0; i < st.columnCount(); ++i)
+        for (int i = 0; i < st.columnCount(); ++i) {
             columns << st.columnName(i);
+            kinds << resultColumnKind(st, i);
+        }
         rows.reset(static_cast<int>(columns.size()));
         while (st.next())
             rows.appendFrom(st, 0);
@@ -349,7 +352,7 @@ bool Query::openEager(QString* error) {
     m_ids.clear();
     clearCache();
     m_pending.clear();
-    setColumns(columns);
+    setColumns(columns, kinds);
     m_rows = std::move(rows);
     m_open = true;
     m_state = State::Browse;
@@ -382,11 +385,14 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
         return fail(all.error());
     all.bindAll(table.params);
     QStringList columns;
-    for (int i = 1; i < all.columnCount(); ++i)
+    QList<schema::Kind> kinds;
+    for (int i = 1; i < all.columnCount(); ++i) {
         columns << all.columnName(i);
+        kinds << resultColumnKind(all, i);
+    }
     Totals totals;
     for (int i = 0; i < columns.size(); ++i) {
-        if (isMoneyColumn(columns[i]))
+        if (kinds[i] == schema::Kind::Money)
             totals.columns << i;
     }
     totals.clear();
@@ -470,7 +476,7 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     m_ids = std::move(ids);
     m_pending.clear();
     m_rows.reset(0);
-    setColumns(columns);
+    setColumns(columns, kinds);
     m_cached.clear();
     m_cached.reserve(static_cast<qsizetype>(firstIds.size()));
     for (size_t i = 0; i < firstIds.size(); ++i)
@@ -513,7 +519,7 @@ void Query::resetTo(bool open) {
     m_lazy = false;
     m_whole = false;
     m_sums.clear();
-    setColumns({});
+    setColumns({}, {});
     m_rows.reset(0);
     m_ids.clear();
     clearCache();
@@ -674,17 +680,15 @@ QVariant Query::value(int row, int column) const {
     return column < values.size() ? values[column] : QVariant();
 }
 
-void Query::setColumns(const QStringList& columns) {
-    if (columns == m_columns && m_kinds.size() == static_cast<size_t>(columns.size()))
-        return; // the same statement again
+void Query::setColumns(const QStringList& columns, const QList<schema::Kind>& kinds) {
     m_columns = columns;
     // Asked for every cell shown: worked out once per result.
     m_kinds.clear();
     m_kinds.reserve(static_cast<size_t>(columns.size()));
-    for (const QString& name : columns) {
-        m_kinds.push_back(isMoneyColumn(name)     ? ColumnKind::Money
-                          : isBooleanColumn(name) ? ColumnKind::Boolean
-                                                  : ColumnKind::Plain);
+    for (const schema::Kind kind : kinds) {
+        m_kinds.push_back(kind == schema::Kind::Money  ? ColumnKind::Money
+                          : kind == schema::Kind::Bool ? ColumnKind::Boolean
+                                                       : ColumnKind::Plain);
     }
 }
 
@@ -1119,7 +1123,7 @@ bool Query::post(QString* error) {
             QString was;
             QString now;
             if (before)
-                auditChanges(m_columns, *before, row, &was, &now);
+                auditChanges(m_table, m_columns, *before, row, &was, &now);
             ok =
                 before &&
                 m_db.exec(QStringLiteral("UPDATE ") + quotedName(m_table) + QStringLiteral(" SET ") +
@@ -1196,7 +1200,7 @@ bool Query::deleteCurrent(QString* error) {
         m_db.exec(QStringLiteral("DELETE FROM ") + quotedName(m_table) + QStringLiteral(" WHERE rowid=?"),
                   {id}, &err) &&
         writeAuditLog(m_db, audit::kDelete, m_table, auditKey(m_table, shown.columns, shown.values),
-                      auditPairs(shown.columns, shown.values), QString(), &err) &&
+                      auditPairs(m_table, shown.columns, shown.values), QString(), &err) &&
         (!own || own->commit(&err));
     if (!deleted) {
         if (error)

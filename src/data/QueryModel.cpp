@@ -58,7 +58,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
         return m_query->displayText(index.row(), column);
     case Qt::EditRole: {
         QVariant v = m_query->value(index.row(), column);
-        if (isMoneyColumn(m_query->columnNames()[column])) {
+        if (m_query->isMoney(column)) {
             if (auto m = Money::fromVariant(v))
                 return m->toPlainString();
         }
@@ -91,8 +91,7 @@ bool QueryModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (column < 0)
         return false;
     QVariant stored = value;
-    const QString& name = m_query->columnNames()[column];
-    if (isMoneyColumn(name)) {
+    if (m_query->isMoney(column)) {
         auto m = Money::parse(value.toString());
         if (!m)
             return false;

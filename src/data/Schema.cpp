@@ -21,6 +21,20 @@ QStringList tableNames() {
     return shopTableNames();
 }
 
+schema::Kind resultColumnKind(const Statement& st, int column) {
+    const ColumnOrigin origin = st.columnOrigin(column);
+    if (!origin.table.isEmpty()) {
+        if (const std::optional<schema::Kind> kind = schema::columnKind(origin.table, origin.column))
+            return *kind;
+    }
+    const QString name = st.columnName(column);
+    for (const schema::Kind kind : {schema::Kind::Money, schema::Kind::Bool, schema::Kind::Date}) {
+        if (schema::anyColumnIs(name, kind))
+            return kind;
+    }
+    return schema::Kind::Text;
+}
+
 bool isMoneyColumn(const QString& column) {
     return schema::anyColumnIs(column, schema::Kind::Money);
 }

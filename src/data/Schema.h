@@ -1,17 +1,25 @@
 #pragma once
 
+#include "common/SchemaDescription.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace sd {
 
 class Database;
+class Statement;
 
 // The eight tables of the shop, their indexes (common/ShopSchema), and the rows data
 // initialisation leaves.
 QString schemaSql();
 QStringList tableNames();
-// Columns that hold money (INTEGER, ten-thousandths of a yuan).
+// What a result column holds: the kind of the table column it reads, by the schema's description; a
+// computed column (a sum, an expression) and a column of a table outside the description take the
+// kind of a described column of the same name.
+schema::Kind resultColumnKind(const Statement& st, int column);
+// By name alone, for a column known by nothing else: columns that hold money (INTEGER,
+// ten-thousandths of a yuan).
 bool isMoneyColumn(const QString& column);
 // Columns that hold a date as yyyy-mm-dd text.
 bool isDateColumn(const QString& column);

@@ -604,7 +604,8 @@ void DBGrid::recomputeFooters() {
             // a column of whole numbers once it is taken as yuan.
             std::optional<Money> sum;
             if (!overflow)
-                sum = isMoneyColumn(c.field) ? Money::fromUnits(total) : Money::checkedFromYuan(total);
+                sum = column >= 0 && q->isMoney(column) ? Money::fromUnits(total)
+                                                        : Money::checkedFromYuan(total);
             if (!sum) {
                 m_footerTexts << kSumOutOfRange;
                 m_footerNumbers << std::nullopt;

@@ -8,6 +8,7 @@
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
+#include "data/Query.h"
 #include "data/Schema.h"
 #include "data/SchemaVersion.h"
 #include "support/TestSupport.h"
@@ -164,6 +165,50 @@ private slots:
         };
         QCOMPARE(objects(now), objects(before));
         QVERIFY2(checkShopStructure(before, &error), qPrintable(error));
+    }
+
+    // Whether a result column holds money comes from the column it reads, whatever it is called; only
+    // a computed column goes by its name.
+    void aResultColumnHoldsWhatItsTableColumnHolds_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("money");
+        QTest::addColumn<bool>("boolean");
+        QTest::newRow("money under another name")
+            << QStringLiteral("select \"价格\" as \"单价\" from dinggou") << true << false;
+        QTest::newRow("text under a money name")
+            << QStringLiteral("select \"客户名称\" as \"金额\" from dinggou") << false << false;
+        QTest::newRow("a whole number under a money name")
+            << QStringLiteral("select \"id\" as \"利润\" from \"维修记录\"") << false << false;
+        QTest::newRow("a flag under another name")
+            << QStringLiteral("select \"发票\" as \"开票\" from \"帐款明细\"") << false << true;
+        QTest::newRow("a sum by its name")
+            << QStringLiteral("select sum(\"价格\") as \"价格\" from dinggou") << true << false;
+        QTest::newRow("an expression by its name") << QStringLiteral("select 1 as \"x\"") << false << false;
+    }
+
+    void aResultColumnHoldsWhatItsTableColumnHolds() {
+        QFETCH(QString, sql);
+        QFETCH(bool, money);
+        QFETCH(bool, boolean);
+        sdtest::ProgramFolderFixture fx;
+        Query q(fx.db(), QStringLiteral("q"));
+        QString error;
+        QVERIFY2(q.open(sql, {}, &error), qPrintable(error));
+        QCOMPARE(q.isMoney(0), money);
+        QCOMPARE(q.isBoolean(0), boolean);
+    }
+
+    void aTableQueryKnowsItsColumnsByTheTable() {
+        sdtest::ProgramFolderFixture fx;
+        Query q(fx.db(), QStringLiteral("q"));
+        QString error;
+        QVERIFY2(q.openTable(TableQuery(QStringLiteral("帐款明细")), &error), qPrintable(error));
+        QStringList money;
+        for (int c = 0; c < q.columnNames().size(); ++c) {
+            if (q.isMoney(c))
+                money << q.columnNames()[c];
+        }
+        QCOMPARE(money, QStringList{QStringLiteral("应付金额")});
     }
 
     void theDeliveredDatabaseIsAtTheCurrentVersion() {
