@@ -11,6 +11,7 @@
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/SchemaVersion.h"
+#include "maintenance/Restore.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -136,6 +137,27 @@ private slots:
         QCOMPARE(schemaVersion(db), std::optional<int>(kSchemaVersion + 1));
         if (!sdtest::serverBackend())
             QCOMPARE(readAll(databasePath()), before);
+    }
+
+    // A newer program's backup is refused before anything is replaced or loaded.
+    void aNewerProgramsBackupIsNotRestored() {
+        sdtest::ProgramFolderFixture fx;
+        const QString copy = fx.file(QStringLiteral("backup/newer.bak"));
+        QString error;
+        QVERIFY2(createShopDatabase(copy, kDefaultDatabasePassword, &error), qPrintable(error));
+        {
+            Database db;
+            QVERIFY(db.open(copy, kDefaultDatabasePassword, &error));
+            QVERIFY(setSchemaVersion(db, kSchemaVersion + 1, &error));
+        }
+        fx.exec(QStringLiteral("INSERT INTO \"维修项目\" (\"维修项目\") VALUES ('电源')"));
+        QVERIFY(!restoreDatabaseFile(*fx.dm(), copy, &error));
+        QCOMPARE(error, newerSchemaMessage(kSchemaVersion + 1));
+        QCOMPARE(backups(), QStringList{QStringLiteral("newer.bak")});
+        QVERIFY(fx.db().isOpen());
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM \"维修项目\" WHERE \"维修项目\"='电源'"))
+                     .toLongLong(),
+                 1LL);
     }
 
     // The description makes what the version before versions made, to the byte: every existing shop
