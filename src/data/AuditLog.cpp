@@ -10,20 +10,6 @@
 
 namespace sd {
 
-bool ensureAuditLog(Database& db, QString* error) {
-    if (db.tableExists(kAuditLogTable))
-        return true;
-    Transaction tx(db);
-    if (!tx.isActive()) {
-        if (error)
-            *error = tx.error();
-        return false;
-    }
-    if (!db.execScript(auditLogSchemaSql(engineOf(db)), error))
-        return false;
-    return tx.commit(error);
-}
-
 bool writeAuditLog(Database& db, const QString& action, const QString& table, const QString& key,
                    const QString& before, const QString& after, QString* error) {
     return db.exec(QStringLiteral("INSERT INTO \"操作日志\" (\"时间\",\"操作员\",\"操作\",\"表名\",\"编号\","

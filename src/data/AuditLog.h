@@ -28,9 +28,6 @@ inline const QString kPurge = QStringLiteral("清除");
 inline const QString kUpgrade = QStringLiteral("升级");
 } // namespace audit
 
-// Adds the log to a database made before it existed; nothing when it is there.
-bool ensureAuditLog(Database& db, QString* error = nullptr);
-
 // Writes one row stamped with the current time and the logged-in operator. Runs inside the
 // caller's transaction, so a change that is rolled back leaves no row.
 bool writeAuditLog(Database& db, const QString& action, const QString& table, const QString& key,

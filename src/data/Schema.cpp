@@ -109,23 +109,6 @@ QStringList missingIndexes(Database& db) {
     return missing;
 }
 
-bool ensureIndexes(Database& db, QString* error) {
-    const QStringList missing = missingIndexes(db);
-    if (missing.isEmpty())
-        return true;
-    Transaction tx(db);
-    if (!tx.isActive()) {
-        if (error)
-            *error = tx.error();
-        return false;
-    }
-    for (const QString& sql : missing) {
-        if (!db.exec(sql, {}, error))
-            return false;
-    }
-    return tx.commit(error);
-}
-
 bool insertInitialRows(Database& db, QString* error) {
     QString columns = QStringLiteral("\"操作员\",\"姓名\",\"密码\"");
     QString values = QStringLiteral("?,?,?");

@@ -32,12 +32,11 @@ bool isBooleanColumn(const QString& column);
 bool checkAmountsInRange(Database& db, QString* error = nullptr);
 
 // Creates the tables and indexes, the customer search index, the audit log and the (empty) identity
-// table in an empty database.
+// table in an empty database, at the current schema version.
 bool createSchema(Database& db, QString* error = nullptr);
-// The CREATE INDEX statements of the indexes a database made by an earlier version lacks.
+// The CREATE INDEX statements of the indexes a database made by an earlier version lacks (the
+// upgrade's step adds them: data/SchemaVersion.h).
 QStringList missingIndexes(Database& db);
-// Adds them, all or none; some statements name them.
-bool ensureIndexes(Database& db, QString* error = nullptr);
 // Fills the administrator "0001" with every permission and an empty password, and the six
 // repair items. Expects empty tables.
 bool insertInitialRows(Database& db, QString* error = nullptr);
