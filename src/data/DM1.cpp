@@ -133,7 +133,11 @@ bool TDM1::bringSchemaUpToDate(bool readOnly, QString* error) {
         return true;
     // A change of version is kept from first in a copy; what a check finds missing at a later open
     // (an index dropped by hand, the search index a backup leaves out) is only added.
+    std::shared_ptr<void> busy;
     if (*version < kSchemaVersion) {
+        // The copy of a large shop takes a while.
+        if (longWork)
+            busy = longWork(QStringLiteral("正在升级数据库，请稍候……"));
         QString kept;
         if (!keepSafetyCopy(ADOConnection1, kBeforeUpgrade, &kept, &why)) {
             logFailure(safetyCopyFailure(kBeforeUpgrade, QStringLiteral("数据库升级")), why);

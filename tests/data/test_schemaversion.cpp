@@ -76,8 +76,12 @@ private slots:
     void aDatabaseOfTheSchemaBeforeVersionsIsUpgraded() {
         sdtest::ProgramFolderFixture fx(false);
         makeUnversionedShop();
+        QStringList busy;
+        sdtest::recordLongWork(fx.dm(), &busy);
         QString error;
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
+        QCOMPARE(busy, (QStringList{QStringLiteral("正在升级数据库，请稍候……"),
+                                    QStringLiteral("正在添加索引，请稍候……")}));
         QCOMPARE(schemaVersion(fx.db()), std::optional<int>(kSchemaVersion));
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_dinggou_日期_地址")));
         QCOMPARE(fx.scalar(QStringLiteral("SELECT \"客户名称\" FROM \"客户信息\" WHERE \"客户编号\"=7"))
@@ -103,6 +107,7 @@ private slots:
         // Once at the current version it is only opened.
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QCOMPARE(backups().size(), 1);
+        QCOMPARE(busy.size(), 2);
     }
 
     // Steps that find their part there do nothing; the others run, in order, in the one upgrade.
