@@ -1,10 +1,10 @@
 #include "ShopGenerator.h"
 
-#include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
 #include "data/Schema.h"
+#include "data/SchemaVersion.h"
 
 #include <sqlite3.h>
 
@@ -648,8 +648,10 @@ bool upgradeShop(const QString& older, const QString& path, const QString& key, 
     QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     auto upgrade = [&]() {
         Database db;
-        return db.open(part, key, error) && ensureIndexes(db, error) && ensureAuditLog(db, error) &&
-               (customerSearchIndexReady(db) || buildCustomerSearchIndex(db, error));
+        if (!db.open(part, key, error))
+            return false;
+        const std::optional<int> version = schemaVersion(db, error);
+        return version && runUpgradeSteps(db, pendingUpgradeSteps(db, *version), {}, nullptr, error);
     };
     if (!upgrade()) {
         QFile::remove(part);

@@ -209,8 +209,37 @@ void Database::close() {
         m_pg = nullptr;
     }
     m_unreleased.clear();
+    m_origins.clear();
     m_serverChanges = 0;
     m_path.clear();
+}
+
+ColumnOrigin Database::serverColumnOrigin(unsigned table, int column) {
+    auto known = m_origins.constFind(table);
+    if (known == m_origins.constEnd()) {
+        // Read once per table and connection; a failed transaction cannot read it, and the column
+        // then counts as computed.
+        if (PQtransactionStatus(m_pg) == PQTRANS_INERROR)
+            return {};
+        const QByteArray number = QByteArray::number(table);
+        const char* values[] = {number.constData()};
+        PGresult* result = PQexecParams(m_pg,
+                                        "SELECT c.relname, a.attnum, a.attname FROM pg_catalog.pg_class c "
+                                        "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid "
+                                        "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+                                        1, nullptr, values, nullptr, nullptr, 0);
+        QHash<int, ColumnOrigin> columns;
+        const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+        for (int row = 0; ok && row < PQntuples(result); ++row)
+            columns.insert(QByteArray(PQgetvalue(result, row, 1)).toInt(),
+                           {QString::fromUtf8(PQgetvalue(result, row, 0)),
+                            QString::fromUtf8(PQgetvalue(result, row, 2))});
+        PQclear(result);
+        if (!ok)
+            return {};
+        known = m_origins.insert(table, columns);
+    }
+    return known->value(column);
 }
 
 QString Database::nextStatementName() {
@@ -581,6 +610,26 @@ QString Statement::columnName(int column) const {
     if (m_server)
         return shape() ? QString::fromUtf8(PQfname(shape(), column)) : QString();
     return m_stmt ? QString::fromUtf8(sqlite3_column_name(m_stmt, column)) : QString();
+}
+
+ColumnOrigin Statement::columnOrigin(int column) const {
+    if (m_server) {
+        const pg_result* result = shape();
+        if (!result || column < 0 || column >= PQnfields(result))
+            return {};
+        const Oid table = PQftable(result, column);
+        const int number = PQftablecol(result, column);
+        if (table == InvalidOid || number <= 0)
+            return {};
+        return m_server->serverColumnOrigin(table, number);
+    }
+    if (!m_stmt)
+        return {};
+    const char* table = sqlite3_column_table_name(m_stmt, column);
+    const char* name = sqlite3_column_origin_name(m_stmt, column);
+    if (!table || !name)
+        return {};
+    return {QString::fromUtf8(table), QString::fromUtf8(name)};
 }
 
 bool Statement::serverValueAt(int column) const {

@@ -2,6 +2,7 @@
 
 #include "common/StatementLog.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -53,6 +54,12 @@ struct Cell {
 
 // The application name of the program's server connections (pg_stat_activity).
 inline const QString kServerApplicationName = QStringLiteral("servicedesk");
+
+// The table column a result column reads; both empty for a computed one (a sum, an expression).
+struct ColumnOrigin {
+    QString table;
+    QString column;
+};
 
 // One connection to an SQLCipher database file or to a PostgreSQL database. Statements are
 // written in SQLite's dialect; on a server they pass through common/Dialect first.
@@ -107,6 +114,8 @@ private:
     sqlite3_stmt* takePrepared(const QString& sql);
     void keepPrepared(const QString& sql, sqlite3_stmt* stmt);
     void clearPrepared();
+    // The server names a result column's table and column by their numbers in its catalogue.
+    ColumnOrigin serverColumnOrigin(unsigned table, int column);
 
     sqlite3* m_db = nullptr;
     pg_conn* m_pg = nullptr;
@@ -117,6 +126,7 @@ private:
     std::vector<QByteArray> m_unreleased; // prepared statements a failed transaction kept
     std::vector<std::pair<QString, sqlite3_stmt*>> m_prepared; // the latest handed back last
     RowidScan* m_scan = nullptr; // where the scan function gathers, while scanRowids runs
+    QHash<unsigned, QHash<int, ColumnOrigin>> m_origins; // by table number, by column number
 };
 
 inline const QString kRowidScanFunction = QStringLiteral("sd_scan_rowids");
@@ -145,6 +155,7 @@ public:
 
     int columnCount() const;
     QString columnName(int column) const;
+    ColumnOrigin columnOrigin(int column) const;
     QVariant value(int column) const;
     // For reading many rows without a QVariant each: whether the column holds a whole number,
     // and that number.

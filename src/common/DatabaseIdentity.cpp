@@ -1,7 +1,6 @@
 #include "common/DatabaseIdentity.h"
 
 #include "common/Database.h"
-#include "common/Dialect.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
 
@@ -49,8 +48,7 @@ bool setDatabaseIdentity(Database& db, const QString& identity, QString* error) 
             return false;
         }
     }
-    const QString schema = databaseIdentitySchemaSql();
-    if (!db.execScript(db.isServer() ? dialect::serverSchemaSql(schema) : schema, error) ||
+    if (!db.execScript(databaseIdentitySchemaSql(engineOf(db)), error) ||
         !db.exec(QStringLiteral("DELETE FROM \"数据库标识\""), {}, error) ||
         !db.exec(QStringLiteral("INSERT INTO \"数据库标识\" (\"标识\") VALUES (?)"), {identity}, error))
         return false;

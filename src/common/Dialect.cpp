@@ -1,6 +1,6 @@
 #include "common/Dialect.h"
 
-#include "common/ShopSchema.h"
+#include "common/SchemaDescription.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -11,25 +11,6 @@ namespace {
 
 using Rx = QRegularExpression;
 constexpr auto kNoCase = Rx::CaseInsensitiveOption;
-
-const QHash<QString, QStringList>& schemaColumns() {
-    static const QHash<QString, QStringList> columns = [] {
-        QHash<QString, QStringList> tables;
-        static const Rx create(
-            QStringLiteral(R"re(CREATE TABLE (?:IF NOT EXISTS )?"([^"]+)" \(([^;]*)\);)re"));
-        static const Rx column(QStringLiteral(R"re(^\s*"([^"]+)" )re"), Rx::MultilineOption);
-        for (auto m = create.globalMatch(shopSchemaSql() + auditLogSchemaSql() + databaseIdentitySchemaSql());
-             m.hasNext();) {
-            const auto table = m.next();
-            QStringList names;
-            for (auto c = column.globalMatch(table.captured(2)); c.hasNext();)
-                names << c.next().captured(1);
-            tables.insert(table.captured(1), names);
-        }
-        return tables;
-    }();
-    return columns;
-}
 
 QString quoted(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
@@ -90,7 +71,7 @@ QString translate(const QString& sql) {
     for (auto m = star.globalMatch(text); m.hasNext();) {
         const auto match = m.next();
         const QStringList columns =
-            schemaColumns().value(match.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+            tableColumns(match.captured(2).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
         if (columns.isEmpty())
             continue;
         QStringList names;
@@ -149,19 +130,9 @@ QString serverSql(const QString& sql) {
     return translated;
 }
 
-QString serverSchemaSql(const QString& schema) {
-    QString sql = schema;
-    static const Rx create(QStringLiteral(R"re((CREATE TABLE (?:IF NOT EXISTS )?"[^"]+" \())re"));
-    sql.replace(create, QStringLiteral("\\1\n  rowid BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"));
-    static const Rx integer(QStringLiteral(R"(\bINTEGER\b)"));
-    static const Rx text(QStringLiteral(R"(\bTEXT\b)"));
-    sql.replace(integer, QStringLiteral("BIGINT"));
-    sql.replace(text, QStringLiteral("TEXT COLLATE \"C\""));
-    return sql;
-}
-
 QStringList tableColumns(const QString& table) {
-    return schemaColumns().value(table);
+    const schema::Table* t = schema::findTable(table);
+    return t ? t->columnNames() : QStringList();
 }
 
 QString tableExistsSql(bool server) {

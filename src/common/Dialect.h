@@ -17,13 +17,8 @@ namespace dialect {
 // list the table's own columns (every server table has a hidden `rowid` column).
 QString serverSql(const QString& sql);
 
-// A schema script of the shop's (its eight tables, the audit trail) for a server: BIGINT integers
-// and money, text compared byte by byte as in the file, and each table with a `rowid` the server
-// numbers.
-QString serverSchemaSql(const QString& schema);
-
-// The columns of a shop table or the audit trail, in order, as the schema creates them; empty for
-// another name.
+// The columns of a shop table, the audit trail or the identity table, in order, as the schema's
+// description lists them; empty for another name.
 QStringList tableColumns(const QString& table);
 
 // Whether a table or index exists: one `?` for the name.

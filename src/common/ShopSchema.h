@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SchemaDescription.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,17 +9,20 @@ namespace sd {
 
 class Database;
 
-// The eight tables of the shop with their columns, and their indexes, as SQL: the one list that
-// servicedesk creates databases from and that every database copy is checked against.
-QString shopSchemaSql();
+// The eight tables of the shop with their columns, and their indexes, as SQL made from the schema's
+// description (common/SchemaDescription.h): what servicedesk creates databases from and what every
+// database copy is checked against.
+QString shopSchemaSql(schema::Engine engine = schema::Engine::File);
 QStringList shopTableNames();
+// The engine whose DDL `db` takes.
+schema::Engine engineOf(Database& db);
 
 // CREATE TABLE / INDEX IF NOT EXISTS of the audit trail 操作日志, kept beside the eight tables
 // (data/AuditLog.h writes and reads it).
-QString auditLogSchemaSql();
+QString auditLogSchemaSql(schema::Engine engine = schema::Engine::File);
 
 // CREATE TABLE IF NOT EXISTS of 数据库标识, the one row naming this database (common/DatabaseIdentity.h).
-QString databaseIdentitySchemaSql();
+QString databaseIdentitySchemaSql(schema::Engine engine = schema::Engine::File);
 
 // What the connection requires of a database file: each of the eight tables is a table by its
 // schema row (not a view or an index of that name) with exactly its columns (names and types, in

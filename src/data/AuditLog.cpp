@@ -1,7 +1,7 @@
 #include "data/AuditLog.h"
 
 #include "common/Database.h"
-#include "common/Dialect.h"
+#include "common/ShopSchema.h"
 #include "data/Money.h"
 #include "data/Schema.h"
 #include "security/CurrentOperator.h"
@@ -9,22 +9,6 @@
 #include <QDateTime>
 
 namespace sd {
-
-bool ensureAuditLog(Database& db, QString* error) {
-    if (db.tableExists(kAuditLogTable))
-        return true;
-    Transaction tx(db);
-    if (!tx.isActive()) {
-        if (error)
-            *error = tx.error();
-        return false;
-    }
-    const QString schema =
-        db.isServer() ? dialect::serverSchemaSql(auditLogSchemaSql()) : auditLogSchemaSql();
-    if (!db.execScript(schema, error))
-        return false;
-    return tx.commit(error);
-}
 
 bool writeAuditLog(Database& db, const QString& action, const QString& table, const QString& key,
                    const QString& before, const QString& after, QString* error) {
@@ -37,10 +21,10 @@ bool writeAuditLog(Database& db, const QString& action, const QString& table, co
 
 namespace {
 
-QString valueText(const QString& column, const QVariant& value) {
+QString valueText(const QString& table, const QString& column, const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return QString();
-    if (isMoneyColumn(column)) {
+    if (schema::columnKind(table, column) == schema::Kind::Money) {
         if (auto money = Money::fromVariant(value))
             return money->toPlainString();
     }
@@ -53,31 +37,31 @@ bool isSecret(const QString& column) {
     return column == QStringLiteral("密码");
 }
 
-QString pair(const QString& column, const QVariant& value) {
-    return column + QLatin1Char('=') + valueText(column, value);
+QString pair(const QString& table, const QString& column, const QVariant& value) {
+    return column + QLatin1Char('=') + valueText(table, column, value);
 }
 
 } // namespace
 
-QString auditPairs(const QStringList& columns, const QVariantList& values) {
+QString auditPairs(const QString& table, const QStringList& columns, const QVariantList& values) {
     QStringList pairs;
     for (int i = 0; i < columns.size() && i < values.size(); ++i) {
         if (!isSecret(columns[i]))
-            pairs << pair(columns[i], values[i]);
+            pairs << pair(table, columns[i], values[i]);
     }
     return pairs.join(QStringLiteral("，"));
 }
 
-void auditChanges(const QStringList& columns, const QVariantList& before, const QVariantList& after,
-                  QString* beforeText, QString* afterText) {
+void auditChanges(const QString& table, const QStringList& columns, const QVariantList& before,
+                  const QVariantList& after, QString* beforeText, QString* afterText) {
     QStringList was;
     QStringList now;
     for (int i = 0; i < columns.size() && i < before.size() && i < after.size(); ++i) {
         const QString& column = columns[i];
-        if (isSecret(column) || valueText(column, before[i]) == valueText(column, after[i]))
+        if (isSecret(column) || valueText(table, column, before[i]) == valueText(table, column, after[i]))
             continue;
-        was << pair(column, before[i]);
-        now << pair(column, after[i]);
+        was << pair(table, column, before[i]);
+        now << pair(table, column, after[i]);
     }
     *beforeText = was.join(QStringLiteral("，"));
     *afterText = now.join(QStringLiteral("，"));
@@ -119,7 +103,7 @@ QString auditKey(const QString& table, const QStringList& columns, const QVarian
             column = k;
     }
     const int at = columns.indexOf(column);
-    return at >= 0 && at < values.size() ? valueText(column, values[at]) : QString();
+    return at >= 0 && at < values.size() ? valueText(table, column, values[at]) : QString();
 }
 
 TableQuery auditLogQuery(const QDate& from, const QDate& to, const QString& operatorNumber,

@@ -25,21 +25,19 @@ inline const QString kCollect = QStringLiteral("补收");
 inline const QString kRestore = QStringLiteral("恢复");
 inline const QString kInitialise = QStringLiteral("初始化");
 inline const QString kPurge = QStringLiteral("清除");
+inline const QString kUpgrade = QStringLiteral("升级");
 } // namespace audit
-
-// Adds the log to a database made before it existed; nothing when it is there.
-bool ensureAuditLog(Database& db, QString* error = nullptr);
 
 // Writes one row stamped with the current time and the logged-in operator. Runs inside the
 // caller's transaction, so a change that is rolled back leaves no row.
 bool writeAuditLog(Database& db, const QString& action, const QString& table, const QString& key,
                    const QString& before, const QString& after, QString* error = nullptr);
 
-// A row's values as "列=值" pairs (money as yuan, null empty); a password is never written.
-QString auditPairs(const QStringList& columns, const QVariantList& values);
+// A row's values of `table` as "列=值" pairs (money as yuan, null empty); a password is never written.
+QString auditPairs(const QString& table, const QStringList& columns, const QVariantList& values);
 // The pairs of only the columns whose text differs between `before` and `after`.
-void auditChanges(const QStringList& columns, const QVariantList& before, const QVariantList& after,
-                  QString* beforeText, QString* afterText);
+void auditChanges(const QString& table, const QStringList& columns, const QVariantList& before,
+                  const QVariantList& after, QString* beforeText, QString* afterText);
 // The columns of the first row of `table` matching `where`; nothing when no row matches (an
 // empty list) or the read fails (std::nullopt with `error`).
 std::optional<QVariantList> readAuditRow(Database& db, const QString& table, const QStringList& columns,

@@ -11,6 +11,8 @@
 #include "data/AuditLog.h"
 #include "data/LegacyImport.h"
 #include "data/Schema.h"
+#include "data/SchemaVersion.h"
+#include "maintenance/Backup.h"
 
 #include <sqlite3.h>
 
@@ -95,34 +97,75 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
         ADOConnection1.close();
         return false;
     }
-    // Indexes an earlier version did not make are added where the file can be written; a read-only
-    // database (or a full disk) still opens and serves reads without them.
+    // A database an earlier version made is brought up to this one where the file can be written; a
+    // read-only database (or a full disk) still opens and serves reads as it is.
     const bool readOnly = sqlite3_db_readonly(ADOConnection1.handle(), "main") == 1 ||
                           !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
-    QString indexError;
-    if (!readOnly && !missingIndexes(ADOConnection1).isEmpty()) {
-        // An index over a million rows takes seconds to build.
-        std::shared_ptr<void> busy;
-        if (longWork)
-            busy = longWork(QStringLiteral("正在添加索引，请稍候……"));
-        if (!ensureIndexes(ADOConnection1, &indexError))
-            logFailure(QStringLiteral("添加索引"), indexError);
+    if (!bringSchemaUpToDate(readOnly, error)) {
+        ADOConnection1.close();
+        return false;
     }
-    // The same for the audit log: without it a read-only database still serves reads.
-    QString logError;
-    if (!readOnly && !ensureAuditLog(ADOConnection1, &logError))
-        logFailure(QStringLiteral("添加操作日志"), logError);
     // A read-only database goes without an identity; its automatic backups then never replace one.
     QString identityError;
     if (!readOnly && !ensureDatabaseIdentity(ADOConnection1, &identityError))
         logFailure(QStringLiteral("添加数据库标识"), identityError);
-    if (!readOnly && !customerSearchIndexReady(ADOConnection1)) {
-        std::shared_ptr<void> busy;
-        if (longWork)
-            busy = longWork(QStringLiteral("正在建立客户查找索引，请稍候……"));
-        if (!buildCustomerSearchIndex(ADOConnection1, &indexError))
-            logFailure(QStringLiteral("建立客户查找索引"), indexError);
+    return true;
+}
+
+bool TDM1::bringSchemaUpToDate(bool readOnly, QString* error) {
+    QString why;
+    const std::optional<int> version = schemaVersion(ADOConnection1, &why);
+    if (!version) {
+        if (error)
+            *error = why;
+        return false;
     }
+    // Nothing is written into a database of a newer program: it may hold what this one cannot keep.
+    if (*version > kSchemaVersion) {
+        if (error)
+            *error = newerSchemaMessage(*version);
+        return false;
+    }
+    if (readOnly)
+        return true;
+    const QList<UpgradeStep> steps = pendingUpgradeSteps(ADOConnection1, *version);
+    if (steps.isEmpty() && *version == kSchemaVersion)
+        return true;
+    // A change of version is kept from first in a copy; what a check finds missing at a later open
+    // (an index dropped by hand, the search index a backup leaves out) is only added.
+    std::shared_ptr<void> busy;
+    if (*version < kSchemaVersion) {
+        // The copy of a large shop takes a while.
+        if (longWork)
+            busy = longWork(QStringLiteral("正在升级数据库，请稍候……"));
+        QString kept;
+        if (!keepSafetyCopy(ADOConnection1, kBeforeUpgrade, &kept, &why)) {
+            logFailure(safetyCopyFailure(kBeforeUpgrade, QStringLiteral("数据库升级")), why);
+            return true;
+        }
+        logFailure(QStringLiteral("升级数据库"), safetyCopyNotice(kBeforeUpgrade, kept));
+    }
+    QStringList ran;
+    if (!runUpgradeSteps(ADOConnection1, steps, longWork, &ran, &why)) {
+        // Refused under the write lock: another program made it newer meanwhile.
+        const std::optional<int> now = schemaVersion(ADOConnection1);
+        if (now && *now > kSchemaVersion) {
+            if (error)
+                *error = newerSchemaMessage(*now);
+            return false;
+        }
+        logFailure(QStringLiteral("升级数据库"), why);
+        return true;
+    }
+    if (*version < kSchemaVersion)
+        logFailure(QStringLiteral("升级数据库"),
+                   QStringLiteral("数据结构版本%1升级到版本%2，完成的步骤：%3")
+                       .arg(*version)
+                       .arg(kSchemaVersion)
+                       .arg(ran.isEmpty() ? QStringLiteral("无") : ran.join(QStringLiteral("、"))));
+    else
+        logFailure(QStringLiteral("修补数据库"),
+                   QStringLiteral("完成的步骤：") + ran.join(QStringLiteral("、")));
     return true;
 }
 
@@ -134,12 +177,10 @@ bool TDM1::connectToServer(const ServerSettings& settings, QString* error) {
         ADOConnection1.close();
         return false;
     }
-    QString indexError;
-    if (!ensureIndexes(ADOConnection1, &indexError))
-        logFailure(QStringLiteral("添加索引"), indexError);
-    QString logError;
-    if (!ensureAuditLog(ADOConnection1, &logError))
-        logFailure(QStringLiteral("添加操作日志"), logError);
+    if (!bringSchemaUpToDate(false, error)) {
+        ADOConnection1.close();
+        return false;
+    }
     QString identityError;
     if (!ensureDatabaseIdentity(ADOConnection1, &identityError))
         logFailure(QStringLiteral("添加数据库标识"), identityError);

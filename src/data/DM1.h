@@ -79,6 +79,10 @@ public:
     void closeAllQueries();
 
 private:
+    // Refuses a database of a newer program; upgrades an older one (after a safety copy) and adds what
+    // a check finds missing, unless `readOnly`. A failed upgrade is logged and the database served as
+    // it is.
+    bool bringSchemaUpToDate(bool readOnly, QString* error);
     std::array<Query*, 19> m_queries{};
     std::array<QueryModel*, 19> m_sources{};
 };

@@ -812,15 +812,16 @@ QList<Target> targetColumns(Database& db, const QString& table, QString* error) 
     while (st.next()) {
         Target t;
         t.name = st.value(1).toString();
+        const std::optional<schema::Kind> described = schema::columnKind(table, t.name);
         const bool integer =
             st.value(2).toString().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
         if (table == QStringLiteral("操作员") && t.name == QStringLiteral("密码"))
             t.kind = Kind::Password;
-        else if (isMoneyColumn(t.name))
+        else if (described == schema::Kind::Money)
             t.kind = Kind::Money;
-        else if (isBooleanColumn(t.name))
+        else if (described == schema::Kind::Bool)
             t.kind = Kind::Bool;
-        else if (t.name == QStringLiteral("日期") || t.name == QStringLiteral("起用日期"))
+        else if (described == schema::Kind::Date)
             t.kind = Kind::Date;
         else
             t.kind = integer ? Kind::Whole : Kind::Text;

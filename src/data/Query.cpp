@@ -106,10 +106,13 @@ bool Query::openEager(QString* error) {
     Statement st(m_db, m_sql);
     st.bindAll(m_params);
     QStringList columns;
+    QList<schema::Kind> kinds;
     RowStore rows;
     if (st.isValid()) {
-        for (int i = 0; i < st.columnCount(); ++i)
+        for (int i = 0; i < st.columnCount(); ++i) {
             columns << st.columnName(i);
+            kinds << resultColumnKind(st, i);
+        }
         rows.reset(static_cast<int>(columns.size()));
         while (st.next())
             rows.appendFrom(st, 0);
@@ -129,7 +132,7 @@ bool Query::openEager(QString* error) {
     m_ids.clear();
     m_cache.clear(0);
     m_pending.clear();
-    setColumns(columns);
+    setColumns(columns, kinds);
     m_rows = std::move(rows);
     m_open = true;
     m_state = State::Browse;
@@ -155,7 +158,7 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     m_ids = std::move(loaded.ids);
     m_pending.clear();
     m_rows.reset(0);
-    setColumns(loaded.columns);
+    setColumns(loaded.columns, loaded.kinds);
     m_cache.adopt(loaded.firstIds, std::move(loaded.rows));
     // The first page is read at once, so a large result's first rows are a true snapshot of the
     // moment it opened (a whole result is at hand already).
@@ -198,7 +201,7 @@ void Query::resetTo(bool open) {
     m_lazy = false;
     m_whole = false;
     m_sums.clear();
-    setColumns({});
+    setColumns({}, {});
     m_rows.reset(0);
     m_ids.clear();
     m_cache.clear(0);
@@ -317,17 +320,15 @@ QVariant Query::value(int row, int column) const {
     return column < values.size() ? values[column] : QVariant();
 }
 
-void Query::setColumns(const QStringList& columns) {
-    if (columns == m_columns && m_kinds.size() == static_cast<size_t>(columns.size()))
-        return; // the same statement again
+void Query::setColumns(const QStringList& columns, const QList<schema::Kind>& kinds) {
     m_columns = columns;
     // Asked for every cell shown: worked out once per result.
     m_kinds.clear();
     m_kinds.reserve(static_cast<size_t>(columns.size()));
-    for (const QString& name : columns) {
-        m_kinds.push_back(isMoneyColumn(name)     ? ColumnKind::Money
-                          : isBooleanColumn(name) ? ColumnKind::Boolean
-                                                  : ColumnKind::Plain);
+    for (const schema::Kind kind : kinds) {
+        m_kinds.push_back(kind == schema::Kind::Money  ? ColumnKind::Money
+                          : kind == schema::Kind::Bool ? ColumnKind::Boolean
+                                                       : ColumnKind::Plain);
     }
 }
 
@@ -483,7 +484,7 @@ bool Query::post(QString* error) {
             QString was;
             QString now;
             if (before)
-                auditChanges(m_columns, *before, row, &was, &now);
+                auditChanges(m_table, m_columns, *before, row, &was, &now);
             ok =
                 before &&
                 m_db.exec(QStringLiteral("UPDATE ") + quotedName(m_table) + QStringLiteral(" SET ") +
@@ -560,7 +561,7 @@ bool Query::deleteCurrent(QString* error) {
         m_db.exec(QStringLiteral("DELETE FROM ") + quotedName(m_table) + QStringLiteral(" WHERE rowid=?"),
                   {id}, &err) &&
         writeAuditLog(m_db, audit::kDelete, m_table, auditKey(m_table, shown.columns, shown.values),
-                      auditPairs(shown.columns, shown.values), QString(), &err) &&
+                      auditPairs(m_table, shown.columns, shown.values), QString(), &err) &&
         (!own || own->commit(&err));
     if (!deleted) {
         if (error)

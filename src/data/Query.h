@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SchemaDescription.h"
+
 #include "data/Money.h"
 #include "data/RowCache.h"
 #include "data/RowSort.h"
@@ -148,7 +150,7 @@ signals:
 
 private:
     void resetTo(bool open);
-    void setColumns(const QStringList& columns);
+    void setColumns(const QStringList& columns, const QList<schema::Kind>& kinds);
     void moveTo(int row, bool eof, bool bof);
     bool openEager(QString* error);
     bool openLazy(const TableQuery& table, QString* error);

@@ -74,11 +74,14 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
         return failed(all.error(), error);
     all.bindAll(table.params);
     QStringList columns;
-    for (int i = 1; i < all.columnCount(); ++i)
+    QList<schema::Kind> kinds;
+    for (int i = 1; i < all.columnCount(); ++i) {
         columns << all.columnName(i);
+        kinds << resultColumnKind(all, i);
+    }
     Totals totals;
     for (int i = 0; i < columns.size(); ++i) {
-        if (isMoneyColumn(columns[i]))
+        if (kinds[i] == schema::Kind::Money)
             totals.columns << i;
     }
     totals.clear();
@@ -98,6 +101,7 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
     if (table.orderBy.isEmpty())
         std::sort(ids.begin(), ids.end());
     out->columns = std::move(columns);
+    out->kinds = std::move(kinds);
     out->ids = std::move(ids);
     out->firstIds = std::move(firstIds);
     out->rows = std::move(rows);

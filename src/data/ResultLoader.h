@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SchemaDescription.h"
+
 #include "data/RowStore.h"
 #include "data/TableQuery.h"
 
@@ -18,6 +20,7 @@ struct LoadedRows {
     static constexpr size_t kWholeRows = 1024; // a result up to this size is read whole at open
 
     QStringList columns;
+    QList<schema::Kind> kinds;    // each column's kind, by the schema column it comes from
     std::vector<qint64> ids;      // every row of the result, in its order
     std::vector<qint64> firstIds; // the rows read, in `rows`
     RowStore rows;

@@ -7,6 +7,7 @@
 #include "common/ShopSchema.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
+#include "data/SchemaVersion.h"
 
 #include <QFile>
 
@@ -20,11 +21,22 @@ QStringList tableNames() {
     return shopTableNames();
 }
 
+schema::Kind resultColumnKind(const Statement& st, int column) {
+    const ColumnOrigin origin = st.columnOrigin(column);
+    if (!origin.table.isEmpty()) {
+        if (const std::optional<schema::Kind> kind = schema::columnKind(origin.table, origin.column))
+            return *kind;
+    }
+    const QString name = st.columnName(column);
+    for (const schema::Kind kind : {schema::Kind::Money, schema::Kind::Bool, schema::Kind::Date}) {
+        if (schema::anyColumnIs(name, kind))
+            return kind;
+    }
+    return schema::Kind::Text;
+}
+
 bool isMoneyColumn(const QString& column) {
-    static const QStringList money = {QStringLiteral("价格"), QStringLiteral("利润"),
-                                      QStringLiteral("维修费"), QStringLiteral("应付金额"),
-                                      QStringLiteral("金额")};
-    return money.contains(column);
+    return schema::anyColumnIs(column, schema::Kind::Money);
 }
 
 bool checkAmountsInRange(Database& db, QString* error) {
@@ -38,7 +50,7 @@ bool checkAmountsInRange(Database& db, QString* error) {
     };
     for (const QString& table : tableNames()) {
         for (const QString& column : dialect::tableColumns(table)) {
-            if (!isMoneyColumn(column))
+            if (schema::columnKind(table, column) != schema::Kind::Money)
                 continue;
             const QString quotedTable = QLatin1Char('"') + table + QLatin1Char('"');
             const QString quotedColumn = QLatin1Char('"') + column + QLatin1Char('"');
@@ -72,52 +84,29 @@ bool checkAmountsInRange(Database& db, QString* error) {
 }
 
 bool isDateColumn(const QString& column) {
-    return column == QStringLiteral("日期") || column == QStringLiteral("起用日期");
+    return schema::anyColumnIs(column, schema::Kind::Date);
 }
 
 bool isBooleanColumn(const QString& column) {
-    if (column == QStringLiteral("发票"))
-        return true;
-    bool ok = false;
-    int n = column.toInt(&ok);
-    return ok && n >= 1 && n <= 17;
+    return schema::anyColumnIs(column, schema::Kind::Bool);
 }
 
 bool createSchema(Database& db, QString* error) {
-    const QString beside = auditLogSchemaSql() + databaseIdentitySchemaSql();
-    const QString tables = db.isServer() ? dialect::serverSchemaSql(schemaSql() + beside)
-                                         : schemaSql() + customerSearchIndexSql() + beside;
-    return db.execScript(tables, error);
+    const schema::Engine engine = engineOf(db);
+    const QString search = engine == schema::Engine::File ? customerSearchIndexSql() : QString();
+    return db.execScript(shopSchemaSql(engine) + search + auditLogSchemaSql(engine) +
+                             databaseIdentitySchemaSql(engine),
+                         error) &&
+           setSchemaVersion(db, kSchemaVersion, error);
 }
 
 QStringList missingIndexes(Database& db) {
     QStringList missing;
-    for (const QString& statement : schemaSql().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString sql = statement.trimmed();
-        if (!sql.startsWith(QStringLiteral("CREATE INDEX ")))
-            continue;
-        const QString name = sql.section(QLatin1Char('"'), 1, 1);
-        if (!db.indexExists(name))
-            missing << sql;
+    for (const schema::Index& index : schema::shopIndexes()) {
+        if (!db.indexExists(index.name))
+            missing << schema::createIndexSql(index, engineOf(db));
     }
     return missing;
-}
-
-bool ensureIndexes(Database& db, QString* error) {
-    const QStringList missing = missingIndexes(db);
-    if (missing.isEmpty())
-        return true;
-    Transaction tx(db);
-    if (!tx.isActive()) {
-        if (error)
-            *error = tx.error();
-        return false;
-    }
-    for (const QString& sql : missing) {
-        if (!db.exec(sql, {}, error))
-            return false;
-    }
-    return tx.commit(error);
 }
 
 bool insertInitialRows(Database& db, QString* error) {

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "common/SchemaDescription.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace sd {
 
 class Database;
+class Statement;
 
 // The eight tables of the shop, their indexes (common/ShopSchema), and the rows data
 // initialisation leaves.
 QString schemaSql();
 QStringList tableNames();
-// Columns that hold money (INTEGER, ten-thousandths of a yuan).
+// What a result column holds: the kind of the table column it reads, by the schema's description; a
+// computed column (a sum, an expression) and a column of a table outside the description take the
+// kind of a described column of the same name.
+schema::Kind resultColumnKind(const Statement& st, int column);
+// By name alone, for a column known by nothing else: columns that hold money (INTEGER,
+// ten-thousandths of a yuan).
 bool isMoneyColumn(const QString& column);
 // Columns that hold a date as yyyy-mm-dd text.
 bool isDateColumn(const QString& column);
@@ -24,12 +32,11 @@ bool isBooleanColumn(const QString& column);
 bool checkAmountsInRange(Database& db, QString* error = nullptr);
 
 // Creates the tables and indexes, the customer search index, the audit log and the (empty) identity
-// table in an empty database.
+// table in an empty database, at the current schema version.
 bool createSchema(Database& db, QString* error = nullptr);
-// The CREATE INDEX statements of the indexes a database made by an earlier version lacks.
+// The CREATE INDEX statements of the indexes a database made by an earlier version lacks (the
+// upgrade's step adds them: data/SchemaVersion.h).
 QStringList missingIndexes(Database& db);
-// Adds them, all or none; some statements name them.
-bool ensureIndexes(Database& db, QString* error = nullptr);
 // Fills the administrator "0001" with every permission and an empty password, and the six
 // repair items. Expects empty tables.
 bool insertInitialRows(Database& db, QString* error = nullptr);

@@ -14,6 +14,7 @@
 #include "data/DM1.h"
 #include "data/LegacyImport.h"
 #include "data/Schema.h"
+#include "data/SchemaVersion.h"
 #include "maintenance/Backup.h"
 
 #include <QDir>
@@ -111,6 +112,13 @@ bool isRestorableDatabase(const QString& source, QString* error) {
     if (!db.open(source, databasePassword(), &why) || !checkAmountsInRange(db, &why)) {
         if (error)
             *error = why;
+        return false;
+    }
+    // A newer program's copy would be refused at the next open, or loaded into a server blind.
+    const std::optional<int> version = schemaVersion(db, &why);
+    if (!version || *version > kSchemaVersion) {
+        if (error)
+            *error = version ? newerSchemaMessage(*version) : why;
         return false;
     }
     return true;

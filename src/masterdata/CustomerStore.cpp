@@ -111,7 +111,7 @@ bool updateCustomer(Database& db, const CustomerRecord& c, const ShownRow* shown
                                QStringLiteral("的客户档案已不存在，修改未保存！"));
     QString was;
     QString now;
-    auditChanges(columns, *before, values, &was, &now);
+    auditChanges(table::customers, columns, *before, values, &was, &now);
     if (!writeAuditLog(db, audit::kCorrect, table::customers, c.number, was, now, error))
         return false;
     return transaction.commit(error);

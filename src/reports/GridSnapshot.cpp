@@ -82,9 +82,12 @@ public:
             column.width = header->sectionSize(c);
             column.date = isDateColumn(field);
             columns << column;
-            m_money << isMoneyColumn(field);
-            m_kinds << (m_money.last() || isBooleanColumn(field) ? ColumnKind::Shown : ColumnKind::ByValue);
-            m_queryColumns << (!m_query ? -1 : c < defined.size() ? m_query->columnIndex(field) : c);
+            const int queryColumn = !m_query ? -1 : c < defined.size() ? m_query->columnIndex(field) : c;
+            // The result knows what its columns read; a grid without one goes by the field's name.
+            m_money << (queryColumn >= 0 ? m_query->isMoney(queryColumn) : isMoneyColumn(field));
+            const bool boolean = queryColumn >= 0 ? m_query->isBoolean(queryColumn) : isBooleanColumn(field);
+            m_kinds << (m_money.last() || boolean ? ColumnKind::Shown : ColumnKind::ByValue);
+            m_queryColumns << queryColumn;
         }
         m_empty.setColumns(columns);
     }

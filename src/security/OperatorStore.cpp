@@ -141,8 +141,9 @@ OperatorResult remove(Database& db, const QString& number) {
         readAuditRow(db, table::operators, columns, QStringLiteral("操作员=?"), {number}, &result.error);
     if (!before || !db.exec(QStringLiteral("delete from 操作员 where 操作员=?"), {number}, &result.error))
         return result;
-    if (!before->isEmpty() && !writeAuditLog(db, audit::kDelete, table::operators, number,
-                                             auditPairs(columns, *before), QString(), &result.error))
+    if (!before->isEmpty() &&
+        !writeAuditLog(db, audit::kDelete, table::operators, number,
+                       auditPairs(table::operators, columns, *before), QString(), &result.error))
         return result;
     result.ok = tx.commit(&result.error);
     return result;

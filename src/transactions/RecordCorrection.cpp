@@ -123,7 +123,7 @@ bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownR
     }
     QString was;
     QString now;
-    auditChanges(columns, *before, values, &was, &now);
+    auditChanges(record.table, columns, *before, values, &was, &now);
     if (!writeAuditLog(db, audit::kCorrect, record.table, QString::number(id), was, now, error))
         return false;
     if (!db.exec(QStringLiteral("update ") + table::accountEntries + QStringLiteral(" set ") +
