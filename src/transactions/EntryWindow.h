@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transactions/CustomerLookup.h"
+#include "transactions/CustomerBlock.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ public:
     explicit EntryWindow(QWidget* parent = nullptr);
 
     // The customer edits by what they hold: the designer names differ between the windows.
-    const CustomerLookup::Edits& customerEdits() const { return m_lookup->edits(); }
+    const CustomerLookup::Edits& customerEdits() const { return m_customer->edits(); }
 
 public slots:
     virtual void FormShow() = 0;
@@ -23,7 +23,7 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-    CustomerLookup* m_lookup = nullptr;
+    CustomerBlock* m_customer = nullptr;
 };
 
 } // namespace sd

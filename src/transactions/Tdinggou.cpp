@@ -2,7 +2,7 @@
 
 #include "data/DM1.h"
 #include "security/CurrentOperator.h"
-#include "transactions/CustomerLookup.h"
+#include "transactions/CustomerBlock.h"
 #include "transactions/EntryForm.h"
 #include "transactions/EntryStore.h"
 #include "transactions/OwedLabel.h"
@@ -39,13 +39,16 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     GroupBox1->setGeometry(8, 4, 544, 470);
     EntryFormBuilder b(GroupBox1);
 
-    Edit7 = b.row(0, "Edit7", QStringLiteral("客户编号"));
-    Edit1 = b.row(1, "Edit1", QStringLiteral("客户名称"));
-    Edit9 = b.row(2, "Edit9", QStringLiteral("联系人"), kReadOnly);
-    Edit3 = b.row(3, "Edit3", QStringLiteral("电话"));
-    Edit8 = b.row(4, "Edit8", QStringLiteral("手机"));
-    Edit2 = b.row(5, "Edit2", QStringLiteral("地址"), kReadOnly, 300);
-    Edit10 = b.row(6, "Edit10", QStringLiteral("单位税号"), kReadOnly);
+    m_customer = new CustomerBlock(
+        this, GroupBox1, {"Edit7", "Edit8", kReadOnly, QStringLiteral("输入客户电话后请回车"), 264});
+    const CustomerLookup::Edits& customer = m_customer->edits();
+    Edit7 = customer.number;
+    Edit1 = customer.name;
+    Edit9 = customer.contact;
+    Edit3 = customer.phone;
+    Edit8 = customer.mobile;
+    Edit2 = customer.address;
+    Edit10 = customer.taxNumber;
     Edit4 = b.row(7, "Edit4", QStringLiteral("订购型号"));
     Edit5 = b.row(8, "Edit5", QStringLiteral("主机序列号"));
     Edit6 = b.row(9, "Edit6", QStringLiteral("价格"));
@@ -56,21 +59,15 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     Edit13 = b.row(15, "Edit13", QStringLiteral("利润"), kEditable, 100);
     b.unitLabel(Edit13);
 
-    Edit7->setToolTip(QStringLiteral("输入客户编号后请回车"));
-    Edit1->setToolTip(QStringLiteral("输入客户名称后请回车"));
-    Edit3->setToolTip(QStringLiteral("输入客户电话后请回车"));
-    Edit8->setToolTip(QStringLiteral("输入手机号后请回车"));
-    Label18 = b.enterMark(0, "Label18");
-    Label19 = b.enterMark(1, "Label19");
-    Label20 = b.enterMark(3, "Label20");
-    Label21 = b.enterMark(4, "Label21");
-    BitBtn6 = b.sideButton(0, "BitBtn6", QStringLiteral("新增客户"));
-    BitBtn1 = b.searchButton(1, "BitBtn1");
-    BitBtn7 = b.searchButton(3, "BitBtn7");
-    BitBtn8 = b.searchButton(4, "BitBtn8");
-    // Beside the read-only contact row, where nothing else stands.
-    LabelOwed = new OwedLabel(GroupBox1);
-    LabelOwed->setGeometry(EntryFormBuilder::kMarkLeft, EntryFormBuilder::rowTop(2), 264, 22);
+    Label18 = m_customer->enterMarks[0];
+    Label19 = m_customer->enterMarks[1];
+    Label20 = m_customer->enterMarks[2];
+    Label21 = m_customer->enterMarks[3];
+    BitBtn6 = m_customer->addCustomer;
+    BitBtn1 = m_customer->searchByNameBtn;
+    BitBtn7 = m_customer->searchByPhoneBtn;
+    BitBtn8 = m_customer->searchByMobileBtn;
+    LabelOwed = m_customer->owed;
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -83,11 +80,20 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setGeometry(320, 482, 90, 30);
 
-    PickList pick = buildPickList(GroupBox1, QRect(6, 14, 532, EntryFormBuilder::rowTop(7) - 20));
-    GroupBox2 = pick.box;
-    DBGridEh2 = pick.grid;
-    BitBtn4 = pick.close;
-    BitBtn5 = pick.add;
+    CustomerBlock::Lookup lookup;
+    lookup.saveButton = BitBtn2;
+    lookup.nextFocus = Edit4;
+    lookup.pickListWidth = 532;
+    lookup.notFoundText = QStringLiteral("此客户不存在！");
+    lookup.notFoundCaption = QStringLiteral("提示");
+    lookup.alsoCleared = {Edit4, Edit11};
+    lookup.alsoClearedByName = {Edit12};
+    lookup.numberFromRow = true;
+    m_customer->attach(lookup);
+    GroupBox2 = m_customer->pickList.box;
+    DBGridEh2 = m_customer->pickList.grid;
+    BitBtn4 = m_customer->pickList.close;
+    BitBtn5 = m_customer->pickList.add;
     setFixedSize(560, 520);
 
     setTabChain(QList<QWidget*>{Edit7,
@@ -117,17 +123,6 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     AmountFilter::install(Edit6);
     AmountFilter::install(Edit13);
 
-    CustomerLookup::Setup setup;
-    setup.edits = {Edit7, Edit1, Edit9, Edit3, Edit8, Edit2, Edit10};
-    setup.saveButton = BitBtn2;
-    setup.nextFocus = Edit4;
-    setup.pickList = GroupBox2;
-    setup.grid = DBGridEh2;
-    setup.notFoundText = QStringLiteral("此客户不存在！");
-    setup.notFoundCaption = QStringLiteral("提示");
-    setup.owed = LabelOwed;
-    m_lookup = new CustomerLookup(this, setup);
-
     m_enter = new EnterChain(this);
     m_enter->onEnter(Edit7, [this] { Edit7KeyPress(); })
         .onEnter(Edit1, [this] { Edit1KeyPress(); })
@@ -145,7 +140,7 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     connect(BitBtn6, &QPushButton::clicked, this, &Tdinggou::BitBtn6Click);
     connect(BitBtn7, &QPushButton::clicked, this, &Tdinggou::BitBtn7Click);
     connect(BitBtn8, &QPushButton::clicked, this, &Tdinggou::BitBtn8Click);
-    connect(m_lookup, &CustomerLookup::gridDoubleClicked, this, &Tdinggou::DBGridEh2DblClick);
+    connect(m_customer, &CustomerBlock::gridDoubleClicked, this, &Tdinggou::DBGridEh2DblClick);
 }
 
 Tdinggou::~Tdinggou() = default;
@@ -215,68 +210,28 @@ void Tdinggou::BitBtn3Click() {
 }
 
 void Tdinggou::Edit7KeyPress() {
-    if (Edit7->text().isEmpty())
-        return;
-    const QList<QLineEdit*> cleared = {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11};
-    m_lookup->lookup({Edit7,
-                      QStringLiteral("客户编号"),
-                      {{Edit1, QStringLiteral("客户名称")},
-                       {Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit8, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      cleared});
+    m_customer->lookupByNumber();
 }
-
 void Tdinggou::Edit1KeyPress() {
-    m_lookup->lookup({Edit1,
-                      QStringLiteral("客户名称"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit8, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12}});
+    m_customer->lookupByName();
 }
-
 void Tdinggou::Edit3KeyPress() {
-    m_lookup->lookup({Edit3,
-                      QStringLiteral("电话"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit8, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11}});
+    m_customer->lookupByPhone();
 }
-
 void Tdinggou::Edit8KeyPress() {
-    m_lookup->lookup({Edit8,
-                      QStringLiteral("手机"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11}});
+    m_customer->lookupByMobile();
 }
-
 void Tdinggou::BitBtn1Click() {
-    m_lookup->search(QStringLiteral("客户名称"), Edit1);
+    m_customer->searchByName();
 }
 void Tdinggou::BitBtn7Click() {
-    m_lookup->search(QStringLiteral("电话"), Edit3);
+    m_customer->searchByPhone();
 }
 void Tdinggou::BitBtn8Click() {
-    m_lookup->search(QStringLiteral("手机"), Edit8);
+    m_customer->searchByMobile();
 }
 void Tdinggou::BitBtn4Click() {
-    m_lookup->hidePickList();
+    m_customer->hidePickList();
 }
 void Tdinggou::BitBtn5Click() {
     BitBtn6->click();
@@ -285,7 +240,7 @@ void Tdinggou::BitBtn6Click() {
     showAddCustomerDialog();
 }
 void Tdinggou::DBGridEh2DblClick() {
-    m_lookup->pick();
+    m_customer->pick();
 }
 
 } // namespace sd

@@ -4,7 +4,7 @@
 #include "data/DM1.h"
 #include "masterdata/LookupTables.h"
 #include "security/CurrentOperator.h"
-#include "transactions/CustomerLookup.h"
+#include "transactions/CustomerBlock.h"
 #include "transactions/EntryForm.h"
 #include "transactions/EntryStore.h"
 #include "transactions/OwedLabel.h"
@@ -45,13 +45,16 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     GroupBox1->setGeometry(8, 4, 624, 470);
     EntryFormBuilder b(GroupBox1);
 
-    Edit6 = b.row(0, "Edit6", QStringLiteral("客户编号"));
-    Edit1 = b.row(1, "Edit1", QStringLiteral("客户名称"));
-    Edit9 = b.row(2, "Edit9", QStringLiteral("联系人"), kReadOnly);
-    Edit3 = b.row(3, "Edit3", QStringLiteral("电话"));
-    Edit7 = b.row(4, "Edit7", QStringLiteral("手机"));
-    Edit2 = b.row(5, "Edit2", QStringLiteral("地址"), kEditable, 300);
-    Edit10 = b.row(6, "Edit10", QStringLiteral("单位税号"), kReadOnly);
+    m_customer = new CustomerBlock(this, GroupBox1,
+                                   {"Edit6", "Edit7", kEditable, QStringLiteral("输入电话后请回车"), 188});
+    const CustomerLookup::Edits& customer = m_customer->edits();
+    Edit6 = customer.number;
+    Edit1 = customer.name;
+    Edit9 = customer.contact;
+    Edit3 = customer.phone;
+    Edit7 = customer.mobile;
+    Edit2 = customer.address;
+    Edit10 = customer.taxNumber;
     Edit4 = b.row(7, "Edit4", QStringLiteral("主机序列号"));
     Edit8 = b.row(8, "Edit8", QStringLiteral("更换主机\n新序列号"));
     Edit5 = b.row(9, "Edit5", QStringLiteral("维修费"));
@@ -61,21 +64,15 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     Edit12 = b.row(14, "Edit12", QStringLiteral("利润"), kEditable, 100);
     b.unitLabel(Edit12);
 
-    Edit6->setToolTip(QStringLiteral("输入客户编号后请回车"));
-    Edit1->setToolTip(QStringLiteral("输入客户名称后请回车"));
-    Edit3->setToolTip(QStringLiteral("输入电话后请回车"));
-    Edit7->setToolTip(QStringLiteral("输入手机号后请回车"));
-    Label18 = b.enterMark(0, "Label18");
-    Label19 = b.enterMark(1, "Label19");
-    Label20 = b.enterMark(3, "Label20");
-    Label21 = b.enterMark(4, "Label21");
-    BitBtn6 = b.sideButton(0, "BitBtn6", QStringLiteral("新增客户"));
-    BitBtn1 = b.searchButton(1, "BitBtn1");
-    BitBtn7 = b.searchButton(3, "BitBtn7");
-    BitBtn8 = b.searchButton(4, "BitBtn8");
-    // Beside the read-only contact row, where nothing else stands.
-    LabelOwed = new OwedLabel(GroupBox1);
-    LabelOwed->setGeometry(EntryFormBuilder::kMarkLeft, EntryFormBuilder::rowTop(2), 188, 22);
+    Label18 = m_customer->enterMarks[0];
+    Label19 = m_customer->enterMarks[1];
+    Label20 = m_customer->enterMarks[2];
+    Label21 = m_customer->enterMarks[3];
+    BitBtn6 = m_customer->addCustomer;
+    BitBtn1 = m_customer->searchByNameBtn;
+    BitBtn7 = m_customer->searchByPhoneBtn;
+    BitBtn8 = m_customer->searchByMobileBtn;
+    LabelOwed = m_customer->owed;
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -100,11 +97,18 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setGeometry(360, 482, 90, 30);
 
-    PickList pick = buildPickList(GroupBox1, QRect(6, 14, 450, EntryFormBuilder::rowTop(7) - 20));
-    GroupBox2 = pick.box;
-    DBGridEh2 = pick.grid;
-    BitBtn4 = pick.close;
-    BitBtn5 = pick.add;
+    CustomerBlock::Lookup lookup;
+    lookup.saveButton = BitBtn2;
+    lookup.nextFocus = Edit4;
+    lookup.pickListWidth = 450;
+    lookup.notFoundText = QStringLiteral("此客户不存在!");
+    lookup.notFoundCaption = QStringLiteral("提示！");
+    lookup.alsoCleared = {Edit4, Edit8};
+    m_customer->attach(lookup);
+    GroupBox2 = m_customer->pickList.box;
+    DBGridEh2 = m_customer->pickList.grid;
+    BitBtn4 = m_customer->pickList.close;
+    BitBtn5 = m_customer->pickList.add;
     setFixedSize(640, 520);
 
     setTabChain(QList<QWidget*>{Edit6,
@@ -134,17 +138,6 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     AmountFilter::install(Edit5);
     AmountFilter::install(Edit12);
 
-    CustomerLookup::Setup setup;
-    setup.edits = {Edit6, Edit1, Edit9, Edit3, Edit7, Edit2, Edit10};
-    setup.saveButton = BitBtn2;
-    setup.nextFocus = Edit4;
-    setup.pickList = GroupBox2;
-    setup.grid = DBGridEh2;
-    setup.notFoundText = QStringLiteral("此客户不存在!");
-    setup.notFoundCaption = QStringLiteral("提示！");
-    setup.owed = LabelOwed;
-    m_lookup = new CustomerLookup(this, setup);
-
     m_enter = new EnterChain(this);
     m_enter->onEnter(Edit6, [this] { Edit6KeyPress(); })
         .onEnter(Edit1, [this] { Edit1KeyPress(); })
@@ -165,7 +158,7 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     connect(BitBtn6, &QPushButton::clicked, this, &Tweixiu::BitBtn6Click);
     connect(BitBtn7, &QPushButton::clicked, this, &Tweixiu::BitBtn7Click);
     connect(BitBtn8, &QPushButton::clicked, this, &Tweixiu::BitBtn8Click);
-    connect(m_lookup, &CustomerLookup::gridDoubleClicked, this, &Tweixiu::DBGridEh2DblClick);
+    connect(m_customer, &CustomerBlock::gridDoubleClicked, this, &Tweixiu::DBGridEh2DblClick);
 }
 
 Tweixiu::~Tweixiu() {
@@ -303,66 +296,28 @@ void Tweixiu::BitBtn3Click() {
 }
 
 void Tweixiu::Edit6KeyPress() {
-    if (Edit6->text().isEmpty())
-        return;
-    m_lookup->lookup({Edit6,
-                      QStringLiteral("客户编号"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit7, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
+    m_customer->lookupByNumber();
 }
-
 void Tweixiu::Edit1KeyPress() {
-    m_lookup->lookup({Edit1,
-                      QStringLiteral("客户名称"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit6, QStringLiteral("客户编号")},
-                       {Edit7, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
+    m_customer->lookupByName();
 }
-
 void Tweixiu::Edit3KeyPress() {
-    m_lookup->lookup({Edit3,
-                      QStringLiteral("电话"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit6, QStringLiteral("客户编号")},
-                       {Edit7, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
+    m_customer->lookupByPhone();
 }
-
 void Tweixiu::Edit7KeyPress() {
-    m_lookup->lookup({Edit7,
-                      QStringLiteral("手机"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit6, QStringLiteral("客户编号")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
+    m_customer->lookupByMobile();
 }
-
 void Tweixiu::BitBtn1Click() {
-    m_lookup->search(QStringLiteral("客户名称"), Edit1);
+    m_customer->searchByName();
 }
 void Tweixiu::BitBtn7Click() {
-    m_lookup->search(QStringLiteral("电话"), Edit3);
+    m_customer->searchByPhone();
 }
 void Tweixiu::BitBtn8Click() {
-    m_lookup->search(QStringLiteral("手机"), Edit7);
+    m_customer->searchByMobile();
 }
 void Tweixiu::BitBtn4Click() {
-    m_lookup->hidePickList();
+    m_customer->hidePickList();
 }
 void Tweixiu::BitBtn5Click() {
     BitBtn6->click();
@@ -371,7 +326,7 @@ void Tweixiu::BitBtn6Click() {
     showAddCustomerDialog();
 }
 void Tweixiu::DBGridEh2DblClick() {
-    m_lookup->pick();
+    m_customer->pick();
 }
 
 } // namespace sd
