@@ -2,6 +2,7 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
+#include "reports/CustomerCriteria.h"
 #include "reports/ExportGridToFile.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
@@ -51,16 +52,21 @@ Tchaxun::Tchaxun(QWidget* parent)
 
     GroupBox1 = new QGroupBox(QStringLiteral("客户基本信息"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Edit4 = makeReportEdit(QStringLiteral("Edit4"), GroupBox1, QStringLiteral("输入客户编号后请回车"));
-    Edit1 = makeReportEdit(QStringLiteral("Edit1"), GroupBox1, QStringLiteral("输入客户名称后请回车"));
-    Edit3 = makeReportEdit(QStringLiteral("Edit3"), GroupBox1, QStringLiteral("输入电话后请回车"));
-    Edit6 = makeReportEdit(QStringLiteral("Edit6"), GroupBox1);
-    Edit2 = makeReportEdit(QStringLiteral("Edit2"), GroupBox1);
-    BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), GroupBox1);
-    BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("确定"), GroupBox1);
-    BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("确定"), GroupBox1);
-    BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
-    BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
+    m_criteria =
+        new CustomerCriteria(this, GroupBox1,
+                             {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn3"), QStringLiteral("BitBtn4"),
+                              QStringLiteral("BitBtn6"), QStringLiteral("BitBtn5")});
+    using C = CustomerCriteria;
+    Edit4 = m_criteria->edit(C::Number);
+    Edit1 = m_criteria->edit(C::Name);
+    Edit3 = m_criteria->edit(C::Phone);
+    Edit6 = m_criteria->edit(C::Mobile);
+    Edit2 = m_criteria->edit(C::Address);
+    BitBtn1 = m_criteria->ok(C::Number);
+    BitBtn3 = m_criteria->ok(C::Name);
+    BitBtn4 = m_criteria->ok(C::Phone);
+    BitBtn6 = m_criteria->ok(C::Mobile);
+    BitBtn5 = m_criteria->ok(C::Address);
     EditSerial =
         makeReportEdit(QStringLiteral("EditSerial"), GroupBox1, QStringLiteral("输入主机序列号后请回车"));
     BtnSerial = makeReportButton(QStringLiteral("BtnSerial"), QStringLiteral("确定"), GroupBox1);
@@ -74,12 +80,12 @@ Tchaxun::Tchaxun(QWidget* parent)
     Edit3->setMinimumWidth(80);
     EditSerial->setMinimumWidth(80);
 
-    const ContainsSearch search = makeContainsSearch(QStringLiteral("GroupBox6"), this);
-    GroupBox6 = search.group;
-    ComboBox1 = search.combo;
-    Label5 = search.label;
-    Edit5 = search.pattern;
-    BitBtn7 = search.find;
+    m_criteria->buildContainsSearch(QStringLiteral("GroupBox6"));
+    GroupBox6 = m_criteria->search.group;
+    ComboBox1 = m_criteria->search.combo;
+    Label5 = m_criteria->search.label;
+    Edit5 = m_criteria->search.pattern;
+    BitBtn7 = m_criteria->search.find;
 
     RadioGroup1 = new ReportRadioGroup(
         QStringLiteral("RadioGroup1"), QString(),
@@ -157,13 +163,10 @@ Tchaxun::Tchaxun(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
 
     // The pick list floats over the upper right, outside the layout.
-    const FloatingPickList pick =
-        buildFloatingPickList(this, QStringLiteral("GroupBox5"), QStringLiteral("DBGridEh4"));
-    GroupBox5 = pick.box;
-    DBGridEh4 = pick.grid;
-    BitBtn8 = pick.hide;
-    placePickList();
-    keepPickListPlaced(this, [this] { placePickList(); });
+    m_criteria->buildPickList();
+    GroupBox5 = m_criteria->pickList.box;
+    DBGridEh4 = m_criteria->pickList.grid;
+    BitBtn8 = m_criteria->pickList.hide;
 
     connect(Edit4, &QLineEdit::returnPressed, this, &Tchaxun::Edit4KeyPress);
     connect(Edit1, &QLineEdit::returnPressed, this, &Tchaxun::Edit1KeyPress);
@@ -204,10 +207,6 @@ void Tchaxun::closeHistories() {
     DM1->ADOQuery6->close();
     DM1->ADOQuery7->close();
     DM1->ADOQuery8->close();
-}
-
-void Tchaxun::placePickList() {
-    placePickListTopRight(GroupBox5, this);
 }
 
 void Tchaxun::Edit4KeyPress() {
@@ -252,61 +251,30 @@ void Tchaxun::loadHistories(const std::function<std::optional<TableQuery>(Record
 }
 
 void Tchaxun::BitBtn1Click() {
-    if (Edit4->text().isEmpty())
-        return;
-    if (!showCustomerExact(this, QStringLiteral("客户编号"), Edit4->text(),
-                           {{Edit6, QStringLiteral("手机")},
-                            {Edit2, QStringLiteral("地址")},
-                            {Edit1, QStringLiteral("客户名称")},
-                            {Edit3, QStringLiteral("电话")}},
-                           {Edit1, Edit2, Edit3, Edit5, Edit6}))
-        return;
-    LoadHistoryByNumber();
+    if (m_criteria->exact(CustomerCriteria::Number))
+        LoadHistoryByNumber();
 }
 
-void Tchaxun::exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
-                          const QList<QLineEdit*>& empties) {
-    const QString text = searched->text();
-    if (!showCustomerExact(this, column, text, fills, empties))
+void Tchaxun::exactSearch(CustomerCriteria::Field field) {
+    if (!m_criteria->exact(field))
         return;
     // The records keep their own copy of the customer's data: match that, not the number.
+    const QString column = CustomerCriteria::column(field);
+    const QString text = m_criteria->edit(field)->text();
     loadHistories([&](RecordTable table) { return historyByColumn(table, column, text); });
 }
 
 void Tchaxun::BitBtn3Click() {
-    exactSearch(Edit1, QStringLiteral("客户名称"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit2, QStringLiteral("地址")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit4, Edit2, Edit3, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Name);
 }
-
 void Tchaxun::BitBtn4Click() {
-    exactSearch(Edit3, QStringLiteral("电话"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit2, QStringLiteral("地址")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit2, Edit4, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Phone);
 }
-
 void Tchaxun::BitBtn6Click() {
-    exactSearch(Edit6, QStringLiteral("手机"),
-                {{Edit2, QStringLiteral("地址")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit4, Edit3, Edit5, Edit2});
+    exactSearch(CustomerCriteria::Mobile);
 }
-
 void Tchaxun::BitBtn5Click() {
-    exactSearch(Edit2, QStringLiteral("地址"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit4, Edit3, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Address);
 }
 
 void Tchaxun::BtnSerialClick() {
@@ -321,24 +289,16 @@ void Tchaxun::BtnSerialClick() {
 }
 
 void Tchaxun::BitBtn7Click() {
-    const QString column = ComboBox1->currentText();
-    if (!customerSearchItems().contains(column))
-        return;
-    showCustomerPickList(this, column, Edit5->text(), false, GroupBox5, DBGridEh4);
+    m_criteria->containsSearch();
 }
 
 void Tchaxun::DBGridEh4DblClick() {
-    fillFromPickedCustomer({{Edit1, QStringLiteral("客户名称")},
-                            {Edit4, QStringLiteral("客户编号")},
-                            {Edit2, QStringLiteral("地址")},
-                            {Edit3, QStringLiteral("电话")},
-                            {Edit6, QStringLiteral("手机")}});
-    GroupBox5->hide();
+    m_criteria->pick();
     LoadHistoryByNumber();
 }
 
 void Tchaxun::BitBtn8Click() {
-    GroupBox5->hide();
+    m_criteria->hidePickList();
 }
 
 void Tchaxun::DBGridEh1DblClick() {

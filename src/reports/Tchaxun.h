@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/CustomerCriteria.h"
 #include "reports/ReportQueries.h"
 #include "reports/ReportWidgets.h"
 #include "ui/Dialogs.h"
@@ -82,12 +83,12 @@ public slots:
 
 protected:
 private:
-    void exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
-                     const QList<QLineEdit*>& empties);
+    void exactSearch(CustomerCriteria::Field field);
     void closeHistories();
     // Opens the three history queries, repairs first; stops at the first failure, shown.
     void loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement);
-    void placePickList();
+
+    CustomerCriteria* m_criteria;
 };
 
 extern Tchaxun* chaxun;

@@ -1,6 +1,7 @@
 #include "reports/Tjiaokuanjilu.h"
 
 #include "data/DM1.h"
+#include "reports/CustomerCriteria.h"
 #include "reports/ExportGridToFile.h"
 #include "reports/PrintDBGridEh.h"
 #include "reports/ReportQueries.h"
@@ -34,28 +35,33 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
 
     GroupBox1 = new QGroupBox(QStringLiteral("客户基本信息"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Edit4 = makeReportEdit(QStringLiteral("Edit4"), GroupBox1, QStringLiteral("输入客户编号后请回车"));
-    Edit1 = makeReportEdit(QStringLiteral("Edit1"), GroupBox1, QStringLiteral("输入客户名称后请回车"));
-    Edit3 = makeReportEdit(QStringLiteral("Edit3"), GroupBox1, QStringLiteral("输入电话后请回车"));
-    Edit6 = makeReportEdit(QStringLiteral("Edit6"), GroupBox1);
-    Edit2 = makeReportEdit(QStringLiteral("Edit2"), GroupBox1);
-    BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), GroupBox1);
-    BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("确定"), GroupBox1);
-    BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
-    BitBtn9 = makeReportButton(QStringLiteral("BitBtn9"), QStringLiteral("确定"), GroupBox1);
-    BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
+    m_criteria =
+        new CustomerCriteria(this, GroupBox1,
+                             {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn4"), QStringLiteral("BitBtn5"),
+                              QStringLiteral("BitBtn9"), QStringLiteral("BitBtn6")});
+    using C = CustomerCriteria;
+    Edit4 = m_criteria->edit(C::Number);
+    Edit1 = m_criteria->edit(C::Name);
+    Edit3 = m_criteria->edit(C::Phone);
+    Edit6 = m_criteria->edit(C::Mobile);
+    Edit2 = m_criteria->edit(C::Address);
+    BitBtn1 = m_criteria->ok(C::Number);
+    BitBtn4 = m_criteria->ok(C::Name);
+    BitBtn5 = m_criteria->ok(C::Phone);
+    BitBtn9 = m_criteria->ok(C::Mobile);
+    BitBtn6 = m_criteria->ok(C::Address);
     layOutCriteria(GroupBox1, {{0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1},
                                {0, 1, QStringLiteral("客户名称"), Edit1, BitBtn4},
                                {1, 0, QStringLiteral("电话"), Edit3, BitBtn5},
                                {1, 1, QStringLiteral("手机"), Edit6, BitBtn9},
                                {2, 0, QStringLiteral("地址"), Edit2, BitBtn6}});
 
-    const ContainsSearch search = makeContainsSearch(QStringLiteral("GroupBox4"), this);
-    GroupBox4 = search.group;
-    ComboBox1 = search.combo;
-    Label5 = search.label;
-    Edit5 = search.pattern;
-    BitBtn7 = search.find;
+    m_criteria->buildContainsSearch(QStringLiteral("GroupBox4"));
+    GroupBox4 = m_criteria->search.group;
+    ComboBox1 = m_criteria->search.combo;
+    Label5 = m_criteria->search.label;
+    Edit5 = m_criteria->search.pattern;
+    BitBtn7 = m_criteria->search.find;
 
     BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("显示全部交款记录"), this);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
@@ -111,13 +117,10 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
 
     // The pick list floats over the right of the window, outside the layout.
-    const FloatingPickList pick =
-        buildFloatingPickList(this, QStringLiteral("GroupBox5"), QStringLiteral("DBGridEh4"));
-    GroupBox5 = pick.box;
-    DBGridEh4 = pick.grid;
-    BitBtn8 = pick.hide;
-    placePickList();
-    keepPickListPlaced(this, [this] { placePickList(); });
+    m_criteria->buildPickList();
+    GroupBox5 = m_criteria->pickList.box;
+    DBGridEh4 = m_criteria->pickList.grid;
+    BitBtn8 = m_criteria->pickList.hide;
 
     connect(Edit4, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit4KeyPress);
     connect(Edit1, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit1KeyPress);
@@ -155,10 +158,6 @@ void Tjiaokuanjilu::FormShow() {
     DateTo->setDate(today);
 }
 
-void Tjiaokuanjilu::placePickList() {
-    placePickListTopRight(GroupBox5, this);
-}
-
 void Tjiaokuanjilu::Edit4KeyPress() {
     BitBtn1->click();
 }
@@ -183,89 +182,47 @@ void Tjiaokuanjilu::loadPaymentsOf(const QString& number) {
 }
 
 void Tjiaokuanjilu::BitBtn1Click() {
-    const QString text = Edit4->text();
-    if (text.isEmpty())
-        return;
-    if (!showCustomerExact(this, QStringLiteral("客户编号"), text,
-                           {{Edit6, QStringLiteral("手机")},
-                            {Edit2, QStringLiteral("地址")},
-                            {Edit3, QStringLiteral("电话")},
-                            {Edit1, QStringLiteral("客户名称")}},
-                           {Edit1, Edit2, Edit3, Edit5, Edit6}))
-        return;
-    loadPaymentsOf(text);
+    if (m_criteria->exact(CustomerCriteria::Number))
+        loadPaymentsOf(Edit4->text());
 }
 
-void Tjiaokuanjilu::exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
-                                const QList<QLineEdit*>& empties) {
-    const QString text = searched->text();
-    if (!showCustomerExact(this, column, text, fills, empties))
+void Tjiaokuanjilu::exactSearch(CustomerCriteria::Field field) {
+    if (!m_criteria->exact(field))
         return;
     // Payments keep their own copy of the customer's data: match that, not the number.
     QString error;
     PrintDBGridEh1->setTitle(kPrintTitle);
-    auto statement = paymentsByColumn(column, text);
+    auto statement = paymentsByColumn(CustomerCriteria::column(field), m_criteria->edit(field)->text());
     if (!statement || !openReport(DM1->ADOQuery9, *statement, &error))
         Dialogs::standardError(this, error);
 }
 
 void Tjiaokuanjilu::BitBtn4Click() {
-    exactSearch(Edit1, QStringLiteral("客户名称"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit2, QStringLiteral("地址")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit4, Edit2, Edit3, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Name);
 }
-
 void Tjiaokuanjilu::BitBtn5Click() {
-    exactSearch(Edit3, QStringLiteral("电话"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit2, QStringLiteral("地址")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit2, Edit4, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Phone);
 }
-
 void Tjiaokuanjilu::BitBtn9Click() {
-    exactSearch(Edit6, QStringLiteral("手机"),
-                {{Edit2, QStringLiteral("地址")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit4, Edit3, Edit5, Edit2});
+    exactSearch(CustomerCriteria::Mobile);
 }
-
 void Tjiaokuanjilu::BitBtn6Click() {
-    exactSearch(Edit2, QStringLiteral("地址"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit4, Edit3, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Address);
 }
 
 void Tjiaokuanjilu::BitBtn7Click() {
-    const QString column = ComboBox1->currentText();
-    if (!customerSearchItems().contains(column))
-        return;
-    showCustomerPickList(this, column, Edit5->text(), false, GroupBox5, DBGridEh4);
+    m_criteria->containsSearch();
 }
 
 void Tjiaokuanjilu::DBGridEh4DblClick() {
-    fillFromPickedCustomer({{Edit6, QStringLiteral("手机")},
-                            {Edit1, QStringLiteral("客户名称")},
-                            {Edit2, QStringLiteral("地址")},
-                            {Edit3, QStringLiteral("电话")},
-                            {Edit4, QStringLiteral("客户编号")}});
-    GroupBox5->hide();
+    m_criteria->pick();
     if (Edit4->text().isEmpty())
         return;
     loadPaymentsOf(Edit4->text());
 }
 
 void Tjiaokuanjilu::BitBtn8Click() {
-    GroupBox5->hide();
+    m_criteria->hidePickList();
 }
 
 void Tjiaokuanjilu::BitBtn3Click() {

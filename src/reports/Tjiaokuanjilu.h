@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/CustomerCriteria.h"
 #include "reports/ReportWidgets.h"
 #include "ui/Dialogs.h"
 
@@ -75,10 +76,10 @@ public slots:
 
 protected:
 private:
-    void exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
-                     const QList<QLineEdit*>& empties);
+    void exactSearch(CustomerCriteria::Field field);
     void loadPaymentsOf(const QString& number);
-    void placePickList();
+
+    CustomerCriteria* m_criteria;
 };
 
 extern Tjiaokuanjilu* jiaokuanjilu;
