@@ -2,7 +2,7 @@
 
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
-#include "reports/PrintDBGridEh.h"
+#include "reports/RecordGridOutputs.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,21 +105,15 @@ Thuizong::Thuizong(QWidget* parent)
             3);
 
     BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("退出"), this);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("打印销售情况汇总"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("打印维修情况汇总"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3 = PopupMenu1->addAction(QStringLiteral("打印帐款情况汇总"));
-    N3->setObjectName(QStringLiteral("N3"));
-    RzMenuButton1 = new QToolButton(this);
-    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
-    RzMenuButton1->setText(QStringLiteral("打印"));
-    RzMenuButton1->setMenu(PopupMenu1);
-    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
-    RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    RzMenuButton1->setMinimumWidth(64);
+    const PrintMenu print =
+        makePrintMenu(this, this,
+                      {QStringLiteral("打印销售情况汇总"), QStringLiteral("打印维修情况汇总"),
+                       QStringLiteral("打印帐款情况汇总")});
+    PopupMenu1 = print.menu;
+    N1 = print.items[0];
+    N2 = print.items[1];
+    N3 = print.items[2];
+    RzMenuButton1 = print.button;
 
     GroupBox4 = new QGroupBox(this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
@@ -184,12 +177,12 @@ Thuizong::Thuizong(QWidget* parent)
     layout->addLayout(panels);
     layout->addWidget(GroupBox4, 1);
 
-    PrintDBGridEh1 = new PrintDBGridEh(DBGridEh1, QStringLiteral("销售情况汇总"), this);
-    PrintDBGridEh1->setObjectName(QStringLiteral("PrintDBGridEh1"));
-    PrintDBGridEh2 = new PrintDBGridEh(DBGridEh2, QStringLiteral("维修情况汇总"), this);
-    PrintDBGridEh2->setObjectName(QStringLiteral("PrintDBGridEh2"));
-    PrintDBGridEh3 = new PrintDBGridEh(DBGridEh3, QStringLiteral("帐款情况汇总"), this);
-    PrintDBGridEh3->setObjectName(QStringLiteral("PrintDBGridEh3"));
+    m_outputs = new RecordGridOutputs(
+        this, &SaveDialog2, {DBGridEh1, DBGridEh2, DBGridEh3},
+        {QStringLiteral("销售情况汇总"), QStringLiteral("维修情况汇总"), QStringLiteral("帐款情况汇总")});
+    PrintDBGridEh1 = m_outputs->print(0);
+    PrintDBGridEh2 = m_outputs->print(1);
+    PrintDBGridEh3 = m_outputs->print(2);
 
     connect(BitBtn1, &QPushButton::clicked, this, &Thuizong::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Thuizong::BitBtn4Click);
@@ -290,25 +283,22 @@ void Thuizong::BitBtn5Click() {
 }
 
 void Thuizong::DBGridEh1DblClick() {
-    ExportGridToFile(DBGridEh1, SaveDialog2, QStringLiteral("file1"), nullptr, ExportMessage::B, this);
+    m_outputs->exportGrid(DBGridEh1);
 }
-
 void Thuizong::DBGridEh2DblClick() {
-    ExportGridToFile(DBGridEh2, SaveDialog2, QStringLiteral("file2"), nullptr, ExportMessage::B, this);
+    m_outputs->exportGrid(DBGridEh2);
 }
-
 void Thuizong::DBGridEh3DblClick() {
-    ExportGridToFile(DBGridEh3, SaveDialog2, QStringLiteral("file3"), nullptr, ExportMessage::B, this);
+    m_outputs->exportGrid(DBGridEh3);
 }
-
 void Thuizong::N1Click() {
-    PrintDBGridEh1->Preview(this);
+    m_outputs->preview(DBGridEh1);
 }
 void Thuizong::N2Click() {
-    PrintDBGridEh2->Preview(this);
+    m_outputs->preview(DBGridEh2);
 }
 void Thuizong::N3Click() {
-    PrintDBGridEh3->Preview(this);
+    m_outputs->preview(DBGridEh3);
 }
 
 void Thuizong::BitBtn7Click() {

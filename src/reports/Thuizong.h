@@ -18,6 +18,7 @@ namespace sd {
 
 class DBGrid;
 class PrintDBGridEh;
+class RecordGridOutputs;
 enum class RecordTable;
 struct TableQuery;
 
@@ -86,6 +87,8 @@ private:
     std::pair<QDate, QDate> period(QDateEdit* from, QDateEdit* to);
     // Opens the table query on the summary's query and puts its grid on show.
     void showSummary(RecordTable table, const TableQuery& records);
+
+    RecordGridOutputs* m_outputs;
 };
 
 extern Thuizong* huizong;

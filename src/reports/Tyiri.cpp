@@ -2,7 +2,7 @@
 
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
-#include "reports/PrintDBGridEh.h"
+#include "reports/RecordGridOutputs.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
@@ -10,7 +10,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,21 +35,15 @@ Tyiri::Tyiri(QWidget* parent)
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"), GroupBox4);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), GroupBox4);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("打印一日销售情况汇总"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("打印一日维修情况汇总"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3 = PopupMenu1->addAction(QStringLiteral("打印一日帐款情况汇总"));
-    N3->setObjectName(QStringLiteral("N3"));
-    RzMenuButton1 = new QToolButton(GroupBox4);
-    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
-    RzMenuButton1->setText(QStringLiteral("打印"));
-    RzMenuButton1->setMenu(PopupMenu1);
-    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
-    RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    RzMenuButton1->setMinimumWidth(64);
+    const PrintMenu print =
+        makePrintMenu(this, GroupBox4,
+                      {QStringLiteral("打印一日销售情况汇总"), QStringLiteral("打印一日维修情况汇总"),
+                       QStringLiteral("打印一日帐款情况汇总")});
+    PopupMenu1 = print.menu;
+    N1 = print.items[0];
+    N2 = print.items[1];
+    N3 = print.items[2];
+    RzMenuButton1 = print.button;
     auto* query = new QHBoxLayout(GroupBox4);
     query->addWidget(Label1);
     query->addWidget(DateTimePicker1);
@@ -123,12 +116,12 @@ Tyiri::Tyiri(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
     layout->addWidget(GroupBox3, 1);
 
-    PrintDBGridEh1 = new PrintDBGridEh(DBGridEh1, QStringLiteral("一日销售情况汇总"), this);
-    PrintDBGridEh1->setObjectName(QStringLiteral("PrintDBGridEh1"));
-    PrintDBGridEh2 = new PrintDBGridEh(DBGridEh2, QStringLiteral("一日维修情况汇总"), this);
-    PrintDBGridEh2->setObjectName(QStringLiteral("PrintDBGridEh2"));
-    PrintDBGridEh3 = new PrintDBGridEh(DBGridEh3, QStringLiteral("一日帐款情况汇总"), this);
-    PrintDBGridEh3->setObjectName(QStringLiteral("PrintDBGridEh3"));
+    m_outputs = new RecordGridOutputs(this, &SaveDialog2, {DBGridEh1, DBGridEh2, DBGridEh3},
+                                      {QStringLiteral("一日销售情况汇总"), QStringLiteral("一日维修情况汇总"),
+                                       QStringLiteral("一日帐款情况汇总")});
+    PrintDBGridEh1 = m_outputs->print(0);
+    PrintDBGridEh2 = m_outputs->print(1);
+    PrintDBGridEh3 = m_outputs->print(2);
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tyiri::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tyiri::BitBtn2Click);
@@ -167,25 +160,22 @@ void Tyiri::BitBtn1Click() {
 }
 
 void Tyiri::DBGridEh1DblClick() {
-    ExportGridToFile(DBGridEh1, SaveDialog2, QStringLiteral("file1"), nullptr, ExportMessage::B, this);
+    m_outputs->exportGrid(DBGridEh1);
 }
-
 void Tyiri::DBGridEh2DblClick() {
-    ExportGridToFile(DBGridEh2, SaveDialog2, QStringLiteral("file2"), nullptr, ExportMessage::B, this);
+    m_outputs->exportGrid(DBGridEh2);
 }
-
 void Tyiri::DBGridEh3DblClick() {
-    ExportGridToFile(DBGridEh3, SaveDialog2, QStringLiteral("file3"), nullptr, ExportMessage::B, this);
+    m_outputs->exportGrid(DBGridEh3);
 }
-
 void Tyiri::N1Click() {
-    PrintDBGridEh1->Preview(this);
+    m_outputs->preview(DBGridEh1);
 }
 void Tyiri::N2Click() {
-    PrintDBGridEh2->Preview(this);
+    m_outputs->preview(DBGridEh2);
 }
 void Tyiri::N3Click() {
-    PrintDBGridEh3->Preview(this);
+    m_outputs->preview(DBGridEh3);
 }
 
 void Tyiri::BitBtn2Click() {

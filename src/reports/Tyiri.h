@@ -15,6 +15,7 @@ namespace sd {
 
 class DBGrid;
 class PrintDBGridEh;
+class RecordGridOutputs;
 
 // One day's sales, repairs and account entries at a glance.
 class Tyiri : public ReportWindow {
@@ -54,6 +55,9 @@ public slots:
     void N2Click();
     void N3Click();
     void BitBtn2Click();
+
+private:
+    RecordGridOutputs* m_outputs;
 };
 
 extern Tyiri* yiri;
