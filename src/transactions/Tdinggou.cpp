@@ -39,16 +39,9 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     GroupBox1->setGeometry(8, 4, 544, 470);
     EntryFormBuilder b(GroupBox1);
 
-    m_customer = new CustomerBlock(
-        this, GroupBox1, {"Edit7", "Edit8", kReadOnly, QStringLiteral("输入客户电话后请回车"), 264});
-    const CustomerLookup::Edits& customer = m_customer->edits();
-    Edit7 = customer.number;
-    Edit1 = customer.name;
-    Edit9 = customer.contact;
-    Edit3 = customer.phone;
-    Edit8 = customer.mobile;
-    Edit2 = customer.address;
-    Edit10 = customer.taxNumber;
+    buildCustomerBlock(GroupBox1, {"Edit7", "Edit8", kReadOnly, QStringLiteral("输入客户电话后请回车"), 264});
+    Edit7 = customerEdits().number;
+    Edit8 = customerEdits().mobile;
     Edit4 = b.row(7, "Edit4", QStringLiteral("订购型号"));
     Edit5 = b.row(8, "Edit5", QStringLiteral("主机序列号"));
     Edit6 = b.row(9, "Edit6", QStringLiteral("价格"));
@@ -58,16 +51,6 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     Edit12 = b.row(14, "Edit12", QStringLiteral("发票号码"));
     Edit13 = b.row(15, "Edit13", QStringLiteral("利润"), kEditable, 100);
     b.unitLabel(Edit13);
-
-    Label18 = m_customer->enterMarks[0];
-    Label19 = m_customer->enterMarks[1];
-    Label20 = m_customer->enterMarks[2];
-    Label21 = m_customer->enterMarks[3];
-    BitBtn6 = m_customer->addCustomer;
-    BitBtn1 = m_customer->searchByNameBtn;
-    BitBtn7 = m_customer->searchByPhoneBtn;
-    BitBtn8 = m_customer->searchByMobileBtn;
-    LabelOwed = m_customer->owed;
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -89,11 +72,8 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     lookup.alsoCleared = {Edit4, Edit11};
     lookup.alsoClearedByName = {Edit12};
     lookup.numberFromRow = true;
-    m_customer->attach(lookup);
-    GroupBox2 = m_customer->pickList.box;
-    DBGridEh2 = m_customer->pickList.grid;
-    BitBtn4 = m_customer->pickList.close;
-    BitBtn5 = m_customer->pickList.add;
+    m_enter = new EnterChain(this);
+    attachCustomerBlock(lookup, m_enter);
     setFixedSize(560, 520);
 
     setTabChain(QList<QWidget*>{Edit7,
@@ -123,24 +103,14 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     AmountFilter::install(Edit6);
     AmountFilter::install(Edit13);
 
-    m_enter = new EnterChain(this);
     m_enter->onEnter(Edit7, [this] { Edit7KeyPress(); })
-        .onEnter(Edit1, [this] { Edit1KeyPress(); })
-        .onEnter(Edit3, [this] { Edit3KeyPress(); })
         .onEnter(Edit8, [this] { Edit8KeyPress(); })
         .chain(QList<QWidget*>{Edit4, Edit5, Edit6, DateTimePicker1, Edit11, Memo1, Edit12, Edit13})
         .link(Edit13, BitBtn2, [this] { return BitBtn2->isEnabled(); })
         .onEnter(BitBtn2, [this] { BitBtn2->click(); });
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tdinggou::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tdinggou::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tdinggou::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Tdinggou::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &Tdinggou::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Tdinggou::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tdinggou::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &Tdinggou::BitBtn8Click);
-    connect(m_customer, &CustomerBlock::gridDoubleClicked, this, &Tdinggou::DBGridEh2DblClick);
 }
 
 Tdinggou::~Tdinggou() = default;
@@ -212,35 +182,8 @@ void Tdinggou::BitBtn3Click() {
 void Tdinggou::Edit7KeyPress() {
     m_customer->lookupByNumber();
 }
-void Tdinggou::Edit1KeyPress() {
-    m_customer->lookupByName();
-}
-void Tdinggou::Edit3KeyPress() {
-    m_customer->lookupByPhone();
-}
 void Tdinggou::Edit8KeyPress() {
     m_customer->lookupByMobile();
-}
-void Tdinggou::BitBtn1Click() {
-    m_customer->searchByName();
-}
-void Tdinggou::BitBtn7Click() {
-    m_customer->searchByPhone();
-}
-void Tdinggou::BitBtn8Click() {
-    m_customer->searchByMobile();
-}
-void Tdinggou::BitBtn4Click() {
-    m_customer->hidePickList();
-}
-void Tdinggou::BitBtn5Click() {
-    BitBtn6->click();
-}
-void Tdinggou::BitBtn6Click() {
-    showAddCustomerDialog();
-}
-void Tdinggou::DBGridEh2DblClick() {
-    m_customer->pick();
 }
 
 } // namespace sd

@@ -45,16 +45,9 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     GroupBox1->setGeometry(8, 4, 624, 470);
     EntryFormBuilder b(GroupBox1);
 
-    m_customer = new CustomerBlock(this, GroupBox1,
-                                   {"Edit6", "Edit7", kEditable, QStringLiteral("输入电话后请回车"), 188});
-    const CustomerLookup::Edits& customer = m_customer->edits();
-    Edit6 = customer.number;
-    Edit1 = customer.name;
-    Edit9 = customer.contact;
-    Edit3 = customer.phone;
-    Edit7 = customer.mobile;
-    Edit2 = customer.address;
-    Edit10 = customer.taxNumber;
+    buildCustomerBlock(GroupBox1, {"Edit6", "Edit7", kEditable, QStringLiteral("输入电话后请回车"), 188});
+    Edit6 = customerEdits().number;
+    Edit7 = customerEdits().mobile;
     Edit4 = b.row(7, "Edit4", QStringLiteral("主机序列号"));
     Edit8 = b.row(8, "Edit8", QStringLiteral("更换主机\n新序列号"));
     Edit5 = b.row(9, "Edit5", QStringLiteral("维修费"));
@@ -63,16 +56,6 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     Edit11 = b.row(13, "Edit11", QStringLiteral("发票号码"));
     Edit12 = b.row(14, "Edit12", QStringLiteral("利润"), kEditable, 100);
     b.unitLabel(Edit12);
-
-    Label18 = m_customer->enterMarks[0];
-    Label19 = m_customer->enterMarks[1];
-    Label20 = m_customer->enterMarks[2];
-    Label21 = m_customer->enterMarks[3];
-    BitBtn6 = m_customer->addCustomer;
-    BitBtn1 = m_customer->searchByNameBtn;
-    BitBtn7 = m_customer->searchByPhoneBtn;
-    BitBtn8 = m_customer->searchByMobileBtn;
-    LabelOwed = m_customer->owed;
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -104,11 +87,8 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     lookup.notFoundText = QStringLiteral("此客户不存在!");
     lookup.notFoundCaption = QStringLiteral("提示！");
     lookup.alsoCleared = {Edit4, Edit8};
-    m_customer->attach(lookup);
-    GroupBox2 = m_customer->pickList.box;
-    DBGridEh2 = m_customer->pickList.grid;
-    BitBtn4 = m_customer->pickList.close;
-    BitBtn5 = m_customer->pickList.add;
+    m_enter = new EnterChain(this);
+    attachCustomerBlock(lookup, m_enter);
     setFixedSize(640, 520);
 
     setTabChain(QList<QWidget*>{Edit6,
@@ -138,10 +118,7 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     AmountFilter::install(Edit5);
     AmountFilter::install(Edit12);
 
-    m_enter = new EnterChain(this);
     m_enter->onEnter(Edit6, [this] { Edit6KeyPress(); })
-        .onEnter(Edit1, [this] { Edit1KeyPress(); })
-        .onEnter(Edit3, [this] { Edit3KeyPress(); })
         .onEnter(Edit7, [this] { Edit7KeyPress(); })
         .chain(QList<QWidget*>{Edit4, Edit8, Edit5, DateTimePicker1, Memo1, Edit11, Edit12})
         .link(Edit12, BitBtn2, [this] { return BitBtn2->isEnabled(); })
@@ -150,15 +127,8 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     connect(Edit4, &QLineEdit::textChanged, this, &Tweixiu::Edit4Change);
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget*, QWidget* now) { focusChanged(now); });
-    connect(BitBtn1, &QPushButton::clicked, this, &Tweixiu::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tweixiu::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tweixiu::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Tweixiu::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &Tweixiu::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Tweixiu::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tweixiu::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &Tweixiu::BitBtn8Click);
-    connect(m_customer, &CustomerBlock::gridDoubleClicked, this, &Tweixiu::DBGridEh2DblClick);
 }
 
 Tweixiu::~Tweixiu() {
@@ -298,35 +268,8 @@ void Tweixiu::BitBtn3Click() {
 void Tweixiu::Edit6KeyPress() {
     m_customer->lookupByNumber();
 }
-void Tweixiu::Edit1KeyPress() {
-    m_customer->lookupByName();
-}
-void Tweixiu::Edit3KeyPress() {
-    m_customer->lookupByPhone();
-}
 void Tweixiu::Edit7KeyPress() {
     m_customer->lookupByMobile();
-}
-void Tweixiu::BitBtn1Click() {
-    m_customer->searchByName();
-}
-void Tweixiu::BitBtn7Click() {
-    m_customer->searchByPhone();
-}
-void Tweixiu::BitBtn8Click() {
-    m_customer->searchByMobile();
-}
-void Tweixiu::BitBtn4Click() {
-    m_customer->hidePickList();
-}
-void Tweixiu::BitBtn5Click() {
-    BitBtn6->click();
-}
-void Tweixiu::BitBtn6Click() {
-    showAddCustomerDialog();
-}
-void Tweixiu::DBGridEh2DblClick() {
-    m_customer->pick();
 }
 
 } // namespace sd
