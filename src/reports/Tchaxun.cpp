@@ -23,17 +23,6 @@ Tchaxun* chaxun = nullptr;
 
 namespace {
 
-DBGrid* historyGrid(const QString& name, QueryModel* source, const QList<GridColumn>& columns,
-                    QWidget* parent) {
-    auto* grid = new DBGrid(parent);
-    grid->setObjectName(name);
-    grid->setDataSource(source);
-    grid->setColumns(columns);
-    grid->setReadOnly(true);
-    grid->setAutoFitColWidths(false);
-    return grid;
-}
-
 // 应付金额 with the sum of the unpaid entries shown as its footer.
 GridColumn unpaidSumColumn() {
     GridColumn c = reportColumn(QStringLiteral("应付金额"), 90, GridColumn::Footer::SumWhere);
@@ -92,7 +81,7 @@ Tchaxun::Tchaxun(QWidget* parent)
         {QStringLiteral("发票已开"), QStringLiteral("发票未开"), QStringLiteral("显示全部")}, 3, this);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
 
-    DBGridEh1 = historyGrid(
+    DBGridEh1 = makeRecordGrid(
         QStringLiteral("DBGridEh1"), DM1->DataSource7,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -106,8 +95,8 @@ Tchaxun::Tchaxun(QWidget* parent)
          reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100),
          reportColumn(QStringLiteral("利润"), 90, F::Sum)},
-        this);
-    DBGridEh2 = historyGrid(
+        false, this);
+    DBGridEh2 = makeRecordGrid(
         QStringLiteral("DBGridEh2"), DM1->DataSource6,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("维修次数")),
@@ -120,8 +109,8 @@ Tchaxun::Tchaxun(QWidget* parent)
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("备注"), 120),
          reportColumn(QStringLiteral("发票号码"), 100), reportColumn(QStringLiteral("利润"), 90, F::Sum)},
-        this);
-    DBGridEh3 = historyGrid(
+        false, this);
+    DBGridEh3 = makeRecordGrid(
         QStringLiteral("DBGridEh3"), DM1->DataSource8,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
@@ -131,21 +120,13 @@ Tchaxun::Tchaxun(QWidget* parent)
          unpaidSumColumn(), reportColumn(QStringLiteral("付款情况"), 70),
          reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100)},
-        this);
-    auto wrap = [this](const QString& name, const QString& caption, DBGrid* grid) {
-        auto* box = new QGroupBox(caption, this);
-        box->setObjectName(name);
-        auto* l = new QVBoxLayout(box);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(grid);
-        return box;
-    };
-    GroupBox3 = wrap(QStringLiteral("GroupBox3"),
-                     QStringLiteral("客户定购（购买）历史记录(双击表格导出到EXCEL)"), DBGridEh1);
-    GroupBox4 = wrap(QStringLiteral("GroupBox4"), QStringLiteral("客户维修历史记录（双击表格导出到EXCEL）"),
-                     DBGridEh2);
-    GroupBox2 =
-        wrap(QStringLiteral("GroupBox2"), QStringLiteral("客户帐款明细（双击表格导出到EXCEL）"), DBGridEh3);
+        false, this);
+    GroupBox3 = wrapGrid(QStringLiteral("GroupBox3"),
+                         QStringLiteral("客户定购（购买）历史记录(双击表格导出到EXCEL)"), DBGridEh1, this);
+    GroupBox4 = wrapGrid(QStringLiteral("GroupBox4"),
+                         QStringLiteral("客户维修历史记录（双击表格导出到EXCEL）"), DBGridEh2, this);
+    GroupBox2 = wrapGrid(QStringLiteral("GroupBox2"), QStringLiteral("客户帐款明细（双击表格导出到EXCEL）"),
+                         DBGridEh3, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 3);

@@ -117,16 +117,7 @@ Thuizong::Thuizong(QWidget* parent)
 
     GroupBox4 = new QGroupBox(this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    auto makeGrid = [this](const QString& name, QueryModel* source, const QList<GridColumn>& columns) {
-        auto* grid = new DBGrid(GroupBox4);
-        grid->setObjectName(name);
-        grid->setDataSource(source);
-        grid->setColumns(columns);
-        grid->setReadOnly(true);
-        grid->setAutoFitColWidths(true);
-        return grid;
-    };
-    DBGridEh1 = makeGrid(
+    DBGridEh1 = makeRecordGrid(
         QStringLiteral("DBGridEh1"), DM1->DataSource15,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -136,8 +127,9 @@ Thuizong::Thuizong(QWidget* parent)
          reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("发票号码"), 100),
-         reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh2 = makeGrid(
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        true, GroupBox4);
+    DBGridEh2 = makeRecordGrid(
         QStringLiteral("DBGridEh2"), DM1->DataSource16,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -147,8 +139,9 @@ Thuizong::Thuizong(QWidget* parent)
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("主机序列号"), 110),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100),
-         reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh3 = makeGrid(
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        true, GroupBox4);
+    DBGridEh3 = makeRecordGrid(
         QStringLiteral("DBGridEh3"), DM1->DataSource17,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
@@ -157,7 +150,8 @@ Thuizong::Thuizong(QWidget* parent)
          reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
          reportColumn(QStringLiteral("应付金额"), 90, F::Sum), reportColumn(QStringLiteral("付款情况"), 70),
          reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("备注"), 120),
-         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100)});
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100)},
+        true, GroupBox4);
     auto* results = new QVBoxLayout(GroupBox4);
     results->setContentsMargins(2, 2, 2, 2);
     results->addWidget(DBGridEh1);

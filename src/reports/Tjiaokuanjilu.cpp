@@ -66,24 +66,19 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("显示全部交款记录"), this);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
 
-    DBGridEh1 = new DBGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataSource(DM1->DataSource9);
-    DBGridEh1->setColumns(
+    DBGridEh1 = makeRecordGrid(
+        QStringLiteral("DBGridEh1"), DM1->DataSource9,
+
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
          reportColumn(QStringLiteral("地址"), 160, F::Count), reportColumn(QStringLiteral("电话"), 90),
          reportColumn(QStringLiteral("手机"), 100),
          reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
          reportColumn(QStringLiteral("金额"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
-         reportColumn(QStringLiteral("经手人"), 60)});
-    DBGridEh1->setReadOnly(true);
-    DBGridEh1->setAutoFitColWidths(true);
-    GroupBox2 = new QGroupBox(QStringLiteral("交款记录（双击表格导出到EXCEL）"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    auto* gridBox = new QVBoxLayout(GroupBox2);
-    gridBox->setContentsMargins(2, 2, 2, 2);
-    gridBox->addWidget(DBGridEh1);
+         reportColumn(QStringLiteral("经手人"), 60)},
+        true, this);
+    GroupBox2 = wrapGrid(QStringLiteral("GroupBox2"), QStringLiteral("交款记录（双击表格导出到EXCEL）"),
+                         DBGridEh1, this);
 
     DateFrom = makeReportDatePicker(QStringLiteral("DateFrom"), this);
     DateTo = makeReportDatePicker(QStringLiteral("DateTo"), this);

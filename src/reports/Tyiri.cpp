@@ -52,29 +52,21 @@ Tyiri::Tyiri(QWidget* parent)
     query->addStretch(1);
     query->addWidget(BitBtn2);
 
-    auto makeGrid = [this](const QString& name, QueryModel* source, const QList<GridColumn>& columns) {
-        auto* grid = new DBGrid(this);
-        grid->setObjectName(name);
-        grid->setDataSource(source);
-        grid->setColumns(columns);
-        grid->setReadOnly(true);
-        grid->setAutoFitColWidths(false);
-        return grid;
-    };
-    DBGridEh1 =
-        makeGrid(QStringLiteral("DBGridEh1"), DM1->DataSource12,
-                 {reportColumn(QStringLiteral("客户编号"), 60),
-                  reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
-                  reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
-                  reportColumn(QStringLiteral("电话"), 90, F::Count),
-                  reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("地址"), 150),
-                  reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
-                  reportColumn(QStringLiteral("订购型号"), 120),
-                  reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
-                  reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
-                  reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
-                  reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh2 = makeGrid(
+    DBGridEh1 = makeRecordGrid(
+        QStringLiteral("DBGridEh1"), DM1->DataSource12,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
+         reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
+         reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
+         reportColumn(QStringLiteral("订购型号"), 120),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
+         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        false, this);
+    DBGridEh2 = makeRecordGrid(
         QStringLiteral("DBGridEh2"), DM1->DataSource13,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -85,31 +77,25 @@ Tyiri::Tyiri(QWidget* parent)
          reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("主机序列号"), 110),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("日期"), 100),
-         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh3 =
-        makeGrid(QStringLiteral("DBGridEh3"), DM1->DataSource14,
-                 {reportColumn(QStringLiteral("客户编号"), 60),
-                  reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
-                  reportColumn(QStringLiteral("电话"), 90, F::Count),
-                  reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("地址"), 150),
-                  reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
-                  reportColumn(QStringLiteral("应付金额"), 90, F::Sum),
-                  reportColumn(QStringLiteral("付款情况"), 70), reportColumn(QStringLiteral("日期"), 100),
-                  reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60)});
-    auto wrap = [this](const QString& name, const QString& caption, DBGrid* grid) {
-        auto* box = new QGroupBox(caption, this);
-        box->setObjectName(name);
-        auto* l = new QVBoxLayout(box);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(grid);
-        return box;
-    };
-    GroupBox1 =
-        wrap(QStringLiteral("GroupBox1"), QStringLiteral("销售情况----双击表格倒出到EXCEL"), DBGridEh1);
-    GroupBox2 =
-        wrap(QStringLiteral("GroupBox2"), QStringLiteral("维修情况----双击表格倒出到EXCEL"), DBGridEh2);
-    GroupBox3 =
-        wrap(QStringLiteral("GroupBox3"), QStringLiteral("帐款情况----双击表格倒出到EXCEL"), DBGridEh3);
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        false, this);
+    DBGridEh3 = makeRecordGrid(
+        QStringLiteral("DBGridEh3"), DM1->DataSource14,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
+         reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
+         reportColumn(QStringLiteral("应付金额"), 90, F::Sum), reportColumn(QStringLiteral("付款情况"), 70),
+         reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("备注"), 120),
+         reportColumn(QStringLiteral("经手人"), 60)},
+        false, this);
+    GroupBox1 = wrapGrid(QStringLiteral("GroupBox1"), QStringLiteral("销售情况----双击表格倒出到EXCEL"),
+                         DBGridEh1, this);
+    GroupBox2 = wrapGrid(QStringLiteral("GroupBox2"), QStringLiteral("维修情况----双击表格倒出到EXCEL"),
+                         DBGridEh2, this);
+    GroupBox3 = wrapGrid(QStringLiteral("GroupBox3"), QStringLiteral("帐款情况----双击表格倒出到EXCEL"),
+                         DBGridEh3, this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox4);
     layout->addWidget(GroupBox1, 1);
