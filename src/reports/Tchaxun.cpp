@@ -33,25 +33,15 @@ GridColumn unpaidSumColumn() {
 } // namespace
 
 Tchaxun::Tchaxun(QWidget* parent)
-    : ReportWindow(QStringLiteral("chaxun"), QStringLiteral("查询客户所有资料"), QSize(1020, 605),
-                   QPoint(0, 0), parent),
-      SaveDialog1(makeExportSaveDialog()) {
+    : CustomerQueryWindow(QStringLiteral("chaxun"), QStringLiteral("查询客户所有资料"), QSize(1020, 605),
+                          QPoint(0, 0),
+                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn3"), QStringLiteral("BitBtn4"),
+                           QStringLiteral("BitBtn6"), QStringLiteral("BitBtn5")},
+                          parent) {
     chaxun = this;
     using F = GridColumn::Footer;
 
-    GroupBox1 = new QGroupBox(QStringLiteral("客户基本信息"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    m_criteria =
-        new CustomerCriteria(this, GroupBox1,
-                             {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn3"), QStringLiteral("BitBtn4"),
-                              QStringLiteral("BitBtn6"), QStringLiteral("BitBtn5")});
     using C = CustomerCriteria;
-    Edit4 = m_criteria->edit(C::Number);
-    Edit1 = m_criteria->edit(C::Name);
-    Edit3 = m_criteria->edit(C::Phone);
-    Edit6 = m_criteria->edit(C::Mobile);
-    Edit2 = m_criteria->edit(C::Address);
-    BitBtn1 = m_criteria->ok(C::Number);
     BitBtn3 = m_criteria->ok(C::Name);
     BitBtn4 = m_criteria->ok(C::Phone);
     BitBtn6 = m_criteria->ok(C::Mobile);
@@ -69,12 +59,7 @@ Tchaxun::Tchaxun(QWidget* parent)
     Edit3->setMinimumWidth(80);
     EditSerial->setMinimumWidth(80);
 
-    m_criteria->buildContainsSearch(QStringLiteral("GroupBox6"));
-    GroupBox6 = m_criteria->search.group;
-    ComboBox1 = m_criteria->search.combo;
-    Label5 = m_criteria->search.label;
-    Edit5 = m_criteria->search.pattern;
-    BitBtn7 = m_criteria->search.find;
+    GroupBox6 = buildContainsSearch(QStringLiteral("GroupBox6"));
 
     RadioGroup1 = new ReportRadioGroup(
         QStringLiteral("RadioGroup1"), QString(),
@@ -144,27 +129,15 @@ Tchaxun::Tchaxun(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
 
     // The pick list floats over the upper right, outside the layout.
-    m_criteria->buildPickList();
-    GroupBox5 = m_criteria->pickList.box;
-    DBGridEh4 = m_criteria->pickList.grid;
-    BitBtn8 = m_criteria->pickList.hide;
+    buildPickList();
 
-    connect(Edit4, &QLineEdit::returnPressed, this, &Tchaxun::Edit4KeyPress);
-    connect(Edit1, &QLineEdit::returnPressed, this, &Tchaxun::Edit1KeyPress);
-    connect(Edit3, &QLineEdit::returnPressed, this, &Tchaxun::Edit3KeyPress);
-    connect(Edit6, &QLineEdit::returnPressed, this, &Tchaxun::Edit6KeyPress);
-    connect(Edit2, &QLineEdit::returnPressed, this, &Tchaxun::Edit2KeyPress);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tchaxun::BitBtn1Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tchaxun::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tchaxun::BitBtn4Click);
     connect(BitBtn6, &QPushButton::clicked, this, &Tchaxun::BitBtn6Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tchaxun::BitBtn5Click);
     connect(EditSerial, &QLineEdit::returnPressed, BtnSerial, &QPushButton::click);
     connect(BtnSerial, &QPushButton::clicked, this, &Tchaxun::BtnSerialClick);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tchaxun::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &Tchaxun::BitBtn8Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
-    connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh4DblClick);
     connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh1DblClick);
     connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh2DblClick);
     connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh3DblClick);
@@ -188,22 +161,6 @@ void Tchaxun::closeHistories() {
     DM1->ADOQuery6->close();
     DM1->ADOQuery7->close();
     DM1->ADOQuery8->close();
-}
-
-void Tchaxun::Edit4KeyPress() {
-    BitBtn1->click();
-}
-void Tchaxun::Edit1KeyPress() {
-    BitBtn3->click();
-}
-void Tchaxun::Edit3KeyPress() {
-    BitBtn4->click();
-}
-void Tchaxun::Edit6KeyPress() {
-    BitBtn6->click();
-}
-void Tchaxun::Edit2KeyPress() {
-    BitBtn5->click();
 }
 
 void Tchaxun::LoadHistoryByNumber() {
@@ -231,18 +188,18 @@ void Tchaxun::loadHistories(const std::function<std::optional<TableQuery>(Record
     }
 }
 
-void Tchaxun::BitBtn1Click() {
-    if (m_criteria->exact(CustomerCriteria::Number))
-        LoadHistoryByNumber();
+void Tchaxun::loadCustomerNumber() {
+    LoadHistoryByNumber();
 }
 
-void Tchaxun::exactSearch(CustomerCriteria::Field field) {
-    if (!m_criteria->exact(field))
-        return;
+void Tchaxun::loadMatching(CustomerCriteria::Field field, const QString& text) {
     // The records keep their own copy of the customer's data: match that, not the number.
     const QString column = CustomerCriteria::column(field);
-    const QString text = m_criteria->edit(field)->text();
     loadHistories([&](RecordTable table) { return historyByColumn(table, column, text); });
+}
+
+void Tchaxun::customerPicked() {
+    LoadHistoryByNumber();
 }
 
 void Tchaxun::BitBtn3Click() {
@@ -267,19 +224,6 @@ void Tchaxun::BtnSerialClick() {
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit6})
         e->clear();
     loadHistories([&](RecordTable table) { return historyBySerial(table, serial); });
-}
-
-void Tchaxun::BitBtn7Click() {
-    m_criteria->containsSearch();
-}
-
-void Tchaxun::DBGridEh4DblClick() {
-    m_criteria->pick();
-    LoadHistoryByNumber();
-}
-
-void Tchaxun::BitBtn8Click() {
-    m_criteria->hidePickList();
 }
 
 void Tchaxun::DBGridEh1DblClick() {

@@ -27,25 +27,15 @@ const QString kPrintTitle = QStringLiteral("客户交款记录");
 } // namespace
 
 Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
-    : ReportWindow(QStringLiteral("jiaokuanjilu"), QStringLiteral("查询客户交款记录"), QSize(907, 605),
-                   QPoint(60, 0), parent),
-      SaveDialog1(makeExportSaveDialog()) {
+    : CustomerQueryWindow(QStringLiteral("jiaokuanjilu"), QStringLiteral("查询客户交款记录"), QSize(907, 605),
+                          QPoint(60, 0),
+                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn4"), QStringLiteral("BitBtn5"),
+                           QStringLiteral("BitBtn9"), QStringLiteral("BitBtn6")},
+                          parent) {
     jiaokuanjilu = this;
     using F = GridColumn::Footer;
 
-    GroupBox1 = new QGroupBox(QStringLiteral("客户基本信息"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    m_criteria =
-        new CustomerCriteria(this, GroupBox1,
-                             {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn4"), QStringLiteral("BitBtn5"),
-                              QStringLiteral("BitBtn9"), QStringLiteral("BitBtn6")});
     using C = CustomerCriteria;
-    Edit4 = m_criteria->edit(C::Number);
-    Edit1 = m_criteria->edit(C::Name);
-    Edit3 = m_criteria->edit(C::Phone);
-    Edit6 = m_criteria->edit(C::Mobile);
-    Edit2 = m_criteria->edit(C::Address);
-    BitBtn1 = m_criteria->ok(C::Number);
     BitBtn4 = m_criteria->ok(C::Name);
     BitBtn5 = m_criteria->ok(C::Phone);
     BitBtn9 = m_criteria->ok(C::Mobile);
@@ -56,12 +46,7 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
                                {1, 1, QStringLiteral("手机"), Edit6, BitBtn9},
                                {2, 0, QStringLiteral("地址"), Edit2, BitBtn6}});
 
-    m_criteria->buildContainsSearch(QStringLiteral("GroupBox4"));
-    GroupBox4 = m_criteria->search.group;
-    ComboBox1 = m_criteria->search.combo;
-    Label5 = m_criteria->search.label;
-    Edit5 = m_criteria->search.pattern;
-    BitBtn7 = m_criteria->search.find;
+    GroupBox4 = buildContainsSearch(QStringLiteral("GroupBox4"));
 
     BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("显示全部交款记录"), this);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
@@ -112,28 +97,16 @@ Tjiaokuanjilu::Tjiaokuanjilu(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
 
     // The pick list floats over the right of the window, outside the layout.
-    m_criteria->buildPickList();
-    GroupBox5 = m_criteria->pickList.box;
-    DBGridEh4 = m_criteria->pickList.grid;
-    BitBtn8 = m_criteria->pickList.hide;
+    buildPickList();
 
-    connect(Edit4, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit4KeyPress);
-    connect(Edit1, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit1KeyPress);
-    connect(Edit3, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit3KeyPress);
-    connect(Edit6, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit6KeyPress);
-    connect(Edit2, &QLineEdit::returnPressed, this, &Tjiaokuanjilu::Edit2KeyPress);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn5Click);
     connect(BitBtn9, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn9Click);
     connect(BitBtn6, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn8Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn3Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tjiaokuanjilu::BitBtn2Click);
     connect(BtnPeriod, &QPushButton::clicked, this, &Tjiaokuanjilu::BtnPeriodClick);
     connect(BtnPrint, &QPushButton::clicked, this, &Tjiaokuanjilu::BtnPrintClick);
-    connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tjiaokuanjilu::DBGridEh4DblClick);
     connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tjiaokuanjilu::DBGridEh1DblClick);
 }
 
@@ -153,22 +126,6 @@ void Tjiaokuanjilu::FormShow() {
     DateTo->setDate(today);
 }
 
-void Tjiaokuanjilu::Edit4KeyPress() {
-    BitBtn1->click();
-}
-void Tjiaokuanjilu::Edit1KeyPress() {
-    BitBtn4->click();
-}
-void Tjiaokuanjilu::Edit3KeyPress() {
-    BitBtn5->click();
-}
-void Tjiaokuanjilu::Edit6KeyPress() {
-    BitBtn9->click();
-}
-void Tjiaokuanjilu::Edit2KeyPress() {
-    BitBtn6->click();
-}
-
 void Tjiaokuanjilu::loadPaymentsOf(const QString& number) {
     QString error;
     PrintDBGridEh1->setTitle(kPrintTitle);
@@ -176,20 +133,23 @@ void Tjiaokuanjilu::loadPaymentsOf(const QString& number) {
         Dialogs::standardError(this, error);
 }
 
-void Tjiaokuanjilu::BitBtn1Click() {
-    if (m_criteria->exact(CustomerCriteria::Number))
-        loadPaymentsOf(Edit4->text());
+void Tjiaokuanjilu::loadCustomerNumber() {
+    loadPaymentsOf(Edit4->text());
 }
 
-void Tjiaokuanjilu::exactSearch(CustomerCriteria::Field field) {
-    if (!m_criteria->exact(field))
-        return;
+void Tjiaokuanjilu::loadMatching(CustomerCriteria::Field field, const QString& text) {
     // Payments keep their own copy of the customer's data: match that, not the number.
     QString error;
     PrintDBGridEh1->setTitle(kPrintTitle);
-    auto statement = paymentsByColumn(CustomerCriteria::column(field), m_criteria->edit(field)->text());
+    auto statement = paymentsByColumn(CustomerCriteria::column(field), text);
     if (!statement || !openReport(DM1->ADOQuery9, *statement, &error))
         Dialogs::standardError(this, error);
+}
+
+void Tjiaokuanjilu::customerPicked() {
+    if (Edit4->text().isEmpty())
+        return;
+    loadPaymentsOf(Edit4->text());
 }
 
 void Tjiaokuanjilu::BitBtn4Click() {
@@ -203,21 +163,6 @@ void Tjiaokuanjilu::BitBtn9Click() {
 }
 void Tjiaokuanjilu::BitBtn6Click() {
     exactSearch(CustomerCriteria::Address);
-}
-
-void Tjiaokuanjilu::BitBtn7Click() {
-    m_criteria->containsSearch();
-}
-
-void Tjiaokuanjilu::DBGridEh4DblClick() {
-    m_criteria->pick();
-    if (Edit4->text().isEmpty())
-        return;
-    loadPaymentsOf(Edit4->text());
-}
-
-void Tjiaokuanjilu::BitBtn8Click() {
-    m_criteria->hidePickList();
 }
 
 void Tjiaokuanjilu::BitBtn3Click() {
