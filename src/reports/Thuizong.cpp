@@ -2,7 +2,6 @@
 
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
-#include "reports/RecordGridOutputs.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
@@ -38,9 +37,8 @@ QString captionOf(RecordTable table) {
 } // namespace
 
 Thuizong::Thuizong(QWidget* parent)
-    : ReportWindow(QStringLiteral("huizong"), QStringLiteral("销售、维修及帐款情况汇总"), QSize(1020, 605),
-                   QPoint(0, 0), parent),
-      SaveDialog2(makeExportSaveDialog()) {
+    : RecordSummaryWindow(QStringLiteral("huizong"), QStringLiteral("销售、维修及帐款情况汇总"),
+                          QSize(1020, 605), QPoint(0, 0), parent) {
     huizong = this;
     using F = GridColumn::Footer;
 
@@ -105,15 +103,8 @@ Thuizong::Thuizong(QWidget* parent)
             3);
 
     BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("退出"), this);
-    const PrintMenu print =
-        makePrintMenu(this, this,
-                      {QStringLiteral("打印销售情况汇总"), QStringLiteral("打印维修情况汇总"),
-                       QStringLiteral("打印帐款情况汇总")});
-    PopupMenu1 = print.menu;
-    N1 = print.items[0];
-    N2 = print.items[1];
-    N3 = print.items[2];
-    RzMenuButton1 = print.button;
+    buildPrintMenu(this, {QStringLiteral("打印销售情况汇总"), QStringLiteral("打印维修情况汇总"),
+                          QStringLiteral("打印帐款情况汇总")});
 
     GroupBox4 = new QGroupBox(this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
@@ -171,12 +162,8 @@ Thuizong::Thuizong(QWidget* parent)
     layout->addLayout(panels);
     layout->addWidget(GroupBox4, 1);
 
-    m_outputs = new RecordGridOutputs(
-        this, &SaveDialog2, {DBGridEh1, DBGridEh2, DBGridEh3},
+    attachOutputs(
         {QStringLiteral("销售情况汇总"), QStringLiteral("维修情况汇总"), QStringLiteral("帐款情况汇总")});
-    PrintDBGridEh1 = m_outputs->print(0);
-    PrintDBGridEh2 = m_outputs->print(1);
-    PrintDBGridEh3 = m_outputs->print(2);
 
     connect(BitBtn1, &QPushButton::clicked, this, &Thuizong::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Thuizong::BitBtn4Click);
@@ -185,12 +172,6 @@ Thuizong::Thuizong(QWidget* parent)
     connect(BitBtn3, &QPushButton::clicked, this, &Thuizong::BitBtn3Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Thuizong::BitBtn5Click);
     connect(BitBtn7, &QPushButton::clicked, this, &Thuizong::BitBtn7Click);
-    connect(N1, &QAction::triggered, this, &Thuizong::N1Click);
-    connect(N2, &QAction::triggered, this, &Thuizong::N2Click);
-    connect(N3, &QAction::triggered, this, &Thuizong::N3Click);
-    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh1DblClick);
-    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh2DblClick);
-    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh3DblClick);
 }
 
 Thuizong::~Thuizong() {
@@ -274,25 +255,6 @@ void Thuizong::BitBtn3Click() {
 void Thuizong::BitBtn5Click() {
     showSummary(RecordTable::Accounts,
                 unfilteredSummary(RecordTable::Accounts, paymentFilterFromIndex(RadioGroup1->itemIndex())));
-}
-
-void Thuizong::DBGridEh1DblClick() {
-    m_outputs->exportGrid(DBGridEh1);
-}
-void Thuizong::DBGridEh2DblClick() {
-    m_outputs->exportGrid(DBGridEh2);
-}
-void Thuizong::DBGridEh3DblClick() {
-    m_outputs->exportGrid(DBGridEh3);
-}
-void Thuizong::N1Click() {
-    m_outputs->preview(DBGridEh1);
-}
-void Thuizong::N2Click() {
-    m_outputs->preview(DBGridEh2);
-}
-void Thuizong::N3Click() {
-    m_outputs->preview(DBGridEh3);
 }
 
 void Thuizong::BitBtn7Click() {

@@ -2,7 +2,6 @@
 
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
-#include "reports/RecordGridOutputs.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
@@ -19,9 +18,8 @@ namespace sd {
 Tyiri* yiri = nullptr;
 
 Tyiri::Tyiri(QWidget* parent)
-    : ReportWindow(QStringLiteral("yiri"), QStringLiteral("一日销售、维修情况一览"), QSize(1018, 604),
-                   QPoint(0, 0), parent),
-      SaveDialog2(makeExportSaveDialog()) {
+    : RecordSummaryWindow(QStringLiteral("yiri"), QStringLiteral("一日销售、维修情况一览"), QSize(1018, 604),
+                          QPoint(0, 0), parent) {
     yiri = this;
     using F = GridColumn::Footer;
 
@@ -35,15 +33,8 @@ Tyiri::Tyiri(QWidget* parent)
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"), GroupBox4);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), GroupBox4);
-    const PrintMenu print =
-        makePrintMenu(this, GroupBox4,
-                      {QStringLiteral("打印一日销售情况汇总"), QStringLiteral("打印一日维修情况汇总"),
-                       QStringLiteral("打印一日帐款情况汇总")});
-    PopupMenu1 = print.menu;
-    N1 = print.items[0];
-    N2 = print.items[1];
-    N3 = print.items[2];
-    RzMenuButton1 = print.button;
+    buildPrintMenu(GroupBox4, {QStringLiteral("打印一日销售情况汇总"), QStringLiteral("打印一日维修情况汇总"),
+                               QStringLiteral("打印一日帐款情况汇总")});
     auto* query = new QHBoxLayout(GroupBox4);
     query->addWidget(Label1);
     query->addWidget(DateTimePicker1);
@@ -102,21 +93,11 @@ Tyiri::Tyiri(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
     layout->addWidget(GroupBox3, 1);
 
-    m_outputs = new RecordGridOutputs(this, &SaveDialog2, {DBGridEh1, DBGridEh2, DBGridEh3},
-                                      {QStringLiteral("一日销售情况汇总"), QStringLiteral("一日维修情况汇总"),
-                                       QStringLiteral("一日帐款情况汇总")});
-    PrintDBGridEh1 = m_outputs->print(0);
-    PrintDBGridEh2 = m_outputs->print(1);
-    PrintDBGridEh3 = m_outputs->print(2);
+    attachOutputs({QStringLiteral("一日销售情况汇总"), QStringLiteral("一日维修情况汇总"),
+                   QStringLiteral("一日帐款情况汇总")});
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tyiri::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tyiri::BitBtn2Click);
-    connect(N1, &QAction::triggered, this, &Tyiri::N1Click);
-    connect(N2, &QAction::triggered, this, &Tyiri::N2Click);
-    connect(N3, &QAction::triggered, this, &Tyiri::N3Click);
-    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh1DblClick);
-    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh2DblClick);
-    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh3DblClick);
 }
 
 Tyiri::~Tyiri() {
@@ -143,25 +124,6 @@ void Tyiri::BitBtn1Click() {
             return;
         }
     }
-}
-
-void Tyiri::DBGridEh1DblClick() {
-    m_outputs->exportGrid(DBGridEh1);
-}
-void Tyiri::DBGridEh2DblClick() {
-    m_outputs->exportGrid(DBGridEh2);
-}
-void Tyiri::DBGridEh3DblClick() {
-    m_outputs->exportGrid(DBGridEh3);
-}
-void Tyiri::N1Click() {
-    m_outputs->preview(DBGridEh1);
-}
-void Tyiri::N2Click() {
-    m_outputs->preview(DBGridEh2);
-}
-void Tyiri::N3Click() {
-    m_outputs->preview(DBGridEh3);
 }
 
 void Tyiri::BitBtn2Click() {
