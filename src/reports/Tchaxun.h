@@ -2,15 +2,11 @@
 
 #include "reports/CustomerQueryWindow.h"
 #include "reports/ReportQueries.h"
-#include "reports/ReportWidgets.h"
-#include "ui/Dialogs.h"
 
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 

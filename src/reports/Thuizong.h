@@ -1,23 +1,17 @@
 #pragma once
 
 #include "reports/RecordSummaryWindow.h"
-#include "ui/Dialogs.h"
 
 #include <QDate>
 #include <utility>
 
-class QAction;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace sd {
 
-class DBGrid;
-class PrintDBGridEh;
 enum class RecordTable;
 struct TableQuery;
 

@@ -1,14 +1,9 @@
 #pragma once
 
 #include "reports/CustomerQueryWindow.h"
-#include "reports/ReportWidgets.h"
-#include "ui/Dialogs.h"
 
-class QComboBox;
 class QDateEdit;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace sd {

@@ -1,20 +1,13 @@
 #pragma once
 
 #include "reports/RecordSummaryWindow.h"
-#include "ui/Dialogs.h"
 
-class QAction;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
-class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace sd {
-
-class DBGrid;
-class PrintDBGridEh;
 
 // One day's sales, repairs and account entries at a glance.
 class Tyiri : public RecordSummaryWindow {

@@ -4,16 +4,13 @@
 
 class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace sd {
 
-class DBGrid;
 class EnterChain;
-class OwedLabel;
 class PaymentRadioGroup;
 
 // Sales entry: one sale to a customer found by the lookup, written with its account entry and,

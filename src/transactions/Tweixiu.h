@@ -5,7 +5,6 @@
 
 class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -13,9 +12,7 @@ class QTreeWidget;
 
 namespace sd {
 
-class DBGrid;
 class EnterChain;
-class OwedLabel;
 class PaymentRadioGroup;
 
 // Repair entry: one repair with its ticked repair items for a customer found by the lookup,
