@@ -4,13 +4,25 @@
 #include "ui/FirstShow.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace sd {
 
-EntryWindow::EntryWindow(QWidget* parent) : QWidget(parent) {
+EntryWindow::EntryWindow(const QString& name, const QString& caption, QPoint position, const QRect& fields,
+                         QWidget* parent)
+    : QWidget(parent) {
     onFirstShow(this, [this] { FormShow(); });
+    setObjectName(name);
+    setWindowTitle(caption);
+    setProperty("mdiPosition", position);
+    setEntryFormFont(this);
+    limitFrameButtons(this);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(fields);
 }
 
 void EntryWindow::closeEvent(QCloseEvent* event) {

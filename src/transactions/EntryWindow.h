@@ -22,11 +22,15 @@ class OwedLabel;
 class EntryWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit EntryWindow(QWidget* parent = nullptr);
+    // The window's object name and caption, its place in the work area, and the geometry of the
+    // group box holding the fields.
+    EntryWindow(const QString& name, const QString& caption, QPoint position, const QRect& fields,
+                QWidget* parent);
 
     // The customer edits by what they hold: the designer names differ between the windows.
     const CustomerLookup::Edits& customerEdits() const { return m_customer->edits(); }
 
+    QGroupBox* GroupBox1;
     QLineEdit* Edit1;  // 客户名称
     QLineEdit* Edit9;  // 联系人
     QLineEdit* Edit3;  // 电话

@@ -27,16 +27,9 @@ namespace {
 const QString kPreselectionKey = QStringLiteral("订购付款");
 } // namespace
 
-Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
-    setObjectName(QStringLiteral("dinggou"));
-    setWindowTitle(QStringLiteral("定购录入"));
-    setProperty("mdiPosition", QPoint(300, 0));
-    setEntryFormFont(this);
-    limitFrameButtons(this);
-
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 4, 544, 470);
+Tdinggou::Tdinggou(QWidget* parent)
+    : EntryWindow(QStringLiteral("dinggou"), QStringLiteral("定购录入"), QPoint(300, 0),
+                  QRect(8, 4, 544, 470), parent) {
     EntryFormBuilder b(GroupBox1);
 
     buildCustomerBlock(GroupBox1, {"Edit7", "Edit8", kReadOnly, QStringLiteral("输入客户电话后请回车"), 264});

@@ -3,7 +3,6 @@
 #include "transactions/EntryWindow.h"
 
 class QDateEdit;
-class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -21,7 +20,6 @@ public:
     explicit Tdinggou(QWidget* parent = nullptr);
     ~Tdinggou() override;
 
-    QGroupBox* GroupBox1;
     QLineEdit* Edit7; // 客户编号
     QLineEdit* Edit8; // 手机
     QLineEdit* Edit4; // 订购型号

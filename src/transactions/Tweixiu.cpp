@@ -33,16 +33,9 @@ namespace {
 const QString kPreselectionKey = QStringLiteral("维修付款");
 } // namespace
 
-Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
-    setObjectName(QStringLiteral("weixiu"));
-    setWindowTitle(QStringLiteral("维修录入"));
-    setProperty("mdiPosition", QPoint(280, 0));
-    setEntryFormFont(this);
-    limitFrameButtons(this);
-
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 4, 624, 470);
+Tweixiu::Tweixiu(QWidget* parent)
+    : EntryWindow(QStringLiteral("weixiu"), QStringLiteral("维修录入"), QPoint(280, 0), QRect(8, 4, 624, 470),
+                  parent) {
     EntryFormBuilder b(GroupBox1);
 
     buildCustomerBlock(GroupBox1, {"Edit6", "Edit7", kEditable, QStringLiteral("输入电话后请回车"), 188});

@@ -23,7 +23,6 @@ public:
     explicit Tweixiu(QWidget* parent = nullptr);
     ~Tweixiu() override;
 
-    QGroupBox* GroupBox1;
     QLineEdit* Edit6; // 客户编号
     QLineEdit* Edit7; // 手机
     QLineEdit* Edit4; // 主机序列号 (suggested)
