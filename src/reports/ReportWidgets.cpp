@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace sd {
 
@@ -149,6 +150,26 @@ void placePickListTopRight(QWidget* box, const QWidget* window) {
     const int w = qMin(520, window->width() / 2);
     box->setGeometry(window->width() - w - 4, 4, w, qMin(300, window->height() / 2));
     box->raise();
+}
+
+DBGrid* makeRecordGrid(const QString& name, QueryModel* source, const QList<GridColumn>& columns,
+                       bool autoFitColWidths, QWidget* parent) {
+    auto* grid = new DBGrid(parent);
+    grid->setObjectName(name);
+    grid->setDataSource(source);
+    grid->setColumns(columns);
+    grid->setReadOnly(true);
+    grid->setAutoFitColWidths(autoFitColWidths);
+    return grid;
+}
+
+QGroupBox* wrapGrid(const QString& name, const QString& caption, DBGrid* grid, QWidget* parent) {
+    auto* box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(grid);
+    return box;
 }
 
 bool showCustomerExact(QWidget* window, const QString& column, const QString& text,

@@ -66,6 +66,12 @@ QDateEdit* makeReportDatePicker(const QString& name, QWidget* parent);
 GridColumn reportColumn(const QString& field, int width, GridColumn::Footer footer = GridColumn::Footer::None,
                         const QString& footerText = QString(), const QString& title = QString());
 
+// A read-only grid over one of the data module's results.
+DBGrid* makeRecordGrid(const QString& name, QueryModel* source, const QList<GridColumn>& columns,
+                       bool autoFitColWidths, QWidget* parent);
+// A captioned group box holding only the grid.
+QGroupBox* wrapGrid(const QString& name, const QString& caption, DBGrid* grid, QWidget* parent);
+
 // The five columns the contains-search combo offers, in its order.
 const QStringList& customerSearchItems();
 

@@ -2,6 +2,7 @@
 
 #include "data/CustomerSearch.h"
 #include "data/DM1.h"
+#include "reports/CustomerCriteria.h"
 #include "reports/ExportGridToFile.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
@@ -22,17 +23,6 @@ Tchaxun* chaxun = nullptr;
 
 namespace {
 
-DBGrid* historyGrid(const QString& name, QueryModel* source, const QList<GridColumn>& columns,
-                    QWidget* parent) {
-    auto* grid = new DBGrid(parent);
-    grid->setObjectName(name);
-    grid->setDataSource(source);
-    grid->setColumns(columns);
-    grid->setReadOnly(true);
-    grid->setAutoFitColWidths(false);
-    return grid;
-}
-
 // 应付金额 with the sum of the unpaid entries shown as its footer.
 GridColumn unpaidSumColumn() {
     GridColumn c = reportColumn(QStringLiteral("应付金额"), 90, GridColumn::Footer::SumWhere);
@@ -43,24 +33,19 @@ GridColumn unpaidSumColumn() {
 } // namespace
 
 Tchaxun::Tchaxun(QWidget* parent)
-    : ReportWindow(QStringLiteral("chaxun"), QStringLiteral("查询客户所有资料"), QSize(1020, 605),
-                   QPoint(0, 0), parent),
-      SaveDialog1(makeExportSaveDialog()) {
+    : CustomerQueryWindow(QStringLiteral("chaxun"), QStringLiteral("查询客户所有资料"), QSize(1020, 605),
+                          QPoint(0, 0),
+                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn3"), QStringLiteral("BitBtn4"),
+                           QStringLiteral("BitBtn6"), QStringLiteral("BitBtn5")},
+                          parent) {
     chaxun = this;
     using F = GridColumn::Footer;
 
-    GroupBox1 = new QGroupBox(QStringLiteral("客户基本信息"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Edit4 = makeReportEdit(QStringLiteral("Edit4"), GroupBox1, QStringLiteral("输入客户编号后请回车"));
-    Edit1 = makeReportEdit(QStringLiteral("Edit1"), GroupBox1, QStringLiteral("输入客户名称后请回车"));
-    Edit3 = makeReportEdit(QStringLiteral("Edit3"), GroupBox1, QStringLiteral("输入电话后请回车"));
-    Edit6 = makeReportEdit(QStringLiteral("Edit6"), GroupBox1);
-    Edit2 = makeReportEdit(QStringLiteral("Edit2"), GroupBox1);
-    BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), GroupBox1);
-    BitBtn3 = makeReportButton(QStringLiteral("BitBtn3"), QStringLiteral("确定"), GroupBox1);
-    BitBtn4 = makeReportButton(QStringLiteral("BitBtn4"), QStringLiteral("确定"), GroupBox1);
-    BitBtn6 = makeReportButton(QStringLiteral("BitBtn6"), QStringLiteral("确定"), GroupBox1);
-    BitBtn5 = makeReportButton(QStringLiteral("BitBtn5"), QStringLiteral("确定"), GroupBox1);
+    using C = CustomerCriteria;
+    BitBtn3 = m_criteria->ok(C::Name);
+    BitBtn4 = m_criteria->ok(C::Phone);
+    BitBtn6 = m_criteria->ok(C::Mobile);
+    BitBtn5 = m_criteria->ok(C::Address);
     EditSerial =
         makeReportEdit(QStringLiteral("EditSerial"), GroupBox1, QStringLiteral("输入主机序列号后请回车"));
     BtnSerial = makeReportButton(QStringLiteral("BtnSerial"), QStringLiteral("确定"), GroupBox1);
@@ -74,19 +59,14 @@ Tchaxun::Tchaxun(QWidget* parent)
     Edit3->setMinimumWidth(80);
     EditSerial->setMinimumWidth(80);
 
-    const ContainsSearch search = makeContainsSearch(QStringLiteral("GroupBox6"), this);
-    GroupBox6 = search.group;
-    ComboBox1 = search.combo;
-    Label5 = search.label;
-    Edit5 = search.pattern;
-    BitBtn7 = search.find;
+    GroupBox6 = buildContainsSearch(QStringLiteral("GroupBox6"));
 
     RadioGroup1 = new ReportRadioGroup(
         QStringLiteral("RadioGroup1"), QString(),
         {QStringLiteral("发票已开"), QStringLiteral("发票未开"), QStringLiteral("显示全部")}, 3, this);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
 
-    DBGridEh1 = historyGrid(
+    DBGridEh1 = makeRecordGrid(
         QStringLiteral("DBGridEh1"), DM1->DataSource7,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -100,8 +80,8 @@ Tchaxun::Tchaxun(QWidget* parent)
          reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100),
          reportColumn(QStringLiteral("利润"), 90, F::Sum)},
-        this);
-    DBGridEh2 = historyGrid(
+        false, this);
+    DBGridEh2 = makeRecordGrid(
         QStringLiteral("DBGridEh2"), DM1->DataSource6,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("维修次数")),
@@ -114,8 +94,8 @@ Tchaxun::Tchaxun(QWidget* parent)
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("备注"), 120),
          reportColumn(QStringLiteral("发票号码"), 100), reportColumn(QStringLiteral("利润"), 90, F::Sum)},
-        this);
-    DBGridEh3 = historyGrid(
+        false, this);
+    DBGridEh3 = makeRecordGrid(
         QStringLiteral("DBGridEh3"), DM1->DataSource8,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
@@ -125,21 +105,13 @@ Tchaxun::Tchaxun(QWidget* parent)
          unpaidSumColumn(), reportColumn(QStringLiteral("付款情况"), 70),
          reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100)},
-        this);
-    auto wrap = [this](const QString& name, const QString& caption, DBGrid* grid) {
-        auto* box = new QGroupBox(caption, this);
-        box->setObjectName(name);
-        auto* l = new QVBoxLayout(box);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(grid);
-        return box;
-    };
-    GroupBox3 = wrap(QStringLiteral("GroupBox3"),
-                     QStringLiteral("客户定购（购买）历史记录(双击表格导出到EXCEL)"), DBGridEh1);
-    GroupBox4 = wrap(QStringLiteral("GroupBox4"), QStringLiteral("客户维修历史记录（双击表格导出到EXCEL）"),
-                     DBGridEh2);
-    GroupBox2 =
-        wrap(QStringLiteral("GroupBox2"), QStringLiteral("客户帐款明细（双击表格导出到EXCEL）"), DBGridEh3);
+        false, this);
+    GroupBox3 = wrapGrid(QStringLiteral("GroupBox3"),
+                         QStringLiteral("客户定购（购买）历史记录(双击表格导出到EXCEL)"), DBGridEh1, this);
+    GroupBox4 = wrapGrid(QStringLiteral("GroupBox4"),
+                         QStringLiteral("客户维修历史记录（双击表格导出到EXCEL）"), DBGridEh2, this);
+    GroupBox2 = wrapGrid(QStringLiteral("GroupBox2"), QStringLiteral("客户帐款明细（双击表格导出到EXCEL）"),
+                         DBGridEh3, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 3);
@@ -157,30 +129,15 @@ Tchaxun::Tchaxun(QWidget* parent)
     layout->addWidget(GroupBox2, 1);
 
     // The pick list floats over the upper right, outside the layout.
-    const FloatingPickList pick =
-        buildFloatingPickList(this, QStringLiteral("GroupBox5"), QStringLiteral("DBGridEh4"));
-    GroupBox5 = pick.box;
-    DBGridEh4 = pick.grid;
-    BitBtn8 = pick.hide;
-    placePickList();
-    keepPickListPlaced(this, [this] { placePickList(); });
+    buildPickList();
 
-    connect(Edit4, &QLineEdit::returnPressed, this, &Tchaxun::Edit4KeyPress);
-    connect(Edit1, &QLineEdit::returnPressed, this, &Tchaxun::Edit1KeyPress);
-    connect(Edit3, &QLineEdit::returnPressed, this, &Tchaxun::Edit3KeyPress);
-    connect(Edit6, &QLineEdit::returnPressed, this, &Tchaxun::Edit6KeyPress);
-    connect(Edit2, &QLineEdit::returnPressed, this, &Tchaxun::Edit2KeyPress);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tchaxun::BitBtn1Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tchaxun::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Tchaxun::BitBtn4Click);
     connect(BitBtn6, &QPushButton::clicked, this, &Tchaxun::BitBtn6Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tchaxun::BitBtn5Click);
     connect(EditSerial, &QLineEdit::returnPressed, BtnSerial, &QPushButton::click);
     connect(BtnSerial, &QPushButton::clicked, this, &Tchaxun::BtnSerialClick);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tchaxun::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &Tchaxun::BitBtn8Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
-    connect(DBGridEh4, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh4DblClick);
     connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh1DblClick);
     connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh2DblClick);
     connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh3DblClick);
@@ -204,26 +161,6 @@ void Tchaxun::closeHistories() {
     DM1->ADOQuery6->close();
     DM1->ADOQuery7->close();
     DM1->ADOQuery8->close();
-}
-
-void Tchaxun::placePickList() {
-    placePickListTopRight(GroupBox5, this);
-}
-
-void Tchaxun::Edit4KeyPress() {
-    BitBtn1->click();
-}
-void Tchaxun::Edit1KeyPress() {
-    BitBtn3->click();
-}
-void Tchaxun::Edit3KeyPress() {
-    BitBtn4->click();
-}
-void Tchaxun::Edit6KeyPress() {
-    BitBtn6->click();
-}
-void Tchaxun::Edit2KeyPress() {
-    BitBtn5->click();
 }
 
 void Tchaxun::LoadHistoryByNumber() {
@@ -251,62 +188,31 @@ void Tchaxun::loadHistories(const std::function<std::optional<TableQuery>(Record
     }
 }
 
-void Tchaxun::BitBtn1Click() {
-    if (Edit4->text().isEmpty())
-        return;
-    if (!showCustomerExact(this, QStringLiteral("客户编号"), Edit4->text(),
-                           {{Edit6, QStringLiteral("手机")},
-                            {Edit2, QStringLiteral("地址")},
-                            {Edit1, QStringLiteral("客户名称")},
-                            {Edit3, QStringLiteral("电话")}},
-                           {Edit1, Edit2, Edit3, Edit5, Edit6}))
-        return;
+void Tchaxun::loadCustomerNumber() {
     LoadHistoryByNumber();
 }
 
-void Tchaxun::exactSearch(QLineEdit* searched, const QString& column, const QList<CustomerBox>& fills,
-                          const QList<QLineEdit*>& empties) {
-    const QString text = searched->text();
-    if (!showCustomerExact(this, column, text, fills, empties))
-        return;
+void Tchaxun::loadMatching(CustomerCriteria::Field field, const QString& text) {
     // The records keep their own copy of the customer's data: match that, not the number.
+    const QString column = CustomerCriteria::column(field);
     loadHistories([&](RecordTable table) { return historyByColumn(table, column, text); });
 }
 
+void Tchaxun::customerPicked() {
+    LoadHistoryByNumber();
+}
+
 void Tchaxun::BitBtn3Click() {
-    exactSearch(Edit1, QStringLiteral("客户名称"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit2, QStringLiteral("地址")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit4, Edit2, Edit3, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Name);
 }
-
 void Tchaxun::BitBtn4Click() {
-    exactSearch(Edit3, QStringLiteral("电话"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit2, QStringLiteral("地址")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit2, Edit4, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Phone);
 }
-
 void Tchaxun::BitBtn6Click() {
-    exactSearch(Edit6, QStringLiteral("手机"),
-                {{Edit2, QStringLiteral("地址")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit4, Edit3, Edit5, Edit2});
+    exactSearch(CustomerCriteria::Mobile);
 }
-
 void Tchaxun::BitBtn5Click() {
-    exactSearch(Edit2, QStringLiteral("地址"),
-                {{Edit6, QStringLiteral("手机")},
-                 {Edit3, QStringLiteral("电话")},
-                 {Edit1, QStringLiteral("客户名称")},
-                 {Edit4, QStringLiteral("客户编号")}},
-                {Edit1, Edit4, Edit3, Edit5, Edit6});
+    exactSearch(CustomerCriteria::Address);
 }
 
 void Tchaxun::BtnSerialClick() {
@@ -318,27 +224,6 @@ void Tchaxun::BtnSerialClick() {
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit6})
         e->clear();
     loadHistories([&](RecordTable table) { return historyBySerial(table, serial); });
-}
-
-void Tchaxun::BitBtn7Click() {
-    const QString column = ComboBox1->currentText();
-    if (!customerSearchItems().contains(column))
-        return;
-    showCustomerPickList(this, column, Edit5->text(), false, GroupBox5, DBGridEh4);
-}
-
-void Tchaxun::DBGridEh4DblClick() {
-    fillFromPickedCustomer({{Edit1, QStringLiteral("客户名称")},
-                            {Edit4, QStringLiteral("客户编号")},
-                            {Edit2, QStringLiteral("地址")},
-                            {Edit3, QStringLiteral("电话")},
-                            {Edit6, QStringLiteral("手机")}});
-    GroupBox5->hide();
-    LoadHistoryByNumber();
-}
-
-void Tchaxun::BitBtn8Click() {
-    GroupBox5->hide();
 }
 
 void Tchaxun::DBGridEh1DblClick() {

@@ -2,7 +2,6 @@
 
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
-#include "reports/PrintDBGridEh.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,9 +37,8 @@ QString captionOf(RecordTable table) {
 } // namespace
 
 Thuizong::Thuizong(QWidget* parent)
-    : ReportWindow(QStringLiteral("huizong"), QStringLiteral("销售、维修及帐款情况汇总"), QSize(1020, 605),
-                   QPoint(0, 0), parent),
-      SaveDialog2(makeExportSaveDialog()) {
+    : RecordSummaryWindow(QStringLiteral("huizong"), QStringLiteral("销售、维修及帐款情况汇总"),
+                          QSize(1020, 605), QPoint(0, 0), parent) {
     huizong = this;
     using F = GridColumn::Footer;
 
@@ -106,34 +103,12 @@ Thuizong::Thuizong(QWidget* parent)
             3);
 
     BitBtn7 = makeReportButton(QStringLiteral("BitBtn7"), QStringLiteral("退出"), this);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("打印销售情况汇总"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("打印维修情况汇总"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3 = PopupMenu1->addAction(QStringLiteral("打印帐款情况汇总"));
-    N3->setObjectName(QStringLiteral("N3"));
-    RzMenuButton1 = new QToolButton(this);
-    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
-    RzMenuButton1->setText(QStringLiteral("打印"));
-    RzMenuButton1->setMenu(PopupMenu1);
-    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
-    RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    RzMenuButton1->setMinimumWidth(64);
+    buildPrintMenu(this, {QStringLiteral("打印销售情况汇总"), QStringLiteral("打印维修情况汇总"),
+                          QStringLiteral("打印帐款情况汇总")});
 
     GroupBox4 = new QGroupBox(this);
     GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
-    auto makeGrid = [this](const QString& name, QueryModel* source, const QList<GridColumn>& columns) {
-        auto* grid = new DBGrid(GroupBox4);
-        grid->setObjectName(name);
-        grid->setDataSource(source);
-        grid->setColumns(columns);
-        grid->setReadOnly(true);
-        grid->setAutoFitColWidths(true);
-        return grid;
-    };
-    DBGridEh1 = makeGrid(
+    DBGridEh1 = makeRecordGrid(
         QStringLiteral("DBGridEh1"), DM1->DataSource15,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -143,8 +118,9 @@ Thuizong::Thuizong(QWidget* parent)
          reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
          reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("发票号码"), 100),
-         reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh2 = makeGrid(
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        true, GroupBox4);
+    DBGridEh2 = makeRecordGrid(
         QStringLiteral("DBGridEh2"), DM1->DataSource16,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -154,8 +130,9 @@ Thuizong::Thuizong(QWidget* parent)
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("主机序列号"), 110),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("日期"), 100),
          reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100),
-         reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh3 = makeGrid(
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        true, GroupBox4);
+    DBGridEh3 = makeRecordGrid(
         QStringLiteral("DBGridEh3"), DM1->DataSource17,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
@@ -164,7 +141,8 @@ Thuizong::Thuizong(QWidget* parent)
          reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
          reportColumn(QStringLiteral("应付金额"), 90, F::Sum), reportColumn(QStringLiteral("付款情况"), 70),
          reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("备注"), 120),
-         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100)});
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("发票号码"), 100)},
+        true, GroupBox4);
     auto* results = new QVBoxLayout(GroupBox4);
     results->setContentsMargins(2, 2, 2, 2);
     results->addWidget(DBGridEh1);
@@ -184,12 +162,8 @@ Thuizong::Thuizong(QWidget* parent)
     layout->addLayout(panels);
     layout->addWidget(GroupBox4, 1);
 
-    PrintDBGridEh1 = new PrintDBGridEh(DBGridEh1, QStringLiteral("销售情况汇总"), this);
-    PrintDBGridEh1->setObjectName(QStringLiteral("PrintDBGridEh1"));
-    PrintDBGridEh2 = new PrintDBGridEh(DBGridEh2, QStringLiteral("维修情况汇总"), this);
-    PrintDBGridEh2->setObjectName(QStringLiteral("PrintDBGridEh2"));
-    PrintDBGridEh3 = new PrintDBGridEh(DBGridEh3, QStringLiteral("帐款情况汇总"), this);
-    PrintDBGridEh3->setObjectName(QStringLiteral("PrintDBGridEh3"));
+    attachOutputs(
+        {QStringLiteral("销售情况汇总"), QStringLiteral("维修情况汇总"), QStringLiteral("帐款情况汇总")});
 
     connect(BitBtn1, &QPushButton::clicked, this, &Thuizong::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Thuizong::BitBtn4Click);
@@ -198,12 +172,6 @@ Thuizong::Thuizong(QWidget* parent)
     connect(BitBtn3, &QPushButton::clicked, this, &Thuizong::BitBtn3Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Thuizong::BitBtn5Click);
     connect(BitBtn7, &QPushButton::clicked, this, &Thuizong::BitBtn7Click);
-    connect(N1, &QAction::triggered, this, &Thuizong::N1Click);
-    connect(N2, &QAction::triggered, this, &Thuizong::N2Click);
-    connect(N3, &QAction::triggered, this, &Thuizong::N3Click);
-    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh1DblClick);
-    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh2DblClick);
-    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Thuizong::DBGridEh3DblClick);
 }
 
 Thuizong::~Thuizong() {
@@ -287,28 +255,6 @@ void Thuizong::BitBtn3Click() {
 void Thuizong::BitBtn5Click() {
     showSummary(RecordTable::Accounts,
                 unfilteredSummary(RecordTable::Accounts, paymentFilterFromIndex(RadioGroup1->itemIndex())));
-}
-
-void Thuizong::DBGridEh1DblClick() {
-    ExportGridToFile(DBGridEh1, SaveDialog2, QStringLiteral("file1"), nullptr, ExportMessage::B, this);
-}
-
-void Thuizong::DBGridEh2DblClick() {
-    ExportGridToFile(DBGridEh2, SaveDialog2, QStringLiteral("file2"), nullptr, ExportMessage::B, this);
-}
-
-void Thuizong::DBGridEh3DblClick() {
-    ExportGridToFile(DBGridEh3, SaveDialog2, QStringLiteral("file3"), nullptr, ExportMessage::B, this);
-}
-
-void Thuizong::N1Click() {
-    PrintDBGridEh1->Preview(this);
-}
-void Thuizong::N2Click() {
-    PrintDBGridEh2->Preview(this);
-}
-void Thuizong::N3Click() {
-    PrintDBGridEh3->Preview(this);
 }
 
 void Thuizong::BitBtn7Click() {

@@ -1,28 +1,22 @@
 #pragma once
 
-#include "reports/ReportWidgets.h"
-#include "ui/Dialogs.h"
+#include "reports/RecordSummaryWindow.h"
 
 #include <QDate>
 #include <utility>
 
-class QAction;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QToolButton;
 
 namespace sd {
 
-class DBGrid;
-class PrintDBGridEh;
 enum class RecordTable;
 struct TableQuery;
 
 // Totals of sales, repairs or account entries over a period, by address, invoice and payment.
-class Thuizong : public ReportWindow {
+class Thuizong : public RecordSummaryWindow {
     Q_OBJECT
 public:
     explicit Thuizong(QWidget* parent = nullptr);
@@ -51,19 +45,7 @@ public:
     QPushButton* BitBtn6;
     QPushButton* BitBtn5;
     QPushButton* BitBtn7;
-    QToolButton* RzMenuButton1;
-    QMenu* PopupMenu1;
-    QAction* N1;
-    QAction* N2;
-    QAction* N3;
     QGroupBox* GroupBox4;
-    DBGrid* DBGridEh1;
-    DBGrid* DBGridEh2;
-    DBGrid* DBGridEh3;
-    Dialogs::FileDialog SaveDialog2;
-    PrintDBGridEh* PrintDBGridEh1;
-    PrintDBGridEh* PrintDBGridEh2;
-    PrintDBGridEh* PrintDBGridEh3;
 
 public slots:
     void FormShow() override;
@@ -73,12 +55,6 @@ public slots:
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn5Click();
-    void DBGridEh1DblClick();
-    void DBGridEh2DblClick();
-    void DBGridEh3DblClick();
-    void N1Click();
-    void N2Click();
-    void N3Click();
     void BitBtn7Click();
 
 private:

@@ -2,7 +2,6 @@
 
 #include "data/DM1.h"
 #include "reports/ExportGridToFile.h"
-#include "reports/PrintDBGridEh.h"
 #include "reports/ReportQueries.h"
 #include "ui/ChildWindow.h"
 #include "ui/DBGrid.h"
@@ -10,7 +9,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,9 +18,8 @@ namespace sd {
 Tyiri* yiri = nullptr;
 
 Tyiri::Tyiri(QWidget* parent)
-    : ReportWindow(QStringLiteral("yiri"), QStringLiteral("一日销售、维修情况一览"), QSize(1018, 604),
-                   QPoint(0, 0), parent),
-      SaveDialog2(makeExportSaveDialog()) {
+    : RecordSummaryWindow(QStringLiteral("yiri"), QStringLiteral("一日销售、维修情况一览"), QSize(1018, 604),
+                          QPoint(0, 0), parent) {
     yiri = this;
     using F = GridColumn::Footer;
 
@@ -36,21 +33,8 @@ Tyiri::Tyiri(QWidget* parent)
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     BitBtn1 = makeReportButton(QStringLiteral("BitBtn1"), QStringLiteral("查询"), GroupBox4);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), GroupBox4);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("打印一日销售情况汇总"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("打印一日维修情况汇总"));
-    N2->setObjectName(QStringLiteral("N2"));
-    N3 = PopupMenu1->addAction(QStringLiteral("打印一日帐款情况汇总"));
-    N3->setObjectName(QStringLiteral("N3"));
-    RzMenuButton1 = new QToolButton(GroupBox4);
-    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
-    RzMenuButton1->setText(QStringLiteral("打印"));
-    RzMenuButton1->setMenu(PopupMenu1);
-    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
-    RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    RzMenuButton1->setMinimumWidth(64);
+    buildPrintMenu(GroupBox4, {QStringLiteral("打印一日销售情况汇总"), QStringLiteral("打印一日维修情况汇总"),
+                               QStringLiteral("打印一日帐款情况汇总")});
     auto* query = new QHBoxLayout(GroupBox4);
     query->addWidget(Label1);
     query->addWidget(DateTimePicker1);
@@ -59,29 +43,21 @@ Tyiri::Tyiri(QWidget* parent)
     query->addStretch(1);
     query->addWidget(BitBtn2);
 
-    auto makeGrid = [this](const QString& name, QueryModel* source, const QList<GridColumn>& columns) {
-        auto* grid = new DBGrid(this);
-        grid->setObjectName(name);
-        grid->setDataSource(source);
-        grid->setColumns(columns);
-        grid->setReadOnly(true);
-        grid->setAutoFitColWidths(false);
-        return grid;
-    };
-    DBGridEh1 =
-        makeGrid(QStringLiteral("DBGridEh1"), DM1->DataSource12,
-                 {reportColumn(QStringLiteral("客户编号"), 60),
-                  reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
-                  reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
-                  reportColumn(QStringLiteral("电话"), 90, F::Count),
-                  reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("地址"), 150),
-                  reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
-                  reportColumn(QStringLiteral("订购型号"), 120),
-                  reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
-                  reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
-                  reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
-                  reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh2 = makeGrid(
+    DBGridEh1 = makeRecordGrid(
+        QStringLiteral("DBGridEh1"), DM1->DataSource12,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
+         reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
+         reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
+         reportColumn(QStringLiteral("订购型号"), 120),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
+         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        false, this);
+    DBGridEh2 = makeRecordGrid(
         QStringLiteral("DBGridEh2"), DM1->DataSource13,
         {reportColumn(QStringLiteral("客户编号"), 60),
          reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
@@ -92,52 +68,36 @@ Tyiri::Tyiri(QWidget* parent)
          reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
          reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("主机序列号"), 110),
          reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("日期"), 100),
-         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("利润"), 90, F::Sum)});
-    DBGridEh3 =
-        makeGrid(QStringLiteral("DBGridEh3"), DM1->DataSource14,
-                 {reportColumn(QStringLiteral("客户编号"), 60),
-                  reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
-                  reportColumn(QStringLiteral("电话"), 90, F::Count),
-                  reportColumn(QStringLiteral("手机"), 100), reportColumn(QStringLiteral("地址"), 150),
-                  reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
-                  reportColumn(QStringLiteral("应付金额"), 90, F::Sum),
-                  reportColumn(QStringLiteral("付款情况"), 70), reportColumn(QStringLiteral("日期"), 100),
-                  reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("经手人"), 60)});
-    auto wrap = [this](const QString& name, const QString& caption, DBGrid* grid) {
-        auto* box = new QGroupBox(caption, this);
-        box->setObjectName(name);
-        auto* l = new QVBoxLayout(box);
-        l->setContentsMargins(2, 2, 2, 2);
-        l->addWidget(grid);
-        return box;
-    };
-    GroupBox1 =
-        wrap(QStringLiteral("GroupBox1"), QStringLiteral("销售情况----双击表格倒出到EXCEL"), DBGridEh1);
-    GroupBox2 =
-        wrap(QStringLiteral("GroupBox2"), QStringLiteral("维修情况----双击表格倒出到EXCEL"), DBGridEh2);
-    GroupBox3 =
-        wrap(QStringLiteral("GroupBox3"), QStringLiteral("帐款情况----双击表格倒出到EXCEL"), DBGridEh3);
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        false, this);
+    DBGridEh3 = makeRecordGrid(
+        QStringLiteral("DBGridEh3"), DM1->DataSource14,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
+         reportColumn(QStringLiteral("电话"), 90, F::Count), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("金额合计")),
+         reportColumn(QStringLiteral("应付金额"), 90, F::Sum), reportColumn(QStringLiteral("付款情况"), 70),
+         reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("备注"), 120),
+         reportColumn(QStringLiteral("经手人"), 60)},
+        false, this);
+    GroupBox1 = wrapGrid(QStringLiteral("GroupBox1"), QStringLiteral("销售情况----双击表格倒出到EXCEL"),
+                         DBGridEh1, this);
+    GroupBox2 = wrapGrid(QStringLiteral("GroupBox2"), QStringLiteral("维修情况----双击表格倒出到EXCEL"),
+                         DBGridEh2, this);
+    GroupBox3 = wrapGrid(QStringLiteral("GroupBox3"), QStringLiteral("帐款情况----双击表格倒出到EXCEL"),
+                         DBGridEh3, this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox4);
     layout->addWidget(GroupBox1, 1);
     layout->addWidget(GroupBox2, 1);
     layout->addWidget(GroupBox3, 1);
 
-    PrintDBGridEh1 = new PrintDBGridEh(DBGridEh1, QStringLiteral("一日销售情况汇总"), this);
-    PrintDBGridEh1->setObjectName(QStringLiteral("PrintDBGridEh1"));
-    PrintDBGridEh2 = new PrintDBGridEh(DBGridEh2, QStringLiteral("一日维修情况汇总"), this);
-    PrintDBGridEh2->setObjectName(QStringLiteral("PrintDBGridEh2"));
-    PrintDBGridEh3 = new PrintDBGridEh(DBGridEh3, QStringLiteral("一日帐款情况汇总"), this);
-    PrintDBGridEh3->setObjectName(QStringLiteral("PrintDBGridEh3"));
+    attachOutputs({QStringLiteral("一日销售情况汇总"), QStringLiteral("一日维修情况汇总"),
+                   QStringLiteral("一日帐款情况汇总")});
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tyiri::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tyiri::BitBtn2Click);
-    connect(N1, &QAction::triggered, this, &Tyiri::N1Click);
-    connect(N2, &QAction::triggered, this, &Tyiri::N2Click);
-    connect(N3, &QAction::triggered, this, &Tyiri::N3Click);
-    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh1DblClick);
-    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh2DblClick);
-    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tyiri::DBGridEh3DblClick);
 }
 
 Tyiri::~Tyiri() {
@@ -164,28 +124,6 @@ void Tyiri::BitBtn1Click() {
             return;
         }
     }
-}
-
-void Tyiri::DBGridEh1DblClick() {
-    ExportGridToFile(DBGridEh1, SaveDialog2, QStringLiteral("file1"), nullptr, ExportMessage::B, this);
-}
-
-void Tyiri::DBGridEh2DblClick() {
-    ExportGridToFile(DBGridEh2, SaveDialog2, QStringLiteral("file2"), nullptr, ExportMessage::B, this);
-}
-
-void Tyiri::DBGridEh3DblClick() {
-    ExportGridToFile(DBGridEh3, SaveDialog2, QStringLiteral("file3"), nullptr, ExportMessage::B, this);
-}
-
-void Tyiri::N1Click() {
-    PrintDBGridEh1->Preview(this);
-}
-void Tyiri::N2Click() {
-    PrintDBGridEh2->Preview(this);
-}
-void Tyiri::N3Click() {
-    PrintDBGridEh3->Preview(this);
 }
 
 void Tyiri::BitBtn2Click() {

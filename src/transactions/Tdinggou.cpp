@@ -2,7 +2,7 @@
 
 #include "data/DM1.h"
 #include "security/CurrentOperator.h"
-#include "transactions/CustomerLookup.h"
+#include "transactions/CustomerBlock.h"
 #include "transactions/EntryForm.h"
 #include "transactions/EntryStore.h"
 #include "transactions/OwedLabel.h"
@@ -27,25 +27,14 @@ namespace {
 const QString kPreselectionKey = QStringLiteral("订购付款");
 } // namespace
 
-Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
-    setObjectName(QStringLiteral("dinggou"));
-    setWindowTitle(QStringLiteral("定购录入"));
-    setProperty("mdiPosition", QPoint(300, 0));
-    setEntryFormFont(this);
-    limitFrameButtons(this);
-
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 4, 544, 470);
+Tdinggou::Tdinggou(QWidget* parent)
+    : EntryWindow(QStringLiteral("dinggou"), QStringLiteral("定购录入"), QPoint(300, 0),
+                  QRect(8, 4, 544, 470), parent) {
     EntryFormBuilder b(GroupBox1);
 
-    Edit7 = b.row(0, "Edit7", QStringLiteral("客户编号"));
-    Edit1 = b.row(1, "Edit1", QStringLiteral("客户名称"));
-    Edit9 = b.row(2, "Edit9", QStringLiteral("联系人"), kReadOnly);
-    Edit3 = b.row(3, "Edit3", QStringLiteral("电话"));
-    Edit8 = b.row(4, "Edit8", QStringLiteral("手机"));
-    Edit2 = b.row(5, "Edit2", QStringLiteral("地址"), kReadOnly, 300);
-    Edit10 = b.row(6, "Edit10", QStringLiteral("单位税号"), kReadOnly);
+    buildCustomerBlock(GroupBox1, {"Edit7", "Edit8", kReadOnly, QStringLiteral("输入客户电话后请回车"), 264});
+    Edit7 = customerEdits().number;
+    Edit8 = customerEdits().mobile;
     Edit4 = b.row(7, "Edit4", QStringLiteral("订购型号"));
     Edit5 = b.row(8, "Edit5", QStringLiteral("主机序列号"));
     Edit6 = b.row(9, "Edit6", QStringLiteral("价格"));
@@ -55,22 +44,6 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     Edit12 = b.row(14, "Edit12", QStringLiteral("发票号码"));
     Edit13 = b.row(15, "Edit13", QStringLiteral("利润"), kEditable, 100);
     b.unitLabel(Edit13);
-
-    Edit7->setToolTip(QStringLiteral("输入客户编号后请回车"));
-    Edit1->setToolTip(QStringLiteral("输入客户名称后请回车"));
-    Edit3->setToolTip(QStringLiteral("输入客户电话后请回车"));
-    Edit8->setToolTip(QStringLiteral("输入手机号后请回车"));
-    Label18 = b.enterMark(0, "Label18");
-    Label19 = b.enterMark(1, "Label19");
-    Label20 = b.enterMark(3, "Label20");
-    Label21 = b.enterMark(4, "Label21");
-    BitBtn6 = b.sideButton(0, "BitBtn6", QStringLiteral("新增客户"));
-    BitBtn1 = b.searchButton(1, "BitBtn1");
-    BitBtn7 = b.searchButton(3, "BitBtn7");
-    BitBtn8 = b.searchButton(4, "BitBtn8");
-    // Beside the read-only contact row, where nothing else stands.
-    LabelOwed = new OwedLabel(GroupBox1);
-    LabelOwed->setGeometry(EntryFormBuilder::kMarkLeft, EntryFormBuilder::rowTop(2), 264, 22);
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -83,11 +56,17 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setGeometry(320, 482, 90, 30);
 
-    PickList pick = buildPickList(GroupBox1, QRect(6, 14, 532, EntryFormBuilder::rowTop(7) - 20));
-    GroupBox2 = pick.box;
-    DBGridEh2 = pick.grid;
-    BitBtn4 = pick.close;
-    BitBtn5 = pick.add;
+    CustomerBlock::Lookup lookup;
+    lookup.saveButton = BitBtn2;
+    lookup.nextFocus = Edit4;
+    lookup.pickListWidth = 532;
+    lookup.notFoundText = QStringLiteral("此客户不存在！");
+    lookup.notFoundCaption = QStringLiteral("提示");
+    lookup.alsoCleared = {Edit4, Edit11};
+    lookup.alsoClearedByName = {Edit12};
+    lookup.numberFromRow = true;
+    m_enter = new EnterChain(this);
+    attachCustomerBlock(lookup, m_enter);
     setFixedSize(560, 520);
 
     setTabChain(QList<QWidget*>{Edit7,
@@ -117,35 +96,14 @@ Tdinggou::Tdinggou(QWidget* parent) : EntryWindow(parent) {
     AmountFilter::install(Edit6);
     AmountFilter::install(Edit13);
 
-    CustomerLookup::Setup setup;
-    setup.edits = {Edit7, Edit1, Edit9, Edit3, Edit8, Edit2, Edit10};
-    setup.saveButton = BitBtn2;
-    setup.nextFocus = Edit4;
-    setup.pickList = GroupBox2;
-    setup.grid = DBGridEh2;
-    setup.notFoundText = QStringLiteral("此客户不存在！");
-    setup.notFoundCaption = QStringLiteral("提示");
-    setup.owed = LabelOwed;
-    m_lookup = new CustomerLookup(this, setup);
-
-    m_enter = new EnterChain(this);
     m_enter->onEnter(Edit7, [this] { Edit7KeyPress(); })
-        .onEnter(Edit1, [this] { Edit1KeyPress(); })
-        .onEnter(Edit3, [this] { Edit3KeyPress(); })
         .onEnter(Edit8, [this] { Edit8KeyPress(); })
         .chain(QList<QWidget*>{Edit4, Edit5, Edit6, DateTimePicker1, Edit11, Memo1, Edit12, Edit13})
         .link(Edit13, BitBtn2, [this] { return BitBtn2->isEnabled(); })
         .onEnter(BitBtn2, [this] { BitBtn2->click(); });
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tdinggou::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tdinggou::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tdinggou::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Tdinggou::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &Tdinggou::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Tdinggou::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tdinggou::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &Tdinggou::BitBtn8Click);
-    connect(m_lookup, &CustomerLookup::gridDoubleClicked, this, &Tdinggou::DBGridEh2DblClick);
 }
 
 Tdinggou::~Tdinggou() = default;
@@ -215,77 +173,10 @@ void Tdinggou::BitBtn3Click() {
 }
 
 void Tdinggou::Edit7KeyPress() {
-    if (Edit7->text().isEmpty())
-        return;
-    const QList<QLineEdit*> cleared = {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11};
-    m_lookup->lookup({Edit7,
-                      QStringLiteral("客户编号"),
-                      {{Edit1, QStringLiteral("客户名称")},
-                       {Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit8, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      cleared});
+    m_customer->lookupByNumber();
 }
-
-void Tdinggou::Edit1KeyPress() {
-    m_lookup->lookup({Edit1,
-                      QStringLiteral("客户名称"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit8, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12}});
-}
-
-void Tdinggou::Edit3KeyPress() {
-    m_lookup->lookup({Edit3,
-                      QStringLiteral("电话"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit8, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11}});
-}
-
 void Tdinggou::Edit8KeyPress() {
-    m_lookup->lookup({Edit8,
-                      QStringLiteral("手机"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit7, QStringLiteral("客户编号")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit7, Edit8, Edit9, Edit10, Edit11}});
-}
-
-void Tdinggou::BitBtn1Click() {
-    m_lookup->search(QStringLiteral("客户名称"), Edit1);
-}
-void Tdinggou::BitBtn7Click() {
-    m_lookup->search(QStringLiteral("电话"), Edit3);
-}
-void Tdinggou::BitBtn8Click() {
-    m_lookup->search(QStringLiteral("手机"), Edit8);
-}
-void Tdinggou::BitBtn4Click() {
-    m_lookup->hidePickList();
-}
-void Tdinggou::BitBtn5Click() {
-    BitBtn6->click();
-}
-void Tdinggou::BitBtn6Click() {
-    showAddCustomerDialog();
-}
-void Tdinggou::DBGridEh2DblClick() {
-    m_lookup->pick();
+    m_customer->lookupByMobile();
 }
 
 } // namespace sd

@@ -3,17 +3,13 @@
 #include "transactions/EntryWindow.h"
 
 class QDateEdit;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace sd {
 
-class DBGrid;
 class EnterChain;
-class OwedLabel;
 class PaymentRadioGroup;
 
 // Sales entry: one sale to a customer found by the lookup, written with its account entry and,
@@ -24,56 +20,27 @@ public:
     explicit Tdinggou(QWidget* parent = nullptr);
     ~Tdinggou() override;
 
-    QGroupBox* GroupBox1;
-    QLineEdit* Edit7;  // 客户编号
-    QLineEdit* Edit1;  // 客户名称
-    QLineEdit* Edit9;  // 联系人
-    QLineEdit* Edit3;  // 电话
-    QLineEdit* Edit8;  // 手机
-    QLineEdit* Edit2;  // 地址
-    QLineEdit* Edit10; // 单位税号
-    QLineEdit* Edit4;  // 订购型号
-    QLineEdit* Edit5;  // 主机序列号
-    QLineEdit* Edit6;  // 价格
+    QLineEdit* Edit7; // 客户编号
+    QLineEdit* Edit8; // 手机
+    QLineEdit* Edit4; // 订购型号
+    QLineEdit* Edit5; // 主机序列号
+    QLineEdit* Edit6; // 价格
     QDateEdit* DateTimePicker1;
     QLineEdit* Edit11; // 客服人员
     QPlainTextEdit* Memo1;
     QLineEdit* Edit12; // 发票号码
     QLineEdit* Edit13; // 利润
     PaymentRadioGroup* RzRadioGroup2;
-    QLabel* Label18;
-    QLabel* Label19;
-    QLabel* Label20;
-    QLabel* Label21;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn6;
-    QPushButton* BitBtn7;
-    QPushButton* BitBtn8;
-    OwedLabel* LabelOwed;
     QPushButton* BitBtn2; // 保存
     QPushButton* BitBtn3; // 退出
-
-    QGroupBox* GroupBox2;
-    DBGrid* DBGridEh2;
-    QPushButton* BitBtn4;
-    QPushButton* BitBtn5;
 
 public slots:
     void FormShow() override;
     void FormClose() override;
     void BitBtn2Click();
     void BitBtn3Click();
-    void Edit1KeyPress();
-    void Edit3KeyPress();
     void Edit7KeyPress();
     void Edit8KeyPress();
-    void BitBtn1Click();
-    void BitBtn7Click();
-    void BitBtn8Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void DBGridEh2DblClick();
 
 private:
     void clearEntry();

@@ -4,7 +4,7 @@
 #include "data/DM1.h"
 #include "masterdata/LookupTables.h"
 #include "security/CurrentOperator.h"
-#include "transactions/CustomerLookup.h"
+#include "transactions/CustomerBlock.h"
 #include "transactions/EntryForm.h"
 #include "transactions/EntryStore.h"
 #include "transactions/OwedLabel.h"
@@ -33,25 +33,14 @@ namespace {
 const QString kPreselectionKey = QStringLiteral("维修付款");
 } // namespace
 
-Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
-    setObjectName(QStringLiteral("weixiu"));
-    setWindowTitle(QStringLiteral("维修录入"));
-    setProperty("mdiPosition", QPoint(280, 0));
-    setEntryFormFont(this);
-    limitFrameButtons(this);
-
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 4, 624, 470);
+Tweixiu::Tweixiu(QWidget* parent)
+    : EntryWindow(QStringLiteral("weixiu"), QStringLiteral("维修录入"), QPoint(280, 0), QRect(8, 4, 624, 470),
+                  parent) {
     EntryFormBuilder b(GroupBox1);
 
-    Edit6 = b.row(0, "Edit6", QStringLiteral("客户编号"));
-    Edit1 = b.row(1, "Edit1", QStringLiteral("客户名称"));
-    Edit9 = b.row(2, "Edit9", QStringLiteral("联系人"), kReadOnly);
-    Edit3 = b.row(3, "Edit3", QStringLiteral("电话"));
-    Edit7 = b.row(4, "Edit7", QStringLiteral("手机"));
-    Edit2 = b.row(5, "Edit2", QStringLiteral("地址"), kEditable, 300);
-    Edit10 = b.row(6, "Edit10", QStringLiteral("单位税号"), kReadOnly);
+    buildCustomerBlock(GroupBox1, {"Edit6", "Edit7", kEditable, QStringLiteral("输入电话后请回车"), 188});
+    Edit6 = customerEdits().number;
+    Edit7 = customerEdits().mobile;
     Edit4 = b.row(7, "Edit4", QStringLiteral("主机序列号"));
     Edit8 = b.row(8, "Edit8", QStringLiteral("更换主机\n新序列号"));
     Edit5 = b.row(9, "Edit5", QStringLiteral("维修费"));
@@ -60,22 +49,6 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     Edit11 = b.row(13, "Edit11", QStringLiteral("发票号码"));
     Edit12 = b.row(14, "Edit12", QStringLiteral("利润"), kEditable, 100);
     b.unitLabel(Edit12);
-
-    Edit6->setToolTip(QStringLiteral("输入客户编号后请回车"));
-    Edit1->setToolTip(QStringLiteral("输入客户名称后请回车"));
-    Edit3->setToolTip(QStringLiteral("输入电话后请回车"));
-    Edit7->setToolTip(QStringLiteral("输入手机号后请回车"));
-    Label18 = b.enterMark(0, "Label18");
-    Label19 = b.enterMark(1, "Label19");
-    Label20 = b.enterMark(3, "Label20");
-    Label21 = b.enterMark(4, "Label21");
-    BitBtn6 = b.sideButton(0, "BitBtn6", QStringLiteral("新增客户"));
-    BitBtn1 = b.searchButton(1, "BitBtn1");
-    BitBtn7 = b.searchButton(3, "BitBtn7");
-    BitBtn8 = b.searchButton(4, "BitBtn8");
-    // Beside the read-only contact row, where nothing else stands.
-    LabelOwed = new OwedLabel(GroupBox1);
-    LabelOwed->setGeometry(EntryFormBuilder::kMarkLeft, EntryFormBuilder::rowTop(2), 188, 22);
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -100,11 +73,15 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setGeometry(360, 482, 90, 30);
 
-    PickList pick = buildPickList(GroupBox1, QRect(6, 14, 450, EntryFormBuilder::rowTop(7) - 20));
-    GroupBox2 = pick.box;
-    DBGridEh2 = pick.grid;
-    BitBtn4 = pick.close;
-    BitBtn5 = pick.add;
+    CustomerBlock::Lookup lookup;
+    lookup.saveButton = BitBtn2;
+    lookup.nextFocus = Edit4;
+    lookup.pickListWidth = 450;
+    lookup.notFoundText = QStringLiteral("此客户不存在!");
+    lookup.notFoundCaption = QStringLiteral("提示！");
+    lookup.alsoCleared = {Edit4, Edit8};
+    m_enter = new EnterChain(this);
+    attachCustomerBlock(lookup, m_enter);
     setFixedSize(640, 520);
 
     setTabChain(QList<QWidget*>{Edit6,
@@ -134,21 +111,7 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     AmountFilter::install(Edit5);
     AmountFilter::install(Edit12);
 
-    CustomerLookup::Setup setup;
-    setup.edits = {Edit6, Edit1, Edit9, Edit3, Edit7, Edit2, Edit10};
-    setup.saveButton = BitBtn2;
-    setup.nextFocus = Edit4;
-    setup.pickList = GroupBox2;
-    setup.grid = DBGridEh2;
-    setup.notFoundText = QStringLiteral("此客户不存在!");
-    setup.notFoundCaption = QStringLiteral("提示！");
-    setup.owed = LabelOwed;
-    m_lookup = new CustomerLookup(this, setup);
-
-    m_enter = new EnterChain(this);
     m_enter->onEnter(Edit6, [this] { Edit6KeyPress(); })
-        .onEnter(Edit1, [this] { Edit1KeyPress(); })
-        .onEnter(Edit3, [this] { Edit3KeyPress(); })
         .onEnter(Edit7, [this] { Edit7KeyPress(); })
         .chain(QList<QWidget*>{Edit4, Edit8, Edit5, DateTimePicker1, Memo1, Edit11, Edit12})
         .link(Edit12, BitBtn2, [this] { return BitBtn2->isEnabled(); })
@@ -157,15 +120,8 @@ Tweixiu::Tweixiu(QWidget* parent) : EntryWindow(parent) {
     connect(Edit4, &QLineEdit::textChanged, this, &Tweixiu::Edit4Change);
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget*, QWidget* now) { focusChanged(now); });
-    connect(BitBtn1, &QPushButton::clicked, this, &Tweixiu::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tweixiu::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tweixiu::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Tweixiu::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &Tweixiu::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Tweixiu::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &Tweixiu::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &Tweixiu::BitBtn8Click);
-    connect(m_lookup, &CustomerLookup::gridDoubleClicked, this, &Tweixiu::DBGridEh2DblClick);
 }
 
 Tweixiu::~Tweixiu() {
@@ -303,75 +259,10 @@ void Tweixiu::BitBtn3Click() {
 }
 
 void Tweixiu::Edit6KeyPress() {
-    if (Edit6->text().isEmpty())
-        return;
-    m_lookup->lookup({Edit6,
-                      QStringLiteral("客户编号"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit7, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
+    m_customer->lookupByNumber();
 }
-
-void Tweixiu::Edit1KeyPress() {
-    m_lookup->lookup({Edit1,
-                      QStringLiteral("客户名称"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit6, QStringLiteral("客户编号")},
-                       {Edit7, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
-}
-
-void Tweixiu::Edit3KeyPress() {
-    m_lookup->lookup({Edit3,
-                      QStringLiteral("电话"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit6, QStringLiteral("客户编号")},
-                       {Edit7, QStringLiteral("手机")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
-}
-
 void Tweixiu::Edit7KeyPress() {
-    m_lookup->lookup({Edit7,
-                      QStringLiteral("手机"),
-                      {{Edit2, QStringLiteral("地址")},
-                       {Edit3, QStringLiteral("电话")},
-                       {Edit1, QStringLiteral("客户名称")},
-                       {Edit6, QStringLiteral("客户编号")},
-                       {Edit9, QStringLiteral("身份证号")},
-                       {Edit10, QStringLiteral("出生年")}},
-                      {Edit1, Edit3, Edit2, Edit4, Edit6, Edit7, Edit8, Edit9, Edit10}});
-}
-
-void Tweixiu::BitBtn1Click() {
-    m_lookup->search(QStringLiteral("客户名称"), Edit1);
-}
-void Tweixiu::BitBtn7Click() {
-    m_lookup->search(QStringLiteral("电话"), Edit3);
-}
-void Tweixiu::BitBtn8Click() {
-    m_lookup->search(QStringLiteral("手机"), Edit7);
-}
-void Tweixiu::BitBtn4Click() {
-    m_lookup->hidePickList();
-}
-void Tweixiu::BitBtn5Click() {
-    BitBtn6->click();
-}
-void Tweixiu::BitBtn6Click() {
-    showAddCustomerDialog();
-}
-void Tweixiu::DBGridEh2DblClick() {
-    m_lookup->pick();
+    m_customer->lookupByMobile();
 }
 
 } // namespace sd

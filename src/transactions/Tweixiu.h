@@ -5,7 +5,6 @@
 
 class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -13,9 +12,7 @@ class QTreeWidget;
 
 namespace sd {
 
-class DBGrid;
 class EnterChain;
-class OwedLabel;
 class PaymentRadioGroup;
 
 // Repair entry: one repair with its ticked repair items for a customer found by the lookup,
@@ -26,17 +23,11 @@ public:
     explicit Tweixiu(QWidget* parent = nullptr);
     ~Tweixiu() override;
 
-    QGroupBox* GroupBox1;
-    QLineEdit* Edit6;  // 客户编号
-    QLineEdit* Edit1;  // 客户名称
-    QLineEdit* Edit9;  // 联系人
-    QLineEdit* Edit3;  // 电话
-    QLineEdit* Edit7;  // 手机
-    QLineEdit* Edit2;  // 地址
-    QLineEdit* Edit10; // 单位税号
-    QLineEdit* Edit4;  // 主机序列号 (suggested)
-    QLineEdit* Edit8;  // the serial number stored
-    QLineEdit* Edit5;  // 维修费
+    QLineEdit* Edit6; // 客户编号
+    QLineEdit* Edit7; // 手机
+    QLineEdit* Edit4; // 主机序列号 (suggested)
+    QLineEdit* Edit8; // the serial number stored
+    QLineEdit* Edit5; // 维修费
     QDateEdit* DateTimePicker1;
     QPlainTextEdit* Memo1;
     QLineEdit* Edit11; // 发票号码
@@ -44,22 +35,8 @@ public:
     PaymentRadioGroup* RzRadioGroup2;
     QGroupBox* GroupBox3;
     QTreeWidget* ListView1;
-    QLabel* Label18;
-    QLabel* Label19;
-    QLabel* Label20;
-    QLabel* Label21;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn6;
-    QPushButton* BitBtn7;
-    QPushButton* BitBtn8;
-    OwedLabel* LabelOwed;
     QPushButton* BitBtn2; // 保存
     QPushButton* BitBtn3; // 退出
-
-    QGroupBox* GroupBox2;
-    DBGrid* DBGridEh2;
-    QPushButton* BitBtn4;
-    QPushButton* BitBtn5;
 
 public slots:
     void FormShow() override;
@@ -68,17 +45,8 @@ public slots:
     void BitBtn3Click();
     void Edit4Enter();
     void Edit4Change();
-    void Edit1KeyPress();
-    void Edit3KeyPress();
     void Edit6KeyPress();
     void Edit7KeyPress();
-    void BitBtn1Click();
-    void BitBtn7Click();
-    void BitBtn8Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void DBGridEh2DblClick();
 
 private:
     void clearEntry();
