@@ -102,14 +102,10 @@ private slots:
             QSKIP("an address space limit under AddressSanitizer");
 #endif
         ChildLimits limits;
-        limits.timeLimitMs = 1500;
-        limits.idleLimitMs = 500;
-        // Each limit is tested alone: on a loaded machine a child that talks every 20 ms may still
-        // fall quiet for half a second.
-        if (outcome == int(ChildOutcome::TimedOut))
-            limits.idleLimitMs = 60000;
-        else if (outcome == int(ChildOutcome::Idle))
-            limits.timeLimitMs = 60000;
+        // Each limit is tested alone: on a loaded machine a child that talks every 20 ms, or fills its
+        // memory, may still fall quiet for half a second.
+        limits.timeLimitMs = outcome == int(ChildOutcome::TimedOut) ? 1500 : 60000;
+        limits.idleLimitMs = outcome == int(ChildOutcome::Idle) ? 500 : 60000;
         limits.memoryLimitBytes = qint64(256) << 20;
         limits.outputLimitBytes = qint64(1) << 20;
         QByteArray got;
