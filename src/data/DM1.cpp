@@ -12,8 +12,6 @@
 #include "data/LegacyImport.h"
 #include "data/Schema.h"
 
-#include <sqlite3.h>
-
 #include <QFileInfo>
 
 namespace sd {
@@ -97,8 +95,8 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     }
     // Indexes an earlier version did not make are added where the file can be written; a read-only
     // database (or a full disk) still opens and serves reads without them.
-    const bool readOnly = sqlite3_db_readonly(ADOConnection1.handle(), "main") == 1 ||
-                          !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+    const bool readOnly =
+        ADOConnection1.isReadOnly() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
     QString indexError;
     if (!readOnly && !missingIndexes(ADOConnection1).isEmpty()) {
         // An index over a million rows takes seconds to build.

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "common/DatabaseBackend.h"
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+
+namespace sd {
+
+// A PostgreSQL database on a server.
+class PostgresBackend : public DatabaseBackend, public std::enable_shared_from_this<PostgresBackend> {
+public:
+    ~PostgresBackend() override;
+
+    // Connects to a server; the schema is not checked.
+    static std::shared_ptr<PostgresBackend> open(const ServerSettings& settings, QString* error);
+    // "postgresql://user@host:port/database"
+    QString address() const;
+
+    bool isServer() const override { return true; }
+    std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
+    bool execScript(const QString& sql, QString* error) override;
+    bool inTransaction() const override;
+    QString lastErrorText() const override;
+    qint64 changes() const override { return m_changes; }
+    bool tableExists(Database& db, const QString& name) override;
+    bool indexExists(Database& db, const QString& name) override;
+    bool isReadOnly() const override { return false; }
+    bool beginWrite(Database& db, QString* error) override;
+    bool beginReadSnapshot(Database&) override { return false; }
+    bool scanRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
+                    RowidScan* out, QString* error) override;
+
+    pg_conn* handle() const { return m_pg; }
+    QByteArray nextStatementName();
+    void releaseStatement(const QByteArray& name);
+    void setChanges(qint64 changes) { m_changes = changes; }
+
+private:
+    PostgresBackend() = default;
+
+    pg_conn* m_pg = nullptr;
+    qint64 m_changes = 0;
+    quint64 m_statementCounter = 0;
+    std::vector<QByteArray> m_unreleased; // prepared statements a failed transaction kept
+};
+
+} // namespace sd
