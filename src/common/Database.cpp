@@ -61,18 +61,22 @@ void Database::close() {
     m_path.clear();
 }
 
+QString Database::databaseFile() const {
+    return m_backend ? m_backend->databaseFile() : QString();
+}
+
 bool Database::isServer() const {
     return m_backend && m_backend->isServer();
 }
 
-bool Database::scanRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
-                          QString* error) {
+bool Database::gatherRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
+                            QString* error) {
     if (!m_backend) {
         if (error)
             *error = notOpen();
         return false;
     }
-    return m_backend->scanRowids(*this, sql, params, sumColumns, out, error);
+    return m_backend->gatherRowids(*this, sql, params, sumColumns, out, error);
 }
 
 bool Database::execScript(const QString& sql, QString* error) {

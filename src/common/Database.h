@@ -69,6 +69,8 @@ public:
     bool isServer() const;
     // The file, or for a server "postgresql://user@host:port/database".
     const QString& path() const { return m_path; }
+    // The file the database is; empty on a server.
+    QString databaseFile() const;
     // The open connection's engine; only valid while open.
     DatabaseBackend& backend() const { return *m_backend; }
     // Different for every open of any Database: what was learnt of an earlier open is not this one's.
@@ -89,19 +91,19 @@ public:
     // Whether the connection may not write (a file opened read-only); a server says no.
     bool isReadOnly() const;
 
-    // Runs `sql` on a file, a statement whose only result is the aggregate kRowidScanFunction(rowid,
-    // summed columns…), and gathers what it is given inside SQLite: a million rows cost one step
-    // instead of a million. False on a server or on error.
-    bool scanRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
-                    QString* error = nullptr);
+    // The rowids of `sql` (rowid, then `sumColumns` summed columns) in its order, and exact sums of
+    // the summed columns, gathered the engine's cheapest way: a million rows cost one step instead
+    // of a million. False where the engine has no cheaper way than stepping the statement (the
+    // caller steps it), when a summed value is not a whole number, or on error. The order is the
+    // engine's plan's, which keeps but does not promise the statement's: callers check it.
+    bool gatherRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
+                      QString* error = nullptr);
 
 private:
     std::shared_ptr<DatabaseBackend> m_backend;
     QString m_path;
     quint64 m_openSerial = 0;
 };
-
-inline const QString kRowidScanFunction = QStringLiteral("sd_scan_rowids");
 
 // A prepared statement that finalizes itself and refuses more than one statement.
 class Statement {

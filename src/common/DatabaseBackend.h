@@ -3,10 +3,18 @@
 #include "common/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace sd {
+
+// A table or column name as both engines read it.
+inline QString quotedIdentifier(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
 
 // One prepared statement of a backend; Statement is its caller's face.
 class BackendStatement {
@@ -37,6 +45,8 @@ public:
     virtual ~DatabaseBackend() = default;
 
     virtual bool isServer() const = 0;
+    // The file the database is, where it is one; empty otherwise.
+    virtual QString databaseFile() const = 0;
     virtual std::unique_ptr<BackendStatement> prepare(const QString& sql) = 0;
     virtual bool execScript(const QString& sql, QString* error) = 0;
     virtual bool inTransaction() const = 0;
@@ -51,8 +61,49 @@ public:
     // A read transaction for a run of statements, where it saves work; false where it does not.
     virtual bool beginReadSnapshot(Database& db) = 0;
 
-    virtual bool scanRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
-                            RowidScan* out, QString* error) = 0;
+    virtual bool gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
+                              RowidScan* out, QString* error) = 0;
+    // True when the planner answers `sql` from indexes alone, without reading the table's rows; a
+    // backend that cannot tell says no.
+    virtual bool servedByIndexAlone(Database& db, const QString& sql) = 0;
+    // Whether a sum the database gave is exact (not a double past the 64-bit range).
+    virtual bool sumIsExact(const QVariant& sum) const = 0;
+    // Appended to a statement that reads the first `rows` rows of a result: a backend that sends a
+    // whole result at once is asked for no more.
+    virtual QString firstRowsLimit(int rows) const = 0;
+
+    // A schema script of the shop's (written for the file) as this engine creates it.
+    virtual QString schemaSql(const QString& fileSchema) const = 0;
+    // Whether the database keeps the customers' n-gram search index (SQLite triggers); without it a
+    // search scans.
+    virtual bool keepsCustomerSearchIndex() const = 0;
+    // After an initialisation: whether what is about to be committed still opens as a shop database.
+    virtual bool checkShopStructure(Database& db, QString* error) = 0;
+    // Held to the end of the transaction while an empty database is being set up.
+    virtual bool takeSetupLock(Database& db, QString* error) = 0;
+
+    // A read transaction in which every table stays as it was at the first read (a backup), and its end.
+    virtual bool beginConsistentRead(Database& db, QString* error) = 0;
+    virtual void endConsistentRead(Database& db) = 0;
+    // Writes a database file at `target` holding what `db` holds, inside a consistent read: the
+    // file copies itself; a server has `fillFromRows` write a new file from its rows.
+    using FillFile = std::function<bool(const QString& file, QString* error)>;
+    using CheckFile = std::function<bool(const QString& file, QString* error)>;
+    virtual bool writeDatabaseFile(Database& db, const QString& target, const FillFile& fillFromRows,
+                                   const CheckFile& check, QString* error) = 0;
+    // A text that changes whenever the data of `tables` changes, inside a consistent read; empty
+    // when it cannot be told.
+    virtual QString changeStamp(Database& db, const QStringList& tables) = 0;
+
+    // INSERT of `rows` rows of (rowid, `columns`) into `table`, keeping the given rowids.
+    virtual QString insertKeepingRowidSql(const QString& table, const QStringList& columns,
+                                          int rows) const = 0;
+    // The most parameters one statement may have.
+    virtual int maxParameters() const = 0;
+    // After rows with their own rowids arrived: the next rowid given is past the largest.
+    virtual bool restartRowids(Database& db, const QString& table, QString* error) = 0;
+    // After a load of many rows: fresh statistics for the planner. Failures are only logged.
+    virtual bool analyseAfterLoad(Database& db, const QString& table, QString* error) = 0;
 };
 
 } // namespace sd

@@ -1,6 +1,7 @@
 #include "common/DatabaseIdentity.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/Dialect.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
@@ -50,7 +51,7 @@ bool setDatabaseIdentity(Database& db, const QString& identity, QString* error) 
         }
     }
     const QString schema = databaseIdentitySchemaSql();
-    if (!db.execScript(db.isServer() ? dialect::serverSchemaSql(schema) : schema, error) ||
+    if (!db.execScript(db.backend().schemaSql(schema), error) ||
         !db.exec(QStringLiteral("DELETE FROM \"数据库标识\""), {}, error) ||
         !db.exec(QStringLiteral("INSERT INTO \"数据库标识\" (\"标识\") VALUES (?)"), {identity}, error))
         return false;

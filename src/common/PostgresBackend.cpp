@@ -1,8 +1,12 @@
 #include "common/PostgresBackend.h"
 
 #include "common/Dialect.h"
+#include "common/FileUtil.h"
 
+#include <charconv>
 #include <libpq-fe.h>
+
+#include <QCryptographicHash>
 
 namespace sd {
 
@@ -335,11 +339,115 @@ bool PostgresBackend::beginWrite(Database& db, QString* error) {
     return false;
 }
 
-bool PostgresBackend::scanRowids(Database&, const QString&, const QVariantList&, int, RowidScan*,
-                                 QString* error) {
+bool PostgresBackend::gatherRowids(Database& db, const QString& sql, const QVariantList& params,
+                                   int sumColumns, RowidScan* out, QString* error) {
+    // The sums are one aggregate here when a footer wants them.
+    if (sumColumns > 0)
+        return false;
+    // One row, one text: the rowids joined in the order the ordered subquery gives them. An
+    // ORDER BY inside the aggregate would make the server sort the rows itself even where an
+    // index already gives them in order.
+    Statement list(
+        db, QStringLiteral("select string_agg(cast(sd_r as text), ',') from (%1) as sd_t(sd_r)").arg(sql));
+    list.bindAll(params);
+    out->ids.clear();
+    out->sums.clear();
+    out->overflow.clear();
+    out->wholeNumbers = true;
+    if (list.next()) {
+        const QByteArray text = list.value(0).toString().toLatin1();
+        const char* at = text.constData();
+        const char* end = at + text.size();
+        while (at < end) {
+            qint64 id = 0;
+            const auto [next, problem] = std::from_chars(at, end, id);
+            if (problem != std::errc())
+                return false;
+            out->ids.push_back(id);
+            at = next + 1; // past the comma
+        }
+    }
+    if (list.isValid() && !list.hasError())
+        return true;
     if (error)
-        *error = QStringLiteral("a row scan needs a database file");
+        *error = list.error();
     return false;
+}
+
+bool PostgresBackend::sumIsExact(const QVariant& sum) const {
+    // A sum of whole numbers is exact at any size and comes back as a fraction-free decimal, read
+    // as a double once it leaves the 64-bit range.
+    return sum.typeId() != QMetaType::Double;
+}
+
+QString PostgresBackend::firstRowsLimit(int rows) const {
+    return QStringLiteral(" limit %1").arg(rows);
+}
+
+QString PostgresBackend::schemaSql(const QString& fileSchema) const {
+    return dialect::serverSchemaSql(fileSchema);
+}
+
+bool PostgresBackend::takeSetupLock(Database& db, QString* error) {
+    return db.scalar(dialect::setupLockSql(), {}, error).isValid();
+}
+
+bool PostgresBackend::beginConsistentRead(Database& db, QString* error) {
+    // The snapshot keeps every table as it was at the first read, whoever writes meanwhile.
+    return db.execScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"), error);
+}
+
+void PostgresBackend::endConsistentRead(Database& db) {
+    db.execScript(QStringLiteral("ROLLBACK"));
+}
+
+bool PostgresBackend::writeDatabaseFile(Database&, const QString& target, const FillFile& fillFromRows,
+                                        const CheckFile& check, QString* error) {
+    return writeFileAtomicallyAt(target, fillFromRows, error, check, kPrivateFileMode);
+}
+
+QString PostgresBackend::changeStamp(Database& db, const QStringList& tables) {
+    // Every row of every table, hashed on the server: any insert, edit or delete changes it.
+    QByteArray all;
+    for (const QString& table : tables) {
+        const QVariant hash = db.scalar(dialect::tableFingerprintSql(table));
+        if (!hash.isValid())
+            return {};
+        all += table.toUtf8() + ' ' + hash.toString().toUtf8() + '\n';
+    }
+    return QStringLiteral("server ") +
+           QString::fromLatin1(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex());
+}
+
+QString PostgresBackend::insertKeepingRowidSql(const QString& table, const QStringList& columns,
+                                               int rows) const {
+    QStringList names = {QStringLiteral("\"rowid\"")};
+    for (const QString& c : columns)
+        names << quotedIdentifier(c);
+    const QString row = QLatin1Char('(') +
+                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    // The rowid is an identity column that only takes a value when told to.
+    return QStringLiteral("INSERT INTO ") + quotedIdentifier(table) + QStringLiteral(" (") +
+           names.join(QLatin1Char(',')) + QStringLiteral(") OVERRIDING SYSTEM VALUE VALUES ") +
+           QStringList(rows, row).join(QLatin1Char(','));
+}
+
+int PostgresBackend::maxParameters() const {
+    // The protocol counts parameters in 16 bits.
+    return 65535;
+}
+
+bool PostgresBackend::restartRowids(Database& db, const QString& table, QString* error) {
+    return db.scalar(dialect::restartRowidSql(table), {}, error).isValid();
+}
+
+bool PostgresBackend::analyseAfterLoad(Database& db, const QString& table, QString* error) {
+    // Until the server's own analysis comes round, its plans for new rows are guesses (sorting a
+    // million rows where an index gives their order). The vacuum also marks the new rows' pages as
+    // seen by everyone, so an index holding every column a list reads answers it alone, and it
+    // frees deleted rows.
+    return db.execScript(QStringLiteral("VACUUM (ANALYZE) %1").arg(quotedIdentifier(table)), error);
 }
 
 } // namespace sd

@@ -20,6 +20,7 @@ public:
     QString address() const;
 
     bool isServer() const override { return true; }
+    QString databaseFile() const override { return {}; }
     std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
     bool execScript(const QString& sql, QString* error) override;
     bool inTransaction() const override;
@@ -30,8 +31,24 @@ public:
     bool isReadOnly() const override { return false; }
     bool beginWrite(Database& db, QString* error) override;
     bool beginReadSnapshot(Database&) override { return false; }
-    bool scanRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
-                    RowidScan* out, QString* error) override;
+    bool gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
+                      RowidScan* out, QString* error) override;
+    bool servedByIndexAlone(Database&, const QString&) override { return false; }
+    bool sumIsExact(const QVariant& sum) const override;
+    QString firstRowsLimit(int rows) const override;
+    QString schemaSql(const QString& fileSchema) const override;
+    bool keepsCustomerSearchIndex() const override { return false; }
+    bool checkShopStructure(Database&, QString*) override { return true; }
+    bool takeSetupLock(Database& db, QString* error) override;
+    bool beginConsistentRead(Database& db, QString* error) override;
+    void endConsistentRead(Database& db) override;
+    bool writeDatabaseFile(Database& db, const QString& target, const FillFile& fillFromRows,
+                           const CheckFile& check, QString* error) override;
+    QString changeStamp(Database& db, const QStringList& tables) override;
+    QString insertKeepingRowidSql(const QString& table, const QStringList& columns, int rows) const override;
+    int maxParameters() const override;
+    bool restartRowids(Database& db, const QString& table, QString* error) override;
+    bool analyseAfterLoad(Database& db, const QString& table, QString* error) override;
 
     pg_conn* handle() const { return m_pg; }
     QByteArray nextStatementName();

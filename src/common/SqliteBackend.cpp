@@ -1,5 +1,8 @@
 #include "common/SqliteBackend.h"
 
+#include "common/FileUtil.h"
+#include "common/ShopSchema.h"
+
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
@@ -16,11 +19,13 @@ QString errorText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database is not open");
 }
 
-// The aggregate behind scanRowids; its user data is the connection's m_scan.
+const QString kRowidScanFunction = QStringLiteral("sd_scan_rowids");
+
+// The aggregate behind gatherRowids; its user data is the connection's m_scan.
 void scanStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
     RowidScan* scan = *static_cast<RowidScan**>(sqlite3_user_data(context));
     if (!scan || argc < 1 || static_cast<size_t>(argc - 1) != scan->sums.size()) {
-        sqlite3_result_error(context, "row scan outside scanRowids", -1);
+        sqlite3_result_error(context, "row scan outside gatherRowids", -1);
         return;
     }
     scan->ids.push_back(sqlite3_value_int64(argv[0]));
@@ -296,6 +301,7 @@ std::shared_ptr<SqliteBackend> SqliteBackend::open(const QString& path, const QS
     reservePageCache();
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray nativePath = path.toUtf8();
+    backend->m_path = path;
     sqlite3*& db = backend->m_db;
     if (sqlite3_open_v2(nativePath.constData(), &db, flags, nullptr) != SQLITE_OK)
         return fail(errorText(db));
@@ -406,20 +412,92 @@ bool SqliteBackend::beginReadSnapshot(Database& db) {
     return !inTransaction() && db.exec(QStringLiteral("BEGIN"));
 }
 
-bool SqliteBackend::scanRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
-                               RowidScan* out, QString* error) {
+bool SqliteBackend::gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
+                                 RowidScan* out, QString* error) {
+    // Inside SQLite, by an aggregate fed in the statement's order: an ordered inner statement is
+    // not flattened into the aggregate.
+    QStringList names{QStringLiteral("sd_r")};
+    for (int i = 0; i < sumColumns; ++i)
+        names << QStringLiteral("sd_s%1").arg(i);
+    const QString list = names.join(QLatin1Char(','));
+    const QString wrapped =
+        QStringLiteral("with sd_t(%1) as (%2) select %3(%1) from sd_t").arg(list, sql, kRowidScanFunction);
     out->ids.clear();
     out->sums.assign(static_cast<size_t>(sumColumns), 0);
     out->overflow.assign(static_cast<size_t>(sumColumns), 0);
     out->wholeNumbers = true;
     m_scan = out;
-    Statement st(db, sql);
+    Statement st(db, wrapped);
     st.bindAll(params);
     const bool ok = st.exec();
     m_scan = nullptr;
     if (!ok && error)
         *error = st.error();
-    return ok;
+    return ok && out->wholeNumbers;
+}
+
+bool SqliteBackend::servedByIndexAlone(Database& db, const QString& sql) {
+    Statement plan(db, QStringLiteral("explain query plan ") + sql);
+    bool covered = plan.isValid();
+    while (covered && plan.next()) {
+        const QString step = plan.value(3).toString();
+        if ((step.startsWith(QLatin1String("SCAN ")) || step.startsWith(QLatin1String("SEARCH "))) &&
+            !step.contains(QLatin1String("COVERING INDEX")))
+            covered = false;
+    }
+    return covered && !plan.hasError();
+}
+
+bool SqliteBackend::checkShopStructure(Database& db, QString* error) {
+    return checkShopDatabase(db, error);
+}
+
+bool SqliteBackend::beginConsistentRead(Database& db, QString* error) {
+    // The shared lock is taken at the first read: from then on no writer can change the file.
+    if (!db.exec(QStringLiteral("BEGIN"), {}, error))
+        return false;
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, error).isValid())
+        return true;
+    db.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+void SqliteBackend::endConsistentRead(Database& db) {
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+bool SqliteBackend::writeDatabaseFile(Database&, const QString& target, const FillFile&,
+                                      const CheckFile& check, QString* error) {
+    return copyFileAtomically(m_path, target, error, check, kPrivateFileMode);
+}
+
+QString SqliteBackend::changeStamp(Database&, const QStringList&) {
+    // Told by the file alone: counting changes on the connection would miss schema work at open,
+    // other programs and a file replaced under it.
+    return fileChangeStamp(m_path);
+}
+
+QString SqliteBackend::insertKeepingRowidSql(const QString& table, const QStringList& columns,
+                                             int rows) const {
+    QStringList names = {QStringLiteral("\"rowid\"")};
+    for (const QString& c : columns)
+        names << quotedIdentifier(c);
+    const QString row = QLatin1Char('(') +
+                        QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    return QStringLiteral("INSERT INTO ") + quotedIdentifier(table) + QStringLiteral(" (") +
+           names.join(QLatin1Char(',')) + QStringLiteral(") VALUES ") +
+           QStringList(rows, row).join(QLatin1Char(','));
+}
+
+int SqliteBackend::maxParameters() const {
+    // SQLite 3.15 is built with at most 999.
+    return 999;
+}
+
+bool SqliteBackend::analyseAfterLoad(Database&, const QString&, QString*) {
+    // The file's planner keeps no statistics: its indexes alone choose the plans.
+    return true;
 }
 
 } // namespace sd

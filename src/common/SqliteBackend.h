@@ -22,6 +22,7 @@ public:
                                                QString* error);
 
     bool isServer() const override { return false; }
+    QString databaseFile() const override { return m_path; }
     std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
     bool execScript(const QString& sql, QString* error) override;
     bool inTransaction() const override;
@@ -32,8 +33,24 @@ public:
     bool isReadOnly() const override;
     bool beginWrite(Database& db, QString* error) override;
     bool beginReadSnapshot(Database& db) override;
-    bool scanRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
-                    RowidScan* out, QString* error) override;
+    bool gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
+                      RowidScan* out, QString* error) override;
+    bool servedByIndexAlone(Database& db, const QString& sql) override;
+    bool sumIsExact(const QVariant&) const override { return true; }
+    QString firstRowsLimit(int) const override { return {}; }
+    QString schemaSql(const QString& fileSchema) const override { return fileSchema; }
+    bool keepsCustomerSearchIndex() const override { return true; }
+    bool checkShopStructure(Database& db, QString* error) override;
+    bool takeSetupLock(Database&, QString*) override { return true; }
+    bool beginConsistentRead(Database& db, QString* error) override;
+    void endConsistentRead(Database& db) override;
+    bool writeDatabaseFile(Database& db, const QString& target, const FillFile& fillFromRows,
+                           const CheckFile& check, QString* error) override;
+    QString changeStamp(Database& db, const QStringList& tables) override;
+    QString insertKeepingRowidSql(const QString& table, const QStringList& columns, int rows) const override;
+    int maxParameters() const override;
+    bool restartRowids(Database&, const QString&, QString*) override { return true; }
+    bool analyseAfterLoad(Database& db, const QString& table, QString* error) override;
 
     sqlite3* handle() const { return m_db; }
     // The SQLite handle of a database open on a file, for tools that drive SQLite itself (the
@@ -50,8 +67,9 @@ private:
     SqliteBackend() = default;
 
     sqlite3* m_db = nullptr;
+    QString m_path;
     std::vector<std::pair<QString, sqlite3_stmt*>> m_prepared; // the latest handed back last
-    RowidScan* m_scan = nullptr; // where the scan function gathers, while scanRowids runs
+    RowidScan* m_scan = nullptr; // where the scan function gathers, while gatherRowids runs
 };
 
 } // namespace sd

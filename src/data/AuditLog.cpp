@@ -1,6 +1,7 @@
 #include "data/AuditLog.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/Dialect.h"
 #include "data/Money.h"
 #include "data/Schema.h"
@@ -19,9 +20,7 @@ bool ensureAuditLog(Database& db, QString* error) {
             *error = tx.error();
         return false;
     }
-    const QString schema =
-        db.isServer() ? dialect::serverSchemaSql(auditLogSchemaSql()) : auditLogSchemaSql();
-    if (!db.execScript(schema, error))
+    if (!db.execScript(db.backend().schemaSql(auditLogSchemaSql()), error))
         return false;
     return tx.commit(error);
 }

@@ -169,8 +169,7 @@ bool TDM1::connectDatabase(QString* error) {
 
 void TDM1::disconnectDatabase() {
     closeAllQueries();
-    const QString file =
-        ADOConnection1.isOpen() && !ADOConnection1.isServer() ? ADOConnection1.path() : QString();
+    const QString file = ADOConnection1.databaseFile();
     ADOConnection1.close();
     if (!file.isEmpty())
         recordDatabaseStamp(file);

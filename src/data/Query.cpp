@@ -1,7 +1,7 @@
 #include "data/Query.h"
 
 #include "common/Database.h"
-#include "common/Dialect.h"
+#include "common/DatabaseBackend.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
 #include "data/Schema.h"
@@ -163,25 +163,14 @@ struct Totals {
 
 // True when the planner answers the statement from indexes alone, without reading the table's rows.
 bool servedByIndexAlone(Database& db, const QString& sql) {
-    // The probe is SQLite's; on a server a failed statement would also abort the open transaction.
-    if (db.isServer())
-        return false;
-    Statement plan(db, QStringLiteral("explain query plan ") + sql);
-    bool covered = plan.isValid();
-    while (covered && plan.next()) {
-        const QString step = plan.value(3).toString();
-        if ((step.startsWith(QLatin1String("SCAN ")) || step.startsWith(QLatin1String("SEARCH "))) &&
-            !step.contains(QLatin1String("COVERING INDEX")))
-            covered = false;
-    }
-    return covered && !plan.hasError();
+    return db.backend().servedByIndexAlone(db, sql);
 }
 
 // A sum as the database gave it: SQLite fails rather than wrap, while a server's sum of whole
 // numbers is exact at any size and comes back as a fraction-free decimal, read as a double once it
 // leaves the 64-bit range.
 bool fitsExactly(const Database& db, const QVariant& sum) {
-    return !db.isServer() || sum.typeId() != QMetaType::Double;
+    return db.backend().sumIsExact(sum);
 }
 
 // The most rows a result from `table` can hold: its highest rowid (rowids of the shop's tables are
@@ -192,44 +181,6 @@ size_t rowidBound(Database& db, const QString& table, size_t atLeast) {
         db.scalar(QStringLiteral("select max(rowid) from ") + quotedName(table)).toLongLong();
     return static_cast<size_t>(
         std::clamp(highest, static_cast<qint64>(atLeast), std::max(kMost, qint64(atLeast))));
-}
-
-// Gathers the rowids and sums of `sql` (rowid, then the summed columns) inside SQLite, in the
-// statement's order: an ordered inner statement is not flattened into the aggregate, so it feeds
-// the aggregate in its order. False (the caller steps the statement itself) when a summed value is
-// not a whole number or the scan fails.
-bool scanInside(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
-                RowidScan* scan) {
-    QStringList names{QStringLiteral("sd_r")};
-    for (int i = 0; i < sumColumns; ++i)
-        names << QStringLiteral("sd_s%1").arg(i);
-    const QString list = names.join(QLatin1Char(','));
-    const QString wrapped =
-        QStringLiteral("with sd_t(%1) as (%2) select %3(%1) from sd_t").arg(list, sql, kRowidScanFunction);
-    return db.scanRowids(wrapped, params, sumColumns, scan) && scan->wholeNumbers;
-}
-
-// On a server: the rowids of the result as one joined value. False on error; a list whose order
-// does not begin as the first rows read does (the order of the value is the server's plan's, not
-// promised) is then read a row at a time instead.
-bool readRowidList(Database& db, const QString& source, const TableQuery& table, std::vector<qint64>* ids) {
-    Statement list(db, dialect::rowidListSql(source, table.orderBy));
-    list.bindAll(table.params);
-    ids->clear();
-    if (list.next()) {
-        const QByteArray text = list.value(0).toString().toLatin1();
-        const char* at = text.constData();
-        const char* end = at + text.size();
-        while (at < end) {
-            qint64 id = 0;
-            const auto [next, problem] = std::from_chars(at, end, id);
-            if (problem != std::errc())
-                return false;
-            ids->push_back(id);
-            at = next + 1; // past the comma
-        }
-    }
-    return list.isValid() && !list.hasError();
 }
 
 const QVariantList& emptyRow() {
@@ -375,9 +326,10 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     // First the rows themselves, as far as a small result goes: most results end there, read with
     // their footer sums in a single pass. A server sends a statement's whole result at once, so it
     // is asked for no more than that.
-    const bool server = m_db.isServer();
-    Statement all(m_db, QStringLiteral("select rowid, * from ") + source + order +
-                            (server ? QStringLiteral(" limit %1").arg(kWholeRows + 1) : QString()));
+    const QString limit = m_db.backend().firstRowsLimit(static_cast<int>(kWholeRows + 1));
+    // Then the rest cannot come from the same statement.
+    const bool allLimited = !limit.isEmpty();
+    Statement all(m_db, QStringLiteral("select rowid, * from ") + source + order + limit);
     if (!all.isValid())
         return fail(all.error());
     all.bindAll(table.params);
@@ -411,29 +363,24 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
             QStringLiteral("select rowid") + narrowColumns + QStringLiteral(" from ") + source + order;
         const QString idSql = QStringLiteral("select rowid from ") + source + order;
         const bool withSums = servedByIndexAlone(m_db, narrowSql);
-        // On a server the rowids alone: the sums are one aggregate there when a footer wants them.
         RowidScan scan;
-        std::vector<qint64> listed;
-        const bool inside = !server && (withSums || servedByIndexAlone(m_db, idSql));
+        const bool inside = withSums || servedByIndexAlone(m_db, idSql);
         // Room for every rowid at once: a list grown by doubling moved a million rowids again at
         // each step and faulted in fresh memory for each copy.
         if (inside)
             scan.ids.reserve(rowidBound(m_db, table.table, ids.size()));
-        if (inside && scanInside(m_db, withSums ? narrowSql : idSql, table.params,
-                                 withSums ? static_cast<int>(totals.columns.size()) : 0, &scan)) {
+        if ((inside || allLimited) &&
+            m_db.gatherRowids(withSums ? narrowSql : idSql, table.params,
+                              withSums ? static_cast<int>(totals.columns.size()) : 0, &scan) &&
+            (table.orderBy.isEmpty() || (scan.ids.size() >= firstIds.size() &&
+                                         std::equal(firstIds.begin(), firstIds.end(), scan.ids.begin())))) {
             ids = std::move(scan.ids);
             totals.sums = std::move(scan.sums);
             totals.overflow = std::move(scan.overflow);
+            // Sums the gathering did not give are asked of the database when a footer wants them.
             if (!withSums)
                 totals.columns.clear();
-        } else if (server && readRowidList(m_db, source, table, &listed) &&
-                   (table.orderBy.isEmpty() ||
-                    (listed.size() >= firstIds.size() &&
-                     std::equal(firstIds.begin(), firstIds.end(), listed.begin())))) {
-            ids = std::move(listed);
-            // The sums are one aggregate there when a footer wants them.
-            totals.columns.clear();
-        } else if (server || withSums || servedByIndexAlone(m_db, idSql)) {
+        } else if (inside || allLimited) {
             Statement narrow(m_db, withSums ? narrowSql : idSql);
             narrow.bindAll(table.params);
             ids.clear();

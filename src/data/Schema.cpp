@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/DatabaseIdentity.h"
 #include "common/Dialect.h"
 #include "common/ShopSchema.h"
@@ -85,9 +86,9 @@ bool isBooleanColumn(const QString& column) {
 
 bool createSchema(Database& db, QString* error) {
     const QString beside = auditLogSchemaSql() + databaseIdentitySchemaSql();
-    const QString tables = db.isServer() ? dialect::serverSchemaSql(schemaSql() + beside)
-                                         : schemaSql() + customerSearchIndexSql() + beside;
-    return db.execScript(tables, error);
+    const QString searchIndex =
+        db.backend().keepsCustomerSearchIndex() ? customerSearchIndexSql() : QString();
+    return db.execScript(db.backend().schemaSql(schemaSql() + searchIndex + beside), error);
 }
 
 QStringList missingIndexes(Database& db) {
@@ -157,7 +158,7 @@ bool prepareServerDatabase(Database& db, QString* error) {
         if (!tx.isActive())
             return fail(tx.error());
         QString raw;
-        if (!db.scalar(dialect::setupLockSql(), {}, &raw).isValid())
+        if (!db.backend().takeSetupLock(db, &raw))
             return fail(raw);
         if (!hasShopTables(db)) {
             for (const QString& table : tableNames()) {
