@@ -104,6 +104,22 @@ public:
     virtual bool restartRowids(Database& db, const QString& table, QString* error) = 0;
     // After a load of many rows: fresh statistics for the planner. Failures are only logged.
     virtual bool analyseAfterLoad(Database& db, const QString& table, QString* error) = 0;
+
+    // The fragments in which the engines' SQL differs, by name; the rest of every statement is
+    // written once in SQL both understand.
+    //
+    // `expression` holds the text bound to the next `?` anywhere, as SQLite's like finds it: ASCII
+    // letters of either case match, a typed % or _ is a wildcard and a backslash is itself.
+    virtual QString containsMatch(const QString& expression) const = 0;
+    // `expression` equals the value bound to the next `?`, two nulls being equal.
+    virtual QString nullSafeEquals(const QString& expression) const = 0;
+    // One row, one column: the rowid the connection's last insert gave.
+    virtual QString lastInsertedIdSql() const = 0;
+    // After a table's name: the planner is to read it through `index`; empty where it chooses alone.
+    virtual QString indexHint(const QString& index) const = 0;
+    // An order by `expression` that is not to be taken from an index (SQLite's unary plus): the
+    // few rows found are sorted instead of walking the whole index.
+    virtual QString unindexedOrder(const QString& expression) const = 0;
 };
 
 } // namespace sd

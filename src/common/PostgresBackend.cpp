@@ -450,4 +450,18 @@ bool PostgresBackend::analyseAfterLoad(Database& db, const QString& table, QStri
     return db.execScript(QStringLiteral("VACUUM (ANALYZE) %1").arg(quotedIdentifier(table)), error);
 }
 
+QString PostgresBackend::containsMatch(const QString& expression) const {
+    // Numbers are matched by their text, as in SQLite; without an escape character a typed
+    // backslash matches itself.
+    return QStringLiteral("CAST(") + expression + QStringLiteral(" AS text) ilike '%' || ? || '%' escape ''");
+}
+
+QString PostgresBackend::nullSafeEquals(const QString& expression) const {
+    return expression + QStringLiteral(" is not distinct from ?");
+}
+
+QString PostgresBackend::lastInsertedIdSql() const {
+    return QStringLiteral("SELECT lastval()");
+}
+
 } // namespace sd

@@ -49,6 +49,11 @@ public:
     int maxParameters() const override;
     bool restartRowids(Database& db, const QString& table, QString* error) override;
     bool analyseAfterLoad(Database& db, const QString& table, QString* error) override;
+    QString containsMatch(const QString& expression) const override;
+    QString nullSafeEquals(const QString& expression) const override;
+    QString lastInsertedIdSql() const override;
+    QString indexHint(const QString&) const override { return {}; }
+    QString unindexedOrder(const QString& expression) const override { return expression; }
 
     pg_conn* handle() const { return m_pg; }
     QByteArray nextStatementName();

@@ -500,4 +500,24 @@ bool SqliteBackend::analyseAfterLoad(Database&, const QString&, QString*) {
     return true;
 }
 
+QString SqliteBackend::containsMatch(const QString& expression) const {
+    return expression + QStringLiteral(" like '%' || ? || '%'");
+}
+
+QString SqliteBackend::nullSafeEquals(const QString& expression) const {
+    return expression + QStringLiteral(" is ?");
+}
+
+QString SqliteBackend::lastInsertedIdSql() const {
+    return QStringLiteral("SELECT last_insert_rowid()");
+}
+
+QString SqliteBackend::indexHint(const QString& index) const {
+    return QStringLiteral("indexed by ") + quotedIdentifier(index) + QLatin1Char(' ');
+}
+
+QString SqliteBackend::unindexedOrder(const QString& expression) const {
+    return QLatin1Char('+') + expression;
+}
+
 } // namespace sd

@@ -51,6 +51,11 @@ public:
     int maxParameters() const override;
     bool restartRowids(Database&, const QString&, QString*) override { return true; }
     bool analyseAfterLoad(Database& db, const QString& table, QString* error) override;
+    QString containsMatch(const QString& expression) const override;
+    QString nullSafeEquals(const QString& expression) const override;
+    QString lastInsertedIdSql() const override;
+    QString indexHint(const QString& index) const override;
+    QString unindexedOrder(const QString& expression) const override;
 
     sqlite3* handle() const { return m_db; }
     // The SQLite handle of a database open on a file, for tools that drive SQLite itself (the

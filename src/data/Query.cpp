@@ -202,7 +202,7 @@ bool checkShownRow(Database& db, const ShownRow& shown, QString* error) {
         QStringLiteral("select count(*) from ") + quotedName(shown.table) + QStringLiteral(" where rowid=?");
     QVariantList params{shown.rowid};
     for (int i = 0; i < shown.columns.size(); ++i) {
-        sql += QStringLiteral(" and ") + quotedName(shown.columns[i]) + QStringLiteral(" is ?");
+        sql += QStringLiteral(" and ") + db.backend().nullSafeEquals(quotedName(shown.columns[i]));
         params << shown.values[i];
     }
     QString err;
@@ -329,7 +329,8 @@ bool Query::openLazy(const TableQuery& table, QString* error) {
     const QString limit = m_db.backend().firstRowsLimit(static_cast<int>(kWholeRows + 1));
     // Then the rest cannot come from the same statement.
     const bool allLimited = !limit.isEmpty();
-    Statement all(m_db, QStringLiteral("select rowid, * from ") + source + order + limit);
+    Statement all(m_db, QStringLiteral("select rowid, ") + table.columnList() + QStringLiteral(" from ") +
+                            source + order + limit);
     if (!all.isValid())
         return fail(all.error());
     all.bindAll(table.params);
@@ -497,7 +498,8 @@ void Query::fetchPage(int row) const {
     QString marks = QStringLiteral("?");
     for (int i = 1; i < wanted.size(); ++i)
         marks += QStringLiteral(",?");
-    Statement st(m_db, QStringLiteral("select rowid, * from ") + quotedName(m_table) +
+    Statement st(m_db, QStringLiteral("select rowid, ") + TableQuery(m_table).columnList() +
+                           QStringLiteral(" from ") + quotedName(m_table) +
                            QStringLiteral(" where rowid in (") + marks + QLatin1Char(')'));
     st.bindAll(wanted);
     QSet<qint64> found;
@@ -1046,7 +1048,7 @@ bool Query::post(QString* error) {
                            marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                        row, &err);
         if (ok)
-            newId = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            newId = m_db.scalar(m_db.backend().lastInsertedIdSql()).toLongLong();
     } else {
         // A correction goes into the log with the row as the table held it, in one transaction.
         std::optional<Transaction> own;
