@@ -5,9 +5,8 @@
 
 namespace sd {
 
-// Where PostgreSQL's SQL differs from SQLite's. The stores write SQLite's dialect with positional
-// `?`; a statement sent to a server passes through serverSql() first. Nothing else in the program
-// knows which backend it uses.
+// The shop's schema as a server creates it, and the rewrite of statements for a server that the
+// backends' named fragments (common/DatabaseBackend.h) are replacing.
 namespace dialect {
 
 // One statement in SQLite's dialect as PostgreSQL runs it: `?` become `$1…`, `ifnull` becomes
@@ -25,37 +24,6 @@ QString serverSchemaSql(const QString& schema);
 // The columns of a shop table or the audit trail, in order, as the schema creates them; empty for
 // another name.
 QStringList tableColumns(const QString& table);
-
-// Whether a table or index exists: one `?` for the name.
-QString tableExistsSql(bool server);
-QString indexExistsSql(bool server);
-
-// A server-wide lock held to the end of the transaction, for setting up an empty database.
-QString setupLockSql();
-
-// The lock every write transaction on a server takes first and holds to its end: writers of all
-// workstations follow one another as BEGIN IMMEDIATE makes them on a file.
-QString writeLockSql();
-
-// On a server: one row, one text holding the rowids of `select rowid from <source> [order by
-// <orderBy>]`, comma-separated (a million rows cost one value instead of a million). The server
-// joins them in the order the ordered subquery gives them, which its plans keep but do not promise:
-// callers check the order.
-QString rowidListSql(const QString& source, const QString& orderBy);
-
-// A read-only transaction that sees one snapshot of every table to its end (a backup).
-QString snapshotBeginSql(bool server);
-
-// INSERT of `rows` rows of (rowid, `columns`) into `table`, keeping the given rowids.
-QString insertKeepingRowidSql(const QString& table, const QStringList& columns, int rows, bool server);
-// The most parameters one statement may have.
-int maxParameters(bool server);
-
-// After rows with their own rowids arrived on a server: the next rowid it gives is past the largest.
-QString restartRowidSql(const QString& table);
-
-// One text that changes whenever any row of `table` changes (a hash of every row, rowid included).
-QString tableFingerprintSql(const QString& table);
 
 } // namespace dialect
 } // namespace sd

@@ -37,6 +37,12 @@ enum : Oid {
 
 void ignoreNotice(void*, const char*) {}
 
+// A server-wide lock held to the end of the transaction, for setting up an empty database.
+const char* const kSetupLockSql = "SELECT pg_advisory_xact_lock(5464000001)::text";
+// The lock every write transaction takes first and holds to its end: writers of all
+// workstations follow one another as BEGIN IMMEDIATE makes them on a file.
+const char* const kWriteLockSql = "SELECT pg_advisory_xact_lock(5464000002)::text";
+
 class PostgresStatement : public BackendStatement {
 public:
     PostgresStatement(const std::shared_ptr<PostgresBackend>& owner, const QString& sql)
@@ -333,7 +339,7 @@ bool PostgresBackend::beginWrite(Database& db, QString* error) {
         return false;
     // A server's BEGIN keeps no other writer out: without the lock two workstations could both
     // read the same max + 1, or check a row another one is about to change.
-    if (db.scalar(dialect::writeLockSql(), {}, error).isValid())
+    if (db.scalar(QString::fromLatin1(kWriteLockSql), {}, error).isValid())
         return true;
     db.exec(QStringLiteral("ROLLBACK"));
     return false;
@@ -389,7 +395,7 @@ QString PostgresBackend::schemaSql(const QString& fileSchema) const {
 }
 
 bool PostgresBackend::takeSetupLock(Database& db, QString* error) {
-    return db.scalar(dialect::setupLockSql(), {}, error).isValid();
+    return db.scalar(QString::fromLatin1(kSetupLockSql), {}, error).isValid();
 }
 
 bool PostgresBackend::beginConsistentRead(Database& db, QString* error) {
@@ -410,7 +416,11 @@ QString PostgresBackend::changeStamp(Database& db, const QStringList& tables) {
     // Every row of every table, hashed on the server: any insert, edit or delete changes it.
     QByteArray all;
     for (const QString& table : tables) {
-        const QVariant hash = db.scalar(dialect::tableFingerprintSql(table));
+        // A hash of every row, rowid included.
+        const QVariant hash =
+            db.scalar(QStringLiteral("SELECT count(*)::text || ' ' || md5(coalesce(string_agg(md5(CAST(t AS "
+                                     "text)), '' ORDER BY rowid), '')) FROM %1 t")
+                          .arg(quotedIdentifier(table)));
         if (!hash.isValid())
             return {};
         all += table.toUtf8() + ' ' + hash.toString().toUtf8() + '\n';
@@ -439,7 +449,15 @@ int PostgresBackend::maxParameters() const {
 }
 
 bool PostgresBackend::restartRowids(Database& db, const QString& table, QString* error) {
-    return db.scalar(dialect::restartRowidSql(table), {}, error).isValid();
+    QString literal = quotedIdentifier(table);
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return db
+        .scalar(QStringLiteral(
+                    "SELECT setval(pg_get_serial_sequence('%1', 'rowid'), coalesce(max(rowid), 0) + 1, "
+                    "false)::text FROM %2")
+                    .arg(literal, quotedIdentifier(table)),
+                {}, error)
+        .isValid();
 }
 
 bool PostgresBackend::analyseAfterLoad(Database& db, const QString& table, QString* error) {
