@@ -5,16 +5,9 @@
 
 namespace sd {
 
-// The shop's schema as a server creates it, and the rewrite of statements for a server that the
-// backends' named fragments (common/DatabaseBackend.h) are replacing.
+// The shop's schema as a server creates it. Statements are not rewritten: where the engines'
+// SQL differs, the backend supplies the fragment by name (common/DatabaseBackend.h).
 namespace dialect {
-
-// One statement in SQLite's dialect as PostgreSQL runs it: `?` become `$1…`, `ifnull` becomes
-// `coalesce`, `like` matches ASCII letters of either case as SQLite's does, `x is ?` compares
-// nulls as SQLite's `is` does, `indexed by` is dropped, `BEGIN IMMEDIATE` becomes `BEGIN`,
-// `last_insert_rowid()` becomes `lastval()`, and `select *` / `select rowid, *` from a shop table
-// list the table's own columns (every server table has a hidden `rowid` column).
-QString serverSql(const QString& sql);
 
 // A schema script of the shop's (its eight tables, the audit trail) for a server: BIGINT integers
 // and money, text compared byte by byte as in the file, and each table with a `rowid` the server

@@ -37,6 +37,30 @@ enum : Oid {
 
 void ignoreNotice(void*, const char*) {}
 
+// The program's statements mark their parameters `?`; the server numbers them `$1…`. A `?` inside
+// a quoted text or name is left alone.
+QByteArray numberedPlaceholders(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    int parameter = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar(); // a doubled quote closes and opens again
+            out += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++parameter);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
 // A server-wide lock held to the end of the transaction, for setting up an empty database.
 const char* const kSetupLockSql = "SELECT pg_advisory_xact_lock(5464000001)::text";
 // The lock every write transaction takes first and holds to its end: writers of all
@@ -49,7 +73,7 @@ public:
         : m_owner(owner), m_pg(owner->handle()) {
         const QByteArray name = owner->nextStatementName();
         PGresult* result =
-            PQprepare(m_pg, name.constData(), dialect::serverSql(sql).toUtf8().constData(), 0, nullptr);
+            PQprepare(m_pg, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
         if (PQresultStatus(result) != PGRES_COMMAND_OK)
             m_error = serverErrorText(m_pg, result);
         else
