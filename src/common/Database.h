@@ -66,6 +66,7 @@ public:
     bool openServer(const ServerSettings& settings, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_backend != nullptr; }
+    // Which engine, for tests: the program asks the backend for what differs instead.
     bool isServer() const;
     // The file, or for a server "postgresql://user@host:port/database".
     const QString& path() const { return m_path; }
