@@ -1,6 +1,7 @@
 #include "ShopGenerator.h"
 
 #include "common/Database.h"
+#include "common/SqliteBackend.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
 #include "data/Schema.h"
@@ -614,7 +615,7 @@ bool generateShop(const QString& path, const QString& key, const ShopScale& scal
         }
         if (!db.exec(QStringLiteral("BEGIN"), {}, error))
             return false;
-        Generator generator(db.handle(), scale, seed, progress);
+        Generator generator(sd::SqliteBackend::handleOf(db), scale, seed, progress);
         if (!generator.run(error))
             return false;
         if (progress)

@@ -6,6 +6,7 @@
 #include "Scenarios.h"
 #include "Server.h"
 #include "ShopGenerator.h"
+#include "common/SqliteBackend.h"
 
 #include "common/Compaction.h"
 #include "common/DatabasePassword.h"
@@ -458,10 +459,11 @@ int main(int argc, char* argv[]) {
             .arg(generated);
     say(shop);
 
-    Harness harness(runs, &raw, DM1->ADOConnection1.handle());
+    Harness harness(runs, &raw, sd::SqliteBackend::handleOf(DM1->ADOConnection1));
     // As just after the program opened the file (the file itself stays in the system's cache).
     harness.setColdStart([&raw] {
-        if (sqlite3* db = DM1->ADOConnection1.handle()) // none while compaction has the file
+        if (sqlite3* db =
+                sd::SqliteBackend::handleOf(DM1->ADOConnection1)) // none while compaction has the file
             sqlite3_db_release_memory(db);
         raw.releaseCache();
     });

@@ -1,6 +1,7 @@
 #include "common/CustomerSearchIndex.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 
 #include <QHash>
 #include <QSet>
@@ -145,8 +146,7 @@ bool indexMatches(Database& db) {
 } // namespace
 
 bool customerSearchIndexReady(Database& db) {
-    // The index is the file's own (SQLite triggers); a server database searches by scan.
-    if (db.isServer())
+    if (!db.backend().keepsCustomerSearchIndex())
         return false;
     // Every search asks; the answer stands until the schema changes (the file's schema cookie
     // counts every change, whoever made it) or the connection is opened again.

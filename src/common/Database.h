@@ -2,7 +2,6 @@
 
 #include "common/StatementLog.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -11,12 +10,10 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-struct pg_conn;
-struct pg_result;
-
 namespace sd {
+
+class DatabaseBackend;
+class BackendStatement;
 
 // Where a PostgreSQL database is; an empty field is left to libpq (its defaults, PG* variables).
 // Without a password libpq takes it from ~/.pgpass or PGPASSFILE.
@@ -52,17 +49,17 @@ struct Cell {
     QVariant toVariant() const;
 };
 
-// The application name of the program's server connections (pg_stat_activity).
-inline const QString kServerApplicationName = QStringLiteral("servicedesk");
-
 // The table column a result column reads; both empty for a computed one (a sum, an expression).
 struct ColumnOrigin {
     QString table;
     QString column;
 };
 
-// One connection to an SQLCipher database file or to a PostgreSQL database. Statements are
-// written in SQLite's dialect; on a server they pass through common/Dialect first.
+// The application name of the program's server connections (pg_stat_activity).
+inline const QString kServerApplicationName = QStringLiteral("servicedesk");
+
+// One connection to an SQLCipher database file or to a PostgreSQL database: the backend
+// (common/SqliteBackend, common/PostgresBackend) does what differs between the engines.
 class Database {
 public:
     Database() = default;
@@ -76,13 +73,15 @@ public:
     // Connects to a server; the schema is not checked.
     bool openServer(const ServerSettings& settings, QString* error = nullptr);
     void close();
-    bool isOpen() const { return m_db != nullptr || m_pg != nullptr; }
-    bool isServer() const { return m_pg != nullptr; }
+    bool isOpen() const { return m_backend != nullptr; }
+    // Which engine, for tests: the program asks the backend for what differs instead.
+    bool isServer() const;
     // The file, or for a server "postgresql://user@host:port/database".
     const QString& path() const { return m_path; }
-    // The SQLite handle of a file; null on a server.
-    sqlite3* handle() const { return m_db; }
-    pg_conn* serverHandle() const { return m_pg; }
+    // The file the database is; empty on a server.
+    QString databaseFile() const;
+    // The open connection's engine; only valid while open.
+    DatabaseBackend& backend() const { return *m_backend; }
     // Different for every open of any Database: what was learnt of an earlier open is not this one's.
     quint64 openSerial() const { return m_openSerial; }
 
@@ -98,38 +97,22 @@ public:
     bool indexExists(const QString& name);
     QString lastErrorText() const;
     qint64 changes() const;
+    // Whether the connection may not write (a file opened read-only); a server says no.
+    bool isReadOnly() const;
 
-    // Runs `sql` on a file, a statement whose only result is the aggregate kRowidScanFunction(rowid,
-    // summed columns…), and gathers what it is given inside SQLite: a million rows cost one step
-    // instead of a million. False on a server or on error.
-    bool scanRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
-                    QString* error = nullptr);
+    // The rowids of `sql` (rowid, then `sumColumns` summed columns) in its order, and exact sums of
+    // the summed columns, gathered the engine's cheapest way: a million rows cost one step instead
+    // of a million. False where the engine has no cheaper way than stepping the statement (the
+    // caller steps it), when a summed value is not a whole number, or on error. The order is the
+    // engine's plan's, which keeps but does not promise the statement's: callers check it.
+    bool gatherRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
+                      QString* error = nullptr);
 
 private:
-    friend class Statement;
-    QString nextStatementName();
-    void releaseStatement(const QByteArray& name);
-    // Prepared SQLite statements kept for their next use, keyed by their text: a statement taken
-    // out belongs to its Statement alone until it is handed back, reset.
-    sqlite3_stmt* takePrepared(const QString& sql);
-    void keepPrepared(const QString& sql, sqlite3_stmt* stmt);
-    void clearPrepared();
-    // The server names a result column's table and column by their numbers in its catalogue.
-    ColumnOrigin serverColumnOrigin(unsigned table, int column);
-
-    sqlite3* m_db = nullptr;
-    pg_conn* m_pg = nullptr;
+    std::shared_ptr<DatabaseBackend> m_backend;
     QString m_path;
-    qint64 m_serverChanges = 0;
-    quint64 m_statementCounter = 0;
     quint64 m_openSerial = 0;
-    std::vector<QByteArray> m_unreleased; // prepared statements a failed transaction kept
-    std::vector<std::pair<QString, sqlite3_stmt*>> m_prepared; // the latest handed back last
-    RowidScan* m_scan = nullptr; // where the scan function gathers, while scanRowids runs
-    QHash<unsigned, QHash<int, ColumnOrigin>> m_origins; // by table number, by column number
 };
-
-inline const QString kRowidScanFunction = QStringLiteral("sd_scan_rowids");
 
 // A prepared statement that finalizes itself and refuses more than one statement.
 class Statement {
@@ -139,8 +122,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool isValid() const { return m_stmt != nullptr || !m_name.isEmpty(); }
-    const QString& error() const { return m_error; }
+    bool isValid() const;
+    const QString& error() const;
 
     // 1-based positional parameters; QString, integers, bool, QByteArray and null.
     void bind(int index, const QVariant& value);
@@ -150,7 +133,7 @@ public:
     bool next();
     // Runs to completion, dropping rows.
     bool exec();
-    bool hasError() const { return !m_error.isEmpty(); }
+    bool hasError() const { return !error().isEmpty(); }
     void reset();
 
     int columnCount() const;
@@ -166,34 +149,8 @@ public:
     Cell cell(int column) const;
 
 private:
-    bool runOnServer();
-    // The current server row holds a value (not null) in the column.
-    bool serverValueAt(int column) const;
-    const pg_result* shape() const;
-
     StatementLog m_log; // first: its time ends after the statement's finalizing
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
-    // The file's connection and the statement's text, for handing the statement back to it.
-    Database* m_owner = nullptr;
-    QString m_sql;
-    QString m_error;
-    // On a server: the prepared statement, its parameters and, once run, its whole result.
-    Database* m_server = nullptr;
-    QByteArray m_name;
-    QVariantList m_params;
-    pg_result* m_description = nullptr;
-    pg_result* m_result = nullptr;
-    int m_row = -1;
-    // By column, the last text read and its bytes: a value repeated down a column (a date, a
-    // township, a clerk, a payment state) is decoded once and then shared.
-    struct LastText {
-        bool read = false;
-        std::string bytes;
-        QString text;
-    };
-    mutable std::vector<LastText> m_lastText;
-    mutable QByteArray m_cellBytes; // a server's blob, unescaped for cell()
+    std::unique_ptr<BackendStatement> m_impl;
 };
 
 // One read transaction on a file for the statements made while it lives: they see one state of
@@ -212,8 +169,7 @@ private:
 };
 
 // A write transaction: rolls back on destruction unless committed. Transactions are never nested.
-// Writers follow one another: on a file BEGIN IMMEDIATE waits for the write lock, on a server the
-// transaction waits for the one write lock of dialect::writeLockSql() (no time limit).
+// Writers follow one another: the backend's write transaction waits for the one write lock.
 class Transaction {
 public:
     explicit Transaction(Database& db);

@@ -1,6 +1,7 @@
 #include "common/DatabaseIdentity.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
 

@@ -1,5 +1,6 @@
 #include "common/FileUtil.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -385,6 +386,34 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
         error, check, mode);
     ::close(in);
     return ok;
+}
+
+// Whether the database changed since the last automatic backup is told by the file alone: its
+// device and inode (a restore or compaction puts a new file in place), size, modification time to
+// the nanosecond and a hash of its first 4 KiB. SQLCipher encrypts page 1 afresh with a new IV at
+// every commit (it holds the change counter), so that hash moves with every write even where the
+// file system's clock is too coarse for the time to. Counting changes on the connection would
+// miss schema work at open, other programs and a file replaced under it; a counter kept inside
+// the database would itself be a write.
+QString fileChangeStamp(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    QByteArray head(4096, '\0');
+    const ssize_t read =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
+    ::close(fd);
+    if (read < 0)
+        return {};
+    head.truncate(read);
+    return QStringLiteral("%1 %2 %3 %4.%5 ")
+               .arg(st.st_dev)
+               .arg(st.st_ino)
+               .arg(st.st_size)
+               .arg(st.st_mtim.tv_sec)
+               .arg(st.st_mtim.tv_nsec) +
+           QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace sd

@@ -44,6 +44,9 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
 // only the file's mode keeps other accounts out.
 constexpr int kPrivateFileMode = 0600;
 
+// A text that changes whenever the file is written or replaced; empty when it cannot be read.
+QString fileChangeStamp(const QString& path);
+
 // True for a regular file or a link to one; never opens it, so a FIFO cannot block.
 bool isRegularFile(const QString& path);
 // The permission bits of a regular file, -1 when there is none.

@@ -1,9 +1,8 @@
 #include "common/ShopSchema.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/IsolatedChild.h"
-
-#include <sqlite3.h>
 
 #include <QFileInfo>
 #include <QHash>
@@ -40,7 +39,7 @@ QString databaseIdentitySchemaSql(schema::Engine engine) {
 }
 
 schema::Engine engineOf(Database& db) {
-    return db.isServer() ? schema::Engine::Server : schema::Engine::File;
+    return db.backend().schemaEngine();
 }
 
 QStringList shopTableNames() {
@@ -54,20 +53,15 @@ namespace {
 
 using Columns = QStringList; // "name type" of each column, in order
 
-QHash<QString, Columns> columnsOf(sqlite3* db) {
+QHash<QString, Columns> columnsOf(Database& db) {
     QHash<QString, Columns> tables;
     for (const QString& table : shopTableNames()) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QStringLiteral("PRAGMA table_info(\"%1\")").arg(table).toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        Statement st(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+        if (!st.isValid())
             continue;
         Columns columns;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            columns
-                << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) +
-                       QLatin1Char(' ') +
-                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))).toUpper();
-        sqlite3_finalize(st);
+        while (st.next())
+            columns << st.value(1).toString() + QLatin1Char(' ') + st.value(2).toString().toUpper();
         tables.insert(table, columns);
     }
     return tables;
@@ -76,12 +70,11 @@ QHash<QString, Columns> columnsOf(sqlite3* db) {
 // The columns as the schema creates them, read back from a scratch database in memory.
 const QHash<QString, Columns>& expectedColumns() {
     static const QHash<QString, Columns> expected = [] {
-        sqlite3* db = nullptr;
+        Database db;
         QHash<QString, Columns> tables;
-        if (sqlite3_open(":memory:", &db) == SQLITE_OK &&
-            sqlite3_exec(db, shopSchemaSql().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        if (db.open(QStringLiteral(":memory:"), QStringLiteral("scratch"), nullptr, true) &&
+            db.execScript(shopSchemaSql()))
             tables = columnsOf(db);
-        sqlite3_close(db);
         return tables;
     }();
     return expected;
@@ -106,7 +99,7 @@ bool checkShopStructure(Database& db, QString* error) {
             return fail(error, QStringLiteral("数据库结构不正确（“%1”不是数据表）").arg(table));
         return fail(error, QStringLiteral("数据库结构不正确（缺少数据表“%1”）").arg(table));
     }
-    const QHash<QString, Columns> found = columnsOf(db.handle());
+    const QHash<QString, Columns> found = columnsOf(db);
     for (const QString& table : shopTableNames()) {
         const Columns& want = expectedColumns().value(table);
         const Columns have = found.value(table);

@@ -1,6 +1,7 @@
 #include "data/AuditLog.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/ShopSchema.h"
 #include "data/Money.h"
 #include "data/Schema.h"

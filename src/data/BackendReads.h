@@ -12,11 +12,6 @@ namespace sd {
 // Where reading a large result differs between the engines, each difference one function here:
 // nothing else in the loader or the footer totals asks which backend it runs on.
 
-// How many rows a result's first statement asks for to learn whether it holds more than `rows`:
-// a server sends a statement's whole result at once, so it is asked for no more (0: no limit, the
-// statement is read only as far as it is stepped).
-size_t firstRowsLimit(const Database& db, size_t rows);
-
 // A large result whose rowids are wanted, in its order.
 struct RowidRequest {
     QString table;                // the table read
@@ -32,10 +27,5 @@ struct RowidRequest {
 // else none). The order of what was gathered is checked against a statement stepped row by row.
 // False when the database offers nothing better than stepping the statement, or the check fails.
 bool gatherRowids(Database& db, const RowidRequest& request, RowidScan* out);
-
-// A sum as the database gave it is exact: SQLite fails rather than wrap, while a server's sum of
-// whole numbers is exact at any size and comes back as a fraction-free decimal, read as a double
-// once it leaves the 64-bit range.
-bool sumFitsExactly(const Database& db, const QVariant& sum);
 
 } // namespace sd

@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "data/Query.h"
 
 #include <QStringList>
@@ -32,7 +33,7 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
     // The index's check and the search share one read of the file.
     const ReadSnapshot snapshot(query->database());
     TableQuery customers = allCustomers();
-    customers.where = column + QStringLiteral(" like '%' || ? || '%'");
+    customers.where = query->database().backend().containsMatch(column);
     customers.params = {text};
     // The n-gram index narrows the rows the like reads; without it (a read-only old database) or
     // for a text without grams the like scans the table.
@@ -45,7 +46,7 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
     // Sorting the few matches beats walking the name index and looking up every customer in turn,
     // which is what the planner would choose for a search on another column.
     if (orderByName)
-        customers.orderBy = QStringLiteral("+客户名称");
+        customers.orderBy = query->database().backend().unindexedOrder(QStringLiteral("客户名称"));
     return query->openTable(customers, error);
 }
 

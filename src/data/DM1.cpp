@@ -14,8 +14,6 @@
 #include "data/SchemaVersion.h"
 #include "maintenance/Backup.h"
 
-#include <sqlite3.h>
-
 #include <QFileInfo>
 
 namespace sd {
@@ -99,8 +97,8 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     }
     // A database an earlier version made is brought up to this one where the file can be written; a
     // read-only database (or a full disk) still opens and serves reads as it is.
-    const bool readOnly = sqlite3_db_readonly(ADOConnection1.handle(), "main") == 1 ||
-                          !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+    const bool readOnly =
+        ADOConnection1.isReadOnly() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
     if (!bringSchemaUpToDate(readOnly, error)) {
         ADOConnection1.close();
         return false;
@@ -212,8 +210,7 @@ bool TDM1::connectDatabase(QString* error) {
 
 void TDM1::disconnectDatabase() {
     closeAllQueries();
-    const QString file =
-        ADOConnection1.isOpen() && !ADOConnection1.isServer() ? ADOConnection1.path() : QString();
+    const QString file = ADOConnection1.databaseFile();
     ADOConnection1.close();
     if (!file.isEmpty())
         recordDatabaseStamp(file);

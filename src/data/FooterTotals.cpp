@@ -1,5 +1,7 @@
 #include "data/FooterTotals.h"
 
+#include "common/DatabaseBackend.h"
+
 #include "data/BackendReads.h"
 #include "data/Money.h"
 #include "data/Query.h"
@@ -103,8 +105,8 @@ std::optional<qint64> Query::columnSum(int column, bool* overflow) const {
     }
     for (int i = 0; i < summed.size(); ++i) {
         const QVariant total = st->value(i);
-        m_sums.insert(summed[i],
-                      sumFitsExactly(m_db, total) ? std::optional<qint64>(total.toLongLong()) : std::nullopt);
+        m_sums.insert(summed[i], m_db.backend().sumIsExact(total) ? std::optional<qint64>(total.toLongLong())
+                                                                  : std::nullopt);
     }
     if (!m_sums.value(column))
         return outOfRange();
@@ -146,7 +148,7 @@ std::optional<qint64> Query::columnSumWhere(int column, int conditionColumn, con
             *overflow = st.error().contains(QLatin1String("integer overflow"));
         return std::nullopt;
     }
-    if (!sumFitsExactly(m_db, st.value(0))) {
+    if (!m_db.backend().sumIsExact(st.value(0))) {
         if (overflow)
             *overflow = true;
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "data/Query.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "data/AuditLog.h"
 #include "data/Money.h"
 #include "data/ResultLoader.h"
@@ -31,7 +32,7 @@ bool checkShownRow(Database& db, const ShownRow& shown, QString* error) {
         QStringLiteral("select count(*) from ") + quotedName(shown.table) + QStringLiteral(" where rowid=?");
     QVariantList params{shown.rowid};
     for (int i = 0; i < shown.columns.size(); ++i) {
-        sql += QStringLiteral(" and ") + quotedName(shown.columns[i]) + QStringLiteral(" is ?");
+        sql += QStringLiteral(" and ") + db.backend().nullSafeEquals(quotedName(shown.columns[i]));
         params << shown.values[i];
     }
     QString err;
@@ -464,7 +465,7 @@ bool Query::post(QString* error) {
                            marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                        row, &err);
         if (ok)
-            newId = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+            newId = m_db.scalar(m_db.backend().lastInsertedIdSql()).toLongLong();
     } else {
         // A correction goes into the log with the row as the table held it, in one transaction.
         std::optional<Transaction> own;

@@ -1,6 +1,7 @@
 #include "data/ResultLoader.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "data/BackendReads.h"
 #include "data/FooterTotals.h"
 #include "data/Schema.h"
@@ -67,9 +68,8 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
 
     // First the rows themselves, as far as a small result goes: most results end there, read with
     // their footer sums in a single pass.
-    const size_t limit = firstRowsLimit(db, kWholeRows + 1);
-    Statement all(db, QStringLiteral("select rowid, * from ") + source + order +
-                          (limit ? QStringLiteral(" limit %1").arg(limit) : QString()));
+    Statement all(db, QStringLiteral("select rowid, ") + table.columnList() + QStringLiteral(" from ") +
+                          source + order + db.backend().firstRowsLimit(static_cast<int>(kWholeRows + 1)));
     if (!all.isValid())
         return failed(all.error(), error);
     all.bindAll(table.params);
@@ -96,7 +96,8 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
         return failed(all.error(), error);
     const bool whole = ids.size() <= kWholeRows;
     std::vector<qint64> firstIds = ids;
-    if (!whole && !readRemainingRowids(db, table, all, limit != 0, columns, firstIds, totals, &ids, error))
+    if (!whole && !readRemainingRowids(db, table, all, !db.backend().firstRowsLimit(1).isEmpty(), columns,
+                                       firstIds, totals, &ids, error))
         return false;
     if (table.orderBy.isEmpty())
         std::sort(ids.begin(), ids.end());

@@ -42,8 +42,9 @@ void RowCache::fetchPage(Database& db, const QString& table, const std::vector<q
     QString marks = QStringLiteral("?");
     for (int i = 1; i < wanted.size(); ++i)
         marks += QStringLiteral(",?");
-    Statement st(db, QStringLiteral("select rowid, * from ") + quotedName(table) +
-                         QStringLiteral(" where rowid in (") + marks + QLatin1Char(')'));
+    Statement st(db, QStringLiteral("select rowid, ") + TableQuery(table).columnList() +
+                         QStringLiteral(" from ") + quotedName(table) + QStringLiteral(" where rowid in (") +
+                         marks + QLatin1Char(')'));
     st.bindAll(wanted);
     QSet<qint64> found;
     while (st.next()) {

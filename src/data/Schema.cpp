@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/DatabaseIdentity.h"
 #include "common/Dialect.h"
 #include "common/ShopSchema.h"
@@ -93,7 +94,7 @@ bool isBooleanColumn(const QString& column) {
 
 bool createSchema(Database& db, QString* error) {
     const schema::Engine engine = engineOf(db);
-    const QString search = engine == schema::Engine::File ? customerSearchIndexSql() : QString();
+    const QString search = db.backend().keepsCustomerSearchIndex() ? customerSearchIndexSql() : QString();
     return db.execScript(shopSchemaSql(engine) + search + auditLogSchemaSql(engine) +
                              databaseIdentitySchemaSql(engine),
                          error) &&
@@ -146,7 +147,7 @@ bool prepareServerDatabase(Database& db, QString* error) {
         if (!tx.isActive())
             return fail(tx.error());
         QString raw;
-        if (!db.scalar(dialect::setupLockSql(), {}, &raw).isValid())
+        if (!db.backend().takeSetupLock(db, &raw))
             return fail(raw);
         if (!hasShopTables(db)) {
             for (const QString& table : tableNames()) {

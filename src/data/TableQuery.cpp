@@ -1,5 +1,7 @@
 #include "data/TableQuery.h"
 
+#include "common/Dialect.h"
+
 namespace sd {
 
 QString quotedName(const QString& name) {
@@ -9,6 +11,14 @@ QString quotedName(const QString& name) {
 
 QString TableQuery::source() const {
     return where.isEmpty() ? quotedName(table) : quotedName(table) + QStringLiteral(" where ") + where;
+}
+
+QString TableQuery::columnList() const {
+    // Named, not `*`: a server's table has a rowid column of its own that `*` would show.
+    QStringList names;
+    for (const QString& column : dialect::tableColumns(table))
+        names << quotedName(column);
+    return names.isEmpty() ? QStringLiteral("*") : names.join(QLatin1Char(','));
 }
 
 QString TableQuery::sql() const {

@@ -25,6 +25,8 @@ struct TableQuery {
     QString sql() const;
     // The table and condition without the order.
     QString source() const;
+    // The table's columns, comma-separated, in the schema's order.
+    QString columnList() const;
 };
 
 // A table or column name as an SQL identifier.

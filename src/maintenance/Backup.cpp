@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
 #include "common/Dialect.h"
@@ -52,19 +53,10 @@ bool withReadLock(Database& db, QString* error, const std::function<bool()>& wor
             *error = QStringLiteral("a transaction is still open");
         return false;
     }
-    // A server's snapshot keeps every table as it was at the first read, whoever writes meanwhile.
-    if (db.isServer()) {
-        if (!db.execScript(dialect::snapshotBeginSql(true), error))
-            return false;
-        const bool ok = work();
-        db.execScript(QStringLiteral("ROLLBACK"));
-        return ok;
-    }
-    if (!db.exec(QStringLiteral("BEGIN"), {}, error))
+    if (!db.backend().beginConsistentRead(db, error))
         return false;
-    const bool ok =
-        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, error).isValid() && work();
-    db.exec(QStringLiteral("COMMIT"));
+    const bool ok = work();
+    db.backend().endConsistentRead(db);
     return ok;
 }
 
@@ -80,56 +72,54 @@ QStringList copiedTables(Database& db) {
     return tables;
 }
 
-// A new database file made as the program makes one, filled from the server's snapshot.
-bool copyServerDatabase(Database& server, const QString& target, const FileCheck& check, QString* error) {
+// Fills a new database file at `tempPath` as the program makes one, with the rows `source` holds
+// (for a source that is not itself a file).
+bool fillFromRows(Database& source, const QString& tempPath, QString* why) {
     const QString key = databasePassword();
-    const auto fill = [&](const QString& tempPath, QString* why) {
-        Database file;
-        if (!file.open(tempPath, key, why, true))
+    Database file;
+    if (!file.open(tempPath, key, why, true))
+        return false;
+    // A half-written temporary file is thrown away, so it needs no journal.
+    if (!file.execScript(QStringLiteral("PRAGMA cache_size = -131072; PRAGMA journal_mode = OFF"), why))
+        return false;
+    Transaction tx(file);
+    if (!tx.isActive()) {
+        *why = tx.error();
+        return false;
+    }
+    // The search index and the other indexes are built once at the end: inserting into them row
+    // by row, in each index's own order, rewrote and re-encrypted pages scattered over the file
+    // (a backup of the reference shop took over ten minutes).
+    if (!createSchema(file, why) || !dropCustomerSearchIndex(file, QStringLiteral("main"), why))
+        return false;
+    QStringList names;
+    QStringList indexes;
+    {
+        Statement list(file,
+                       QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql "
+                                      "is not null order by name"));
+        while (list.next()) {
+            names << list.value(0).toString();
+            indexes << list.value(1).toString();
+        }
+        if (!list.isValid() || list.hasError()) {
+            *why = list.error();
             return false;
-        // A half-written temporary file is thrown away, so it needs no journal.
-        if (!file.execScript(QStringLiteral("PRAGMA cache_size = -131072; PRAGMA journal_mode = OFF"), why))
+        }
+    }
+    for (const QString& name : names) {
+        if (!file.execScript(QStringLiteral("DROP INDEX \"%1\"").arg(name), why))
             return false;
-        Transaction tx(file);
-        if (!tx.isActive()) {
-            *why = tx.error();
+    }
+    for (const QString& table : copiedTables(source)) {
+        if (!copyTableRows(source, file, table, why))
             return false;
-        }
-        // The search index and the other indexes are built once at the end: inserting into them row
-        // by row, in each index's own order, rewrote and re-encrypted pages scattered over the file
-        // (a backup of the reference shop took over ten minutes).
-        if (!createSchema(file, why) || !dropCustomerSearchIndex(file, QStringLiteral("main"), why))
+    }
+    for (const QString& index : indexes) {
+        if (!file.execScript(index, why))
             return false;
-        QStringList names;
-        QStringList indexes;
-        {
-            Statement list(file,
-                           QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql "
-                                          "is not null order by name"));
-            while (list.next()) {
-                names << list.value(0).toString();
-                indexes << list.value(1).toString();
-            }
-            if (!list.isValid() || list.hasError()) {
-                *why = list.error();
-                return false;
-            }
-        }
-        for (const QString& name : names) {
-            if (!file.execScript(QStringLiteral("DROP INDEX \"%1\"").arg(name), why))
-                return false;
-        }
-        for (const QString& table : copiedTables(server)) {
-            if (!copyTableRows(server, file, table, why))
-                return false;
-        }
-        for (const QString& index : indexes) {
-            if (!file.execScript(index, why))
-                return false;
-        }
-        return createCustomerSearchIndex(file, why) && tx.commit(why);
-    };
-    return writeFileAtomicallyAt(target, fill, error, check, kPrivateFileMode);
+    }
+    return createCustomerSearchIndex(file, why) && tx.commit(why);
 }
 
 bool copyDatabaseFile(Database& db, const QString& target, QString* error) {
@@ -137,51 +127,10 @@ bool copyDatabaseFile(Database& db, const QString& target, QString* error) {
     const FileCheck check = [&key](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, key, why);
     };
-    if (db.isServer())
-        return copyServerDatabase(db, target, check, error);
-    return copyFileAtomically(db.path(), target, error, check, kPrivateFileMode);
-}
-
-// What a server's data is: every row of every copied table, hashed on the server within the backup's
-// snapshot. Any insert, edit or delete changes it; empty when it cannot be read (then a copy is made).
-QString serverStamp(Database& db) {
-    QByteArray all;
-    for (const QString& table : copiedTables(db)) {
-        const QVariant hash = db.scalar(dialect::tableFingerprintSql(table));
-        if (!hash.isValid())
-            return {};
-        all += table.toUtf8() + ' ' + hash.toString().toUtf8() + '\n';
-    }
-    return QStringLiteral("server ") +
-           QString::fromLatin1(QCryptographicHash::hash(all, QCryptographicHash::Sha256).toHex());
-}
-
-// Whether the database changed since the last automatic backup is told by the file alone: its
-// device and inode (a restore or compaction puts a new file in place), size, modification time to
-// the nanosecond and a hash of its first 4 KiB. SQLCipher encrypts page 1 afresh with a new IV at
-// every commit (it holds the change counter), so that hash moves with every write even where the
-// file system's clock is too coarse for the time to. Counting changes on the connection would
-// miss schema work at open, other programs and a file replaced under it; a counter kept inside
-// the database would itself be a write.
-QString fileStamp(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat st {};
-    QByteArray head(4096, '\0');
-    const ssize_t read =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
-    ::close(fd);
-    if (read < 0)
-        return {};
-    head.truncate(read);
-    return QStringLiteral("%1 %2 %3 %4.%5 ")
-               .arg(st.st_dev)
-               .arg(st.st_ino)
-               .arg(st.st_size)
-               .arg(st.st_mtim.tv_sec)
-               .arg(st.st_mtim.tv_nsec) +
-           QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex());
+    const auto fill = [&db](const QString& tempPath, QString* why) {
+        return fillFromRows(db, tempPath, why);
+    };
+    return db.backend().writeDatabaseFile(db, target, fill, check, error);
 }
 
 // The stamp file: the database's stamp, the automatic backup made from it and that backup's stamp.
@@ -202,7 +151,7 @@ BackupStamp readStamp() {
 }
 
 bool writeStamp(const QString& database, const QString& backupPath) {
-    const QString backupStamp = fileStamp(backupPath);
+    const QString backupStamp = fileChangeStamp(backupPath);
     const QByteArray text = (database + QLatin1Char('\n') + QFileInfo(backupPath).fileName() +
                              QLatin1Char('\n') + backupStamp + QLatin1Char('\n'))
                                 .toUtf8();
@@ -305,14 +254,14 @@ bool copyTableRows(Database& from, Database& to, const QString& table, QString* 
     for (const QString& c : columns)
         names << QLatin1Char('"') + c + QLatin1Char('"');
     const int width = static_cast<int>(columns.size()) + 1;
-    const int perInsert = std::clamp(dialect::maxParameters(to.isServer()) / width, 1, 500);
+    const int perInsert = std::clamp(to.backend().maxParameters() / width, 1, 500);
     const int perRead = perInsert * 20;
     // The limit is written into the statement: with a parameter there, a server's generic plan
     // for it may sort the whole table on every batch instead of walking the rowid's index.
     Statement read(from, QStringLiteral("SELECT rowid,%1 FROM \"%2\" WHERE rowid > ? ORDER BY rowid LIMIT %3")
                              .arg(names.join(QLatin1Char(',')), table)
                              .arg(perRead));
-    Statement insert(to, dialect::insertKeepingRowidSql(table, columns, perInsert, to.isServer()));
+    Statement insert(to, to.backend().insertKeepingRowidSql(table, columns, perInsert));
     if (!read.isValid())
         return fail(read.error());
     if (!insert.isValid())
@@ -344,7 +293,7 @@ bool copyTableRows(Database& from, Database& to, const QString& table, QString* 
         if (read.hasError())
             return fail(read.error());
         if (rows > 0) {
-            Statement tail(to, dialect::insertKeepingRowidSql(table, columns, rows, to.isServer()));
+            Statement tail(to, to.backend().insertKeepingRowidSql(table, columns, rows));
             if (!tail.isValid())
                 return fail(tail.error());
             if (!write(tail, values))
@@ -374,11 +323,11 @@ bool makeAutomaticBackup(Database& db, QString* error, const QDate& today) {
     const bool made = withReadLock(db, error, [&] {
         if (!setAsideUnlessSameDatabase(db, target, error))
             return false;
-        const QString database = db.isServer() ? serverStamp(db) : fileStamp(db.path());
+        const QString database = db.backend().changeStamp(db, copiedTables(db));
         const BackupStamp last = readStamp();
         const QString lastPath = QDir(backupFolder()).filePath(last.backup);
         if (!database.isEmpty() && database == last.database &&
-            automaticName().match(last.backup).hasMatch() && fileStamp(lastPath) == last.backupStamp &&
+            automaticName().match(last.backup).hasMatch() && fileChangeStamp(lastPath) == last.backupStamp &&
             linkOnto(lastPath, target)) {
             writeStamp(database, target);
             return true;

@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/ShopSchema.h"
 #include "data/AuditLog.h"
 #include "data/Schema.h"
@@ -23,8 +24,7 @@ bool initialiseDatabase(Database& db, QString* error) {
     QStringList removed;
     // Emptying the customers row by row through the index's triggers would be slow on a big shop; the index
     // is made again, empty, instead.
-    // A server has no such index (it searches by scan).
-    const bool indexed = !db.isServer();
+    const bool indexed = db.backend().keepsCustomerSearchIndex();
     if (indexed && !dropCustomerSearchIndex(db, QStringLiteral("main"), error))
         return false;
     for (const QString& table : emptied) {
@@ -38,7 +38,7 @@ bool initialiseDatabase(Database& db, QString* error) {
                                                         removed.join(QStringLiteral("，")), QString(), error))
         return false;
     // What is committed must still open: the same gate as a file that replaces the database.
-    if (!db.isServer() && !checkShopDatabase(db, error))
+    if (!db.backend().checkShopStructure(db, error))
         return false;
     return tx.commit(error);
 }

@@ -2,6 +2,7 @@
 
 #include "common/CustomerSearchIndex.h"
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "common/DatabaseIdentity.h"
 #include "common/DatabasePassword.h"
 #include "common/DatabaseStamp.h"
@@ -68,7 +69,7 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
         const bool fromFile = table != auditLog || file.tableExists(auditLog);
         if (!server.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table), {}, error) ||
             (fromFile && !copyTableRows(file, server, table, error)) ||
-            !server.scalar(dialect::restartRowidSql(table), {}, error).isValid())
+            !server.backend().restartRowids(server, table, error))
             return false;
     }
     if (!writeAuditLog(server, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
@@ -81,7 +82,7 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
     // answers it alone instead of visiting each row's page, and it frees the rows deleted above.
     for (const QString& table : tables) {
         QString why;
-        if (!server.execScript(QStringLiteral("VACUUM (ANALYZE) \"%1\"").arg(table), &why))
+        if (!server.backend().analyseAfterLoad(server, table, &why))
             logFailure(QStringLiteral("更新统计信息"), why);
     }
     return true;
@@ -136,8 +137,9 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
     std::unique_ptr<QTemporaryFile> converted;
     if (isJet4File(chosen)) {
         // A server's workstation may have no database folder: its conversion goes to the temporary folder.
-        const QString beside =
-            dm.ADOConnection1.isServer() ? QDir::temp().filePath(QStringLiteral("restore")) : databasePath();
+        const QString beside = dm.ADOConnection1.databaseFile().isEmpty()
+                                   ? QDir::temp().filePath(QStringLiteral("restore"))
+                                   : databasePath();
         converted = std::make_unique<QTemporaryFile>(beside + QStringLiteral(".XXXXXX.new"));
         if (!converted->open()) {
             if (error)
@@ -164,7 +166,9 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
         if (dm.query(i)->isOpen())
             wereOpen.push_back(dm.query(i));
     }
-    if (dm.ADOConnection1.isServer()) {
+    // A database that is a file is restored by putting the checked copy in its place; one that is
+    // not takes the file's rows.
+    if (dm.ADOConnection1.databaseFile().isEmpty()) {
         QString why;
         const bool loaded = loadIntoServer(dm.ADOConnection1, source, chosen, kept, &why);
         for (Query* q : wereOpen)

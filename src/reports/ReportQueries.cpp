@@ -1,4 +1,5 @@
 #include "reports/ReportQueries.h"
+#include "common/DatabaseBackend.h"
 
 #include "data/Query.h"
 
@@ -128,11 +129,11 @@ bool orderPeriod(QDate& first, QDate& last) {
     return true;
 }
 
-TableQuery periodSummary(RecordTable table, QDate first, QDate last, const QString& addressPart,
-                         InvoiceFilter invoice, PaymentFilter payment) {
+TableQuery periodSummary(const DatabaseBackend& dialect, RecordTable table, QDate first, QDate last,
+                         const QString& addressPart, InvoiceFilter invoice, PaymentFilter payment) {
     orderPeriod(first, last);
     TableQuery q{recordTableName(table),
-                 QStringLiteral("日期 between ? and ? and 地址 like '%' || ? || '%'"),
+                 QStringLiteral("日期 between ? and ? and ") + dialect.containsMatch(QStringLiteral("地址")),
                  {first.toString(kDateFormat), last.toString(kDateFormat), addressPart},
                  {}};
     if (table == RecordTable::Accounts) {

@@ -2,6 +2,10 @@
 
 #include "data/TableQuery.h"
 
+namespace sd {
+class DatabaseBackend;
+}
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -51,8 +55,10 @@ bool orderPeriod(QDate& first, QDate& last);
 // The records of a period (both days included) whose 地址 contains `addressPart` (wildcards
 // typed keep their meaning; a null address never matches), by invoice and, for account
 // entries, payment state. Account entries come ordered by 付款情况, then 日期.
-TableQuery periodSummary(RecordTable table, QDate first, QDate last, const QString& addressPart,
-                         InvoiceFilter invoice, PaymentFilter payment = PaymentFilter::All);
+// `dialect`: the backend the summary is read from.
+TableQuery periodSummary(const DatabaseBackend& dialect, RecordTable table, QDate first, QDate last,
+                         const QString& addressPart, InvoiceFilter invoice,
+                         PaymentFilter payment = PaymentFilter::All);
 // The whole table; account entries only by payment state, ordered as above.
 TableQuery unfilteredSummary(RecordTable table, PaymentFilter payment = PaymentFilter::All);
 

@@ -227,21 +227,24 @@ void Thuizong::showSummary(RecordTable table, const TableQuery& records) {
 
 void Thuizong::BitBtn1Click() {
     auto [first, last] = period(DateTimePicker1, DateTimePicker2);
-    showSummary(RecordTable::Sales, periodSummary(RecordTable::Sales, first, last, Edit1->text(),
-                                                  invoiceFilterFromIndex(RadioGroup2->itemIndex())));
+    showSummary(RecordTable::Sales,
+                periodSummary(DM1->ADOConnection1.backend(), RecordTable::Sales, first, last, Edit1->text(),
+                              invoiceFilterFromIndex(RadioGroup2->itemIndex())));
 }
 
 void Thuizong::BitBtn4Click() {
     auto [first, last] = period(DateTimePicker3, DateTimePicker4);
-    showSummary(RecordTable::Repairs, periodSummary(RecordTable::Repairs, first, last, Edit2->text(),
-                                                    invoiceFilterFromIndex(RadioGroup4->itemIndex())));
+    showSummary(RecordTable::Repairs,
+                periodSummary(DM1->ADOConnection1.backend(), RecordTable::Repairs, first, last, Edit2->text(),
+                              invoiceFilterFromIndex(RadioGroup4->itemIndex())));
 }
 
 void Thuizong::BitBtn6Click() {
     auto [first, last] = period(DateTimePicker5, DateTimePicker6);
-    showSummary(RecordTable::Accounts, periodSummary(RecordTable::Accounts, first, last, Edit3->text(),
-                                                     invoiceFilterFromIndex(RadioGroup3->itemIndex()),
-                                                     paymentFilterFromIndex(RadioGroup1->itemIndex())));
+    showSummary(RecordTable::Accounts,
+                periodSummary(DM1->ADOConnection1.backend(), RecordTable::Accounts, first, last,
+                              Edit3->text(), invoiceFilterFromIndex(RadioGroup3->itemIndex()),
+                              paymentFilterFromIndex(RadioGroup1->itemIndex())));
 }
 
 void Thuizong::BitBtn2Click() {

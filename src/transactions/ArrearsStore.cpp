@@ -1,6 +1,7 @@
 #include "transactions/ArrearsStore.h"
 
 #include "common/Database.h"
+#include "common/DatabaseBackend.h"
 #include "data/AuditLog.h"
 #include "data/Columns.h"
 #include "data/CustomerSearch.h"
@@ -85,8 +86,7 @@ bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error
     // entries are never read. Left to itself the planner would look up each unpaid row. An old
     // database opened read-only may lack it, and must still list its arrears.
     const QString index = QStringLiteral("ix_帐款明细_欠款");
-    const QString from =
-        db.indexExists(index) ? QStringLiteral("indexed by \"") + index + QStringLiteral("\" ") : QString();
+    const QString from = db.indexExists(index) ? db.backend().indexHint(index) : QString();
     return readEntries(db, kColumns + from + kUnpaid + QStringLiteral(" order by 客户名称"), {}, out, error);
 }
 
@@ -137,8 +137,9 @@ bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, cons
         // The list may be older than the table, and a number freed by a deletion is given again:
         // only the entry that was listed, still unpaid, is settled.
         if (!db.exec(QStringLiteral("update 帐款明细 set 付款情况='已付款' "
-                                    "where id=? and 付款情况='未付款' and 应付金额=? and 客户编号 is ? "
-                                    "and ifnull(日期,'')=?"),
+                                    "where id=? and 付款情况='未付款' and 应付金额=? and ") +
+                         db.backend().nullSafeEquals(QStringLiteral("客户编号")) +
+                         QStringLiteral(" and coalesce(日期,'')=?"),
                      {e.id, e.amount.toVariant(), e.customerNumber, e.date}, error))
             return false;
         if (db.changes() == 0) {

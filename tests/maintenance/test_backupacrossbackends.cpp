@@ -7,6 +7,7 @@
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
 #include "data/Schema.h"
+#include "data/TableQuery.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Initialise.h"
 #include "maintenance/Purge.h"
@@ -36,7 +37,8 @@ QMap<QString, Rows> contents(Database& db) {
     QStringList tables = shopTableNames();
     tables << QStringLiteral("操作日志");
     for (const QString& table : tables) {
-        Statement st(db, QStringLiteral("select rowid, * from \"%1\" order by rowid").arg(table));
+        Statement st(db, QStringLiteral("select rowid, %1 from \"%2\" order by rowid")
+                             .arg(TableQuery(table).columnList(), table));
         Rows rows;
         while (st.next()) {
             QVariantList row;

@@ -5,6 +5,7 @@
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
 #include "data/Schema.h"
+#include "data/TableQuery.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Tzhengli.h"
 #include "security/CurrentOperator.h"
@@ -535,7 +536,8 @@ private slots:
              fx.rows(QStringLiteral("select 维修项目 from 维修项目 order by rowid")))
             items << row[0].toString();
         QCOMPARE(items, kDefaultRepairItems);
-        const auto operators = fx.rows(QStringLiteral("select * from \"操作员\""));
+        const auto operators = fx.rows(QStringLiteral("select %1 from \"操作员\"")
+                                           .arg(TableQuery(QStringLiteral("操作员")).columnList()));
         QCOMPARE(operators.size(), 1);
         QCOMPARE(operators[0][0].toString(), QStringLiteral("0001"));
         QCOMPARE(operators[0][1].toString(), QStringLiteral("系统管理员"));

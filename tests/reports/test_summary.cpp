@@ -291,14 +291,15 @@ private slots:
                                      QStringLiteral("手机"), QStringLiteral("地址")};
         for (RecordTable t : {RecordTable::Sales, RecordTable::Repairs, RecordTable::Accounts}) {
             for (InvoiceFilter i : {InvoiceFilter::Issued, InvoiceFilter::NotIssued, InvoiceFilter::All})
-                statements << historyByNumber(t, 1, i) << periodSummary(t, shop::kDay1, shop::kDay3, {}, i);
+                statements << historyByNumber(t, 1, i)
+                           << periodSummary(fx.db().backend(), t, shop::kDay1, shop::kDay3, {}, i);
             for (const QString& c : columns)
                 statements << *historyByColumn(t, c, QStringLiteral("x"));
             statements << dayRecords(t, shop::kDay1) << historyBySerial(t, QStringLiteral("SN-1"));
         }
         for (PaymentFilter p : {PaymentFilter::Paid, PaymentFilter::Unpaid})
-            statements << periodSummary(RecordTable::Accounts, shop::kDay1, shop::kDay3, {},
-                                        InvoiceFilter::All, p)
+            statements << periodSummary(fx.db().backend(), RecordTable::Accounts, shop::kDay1, shop::kDay3,
+                                        {}, InvoiceFilter::All, p)
                        << unfilteredSummary(RecordTable::Accounts, p);
         statements << paymentsByNumber(1) << paymentsInPeriod(shop::kDay1, shop::kDay3);
         for (const QString& c : columns)
@@ -321,10 +322,11 @@ private slots:
         QList<TableQuery> summaries;
         for (RecordTable t : {RecordTable::Sales, RecordTable::Repairs})
             for (InvoiceFilter i : {InvoiceFilter::Issued, InvoiceFilter::NotIssued, InvoiceFilter::All})
-                summaries << periodSummary(t, shop::kDay1, shop::kDay3, QStringLiteral("镇"), i);
+                summaries << periodSummary(fx.db().backend(), t, shop::kDay1, shop::kDay3,
+                                           QStringLiteral("镇"), i);
         for (PaymentFilter p : {PaymentFilter::Paid, PaymentFilter::Unpaid})
             for (InvoiceFilter i : {InvoiceFilter::Issued, InvoiceFilter::All})
-                summaries << periodSummary(RecordTable::Accounts, shop::kDay1, shop::kDay3,
+                summaries << periodSummary(fx.db().backend(), RecordTable::Accounts, shop::kDay1, shop::kDay3,
                                            QStringLiteral("镇"), i, p);
         for (const TableQuery& s : summaries) {
             QString narrow = QStringLiteral("select rowid");
