@@ -2,6 +2,7 @@
 #include "app/TMAIN.h"
 #include "common/ApplicationIcon.h"
 #include "common/EventLoop.h"
+#include "common/IsolatedChild.h"
 #include "common/ProgramFolder.h"
 #include "common/QtTranslation.h"
 #include "data/DM1.h"
@@ -12,6 +13,8 @@
 #include <QLocale>
 
 int main(int argc, char* argv[]) {
+    // Started again as the child that reads a file for the program: nothing else of it runs.
+    sd::runChildJobIfAsked(argc, argv);
     sd::useQtEventLoop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);

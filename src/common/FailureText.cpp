@@ -2,14 +2,11 @@
 
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
+#include "platform/File.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -69,20 +66,18 @@ QString failureLogPath() {
 
 void logFailure(const QString& context, const QString& rawError) {
     // The log names the shop's files and data: its owner's alone, also a log of an earlier version.
-    const int fd = ::open(QFile::encodeName(failureLogPath()).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, kPrivateFileMode);
+    const int fd = platform::openFile(failureLogPath(),
+                                      platform::OpenWrite | platform::OpenAppend | platform::OpenCreate,
+                                      kPrivateFileMode);
     if (fd < 0)
         return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-        ::fchmod(fd, st.st_mode & 07700);
+    platform::restrictToOwner(fd);
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                          QLatin1Char(' ') + context + QStringLiteral(": ") + rawError + QLatin1Char('\n');
     const QByteArray bytes = line.toUtf8();
     // One write, so that lines of two programs never interleave; a short one is not retried.
-    [[maybe_unused]] const ssize_t written =
-        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    ::close(fd);
+    [[maybe_unused]] const qint64 written = platform::writeFile(fd, bytes.constData(), bytes.size());
+    platform::closeFile(fd);
 }
 
 } // namespace sd

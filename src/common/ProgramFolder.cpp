@@ -3,6 +3,7 @@
 #include "common/DatabaseFileCheck.h"
 #include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
+#include "platform/File.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +12,6 @@
 
 #include <cerrno>
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace sd {
@@ -111,15 +110,8 @@ bool makeDataFolder(QString* error) {
     const QString folder = dataFolder();
     if (!programFolderWritable()) {
         // The user's own folder: other accounts of the computer see nothing of the shop in it.
-        const QByteArray native = QFile::encodeName(folder);
-        struct stat st {};
-        if (QDir().mkpath(QFileInfo(folder).absolutePath()) &&
-            (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) &&
-            ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-                ::chmod(native.constData(), st.st_mode & 07700);
+        if (QDir().mkpath(QFileInfo(folder).absolutePath()) && platform::makePrivateFolder(folder))
             return true;
-        }
     } else if (QDir().mkpath(folder)) {
         return true;
     }

@@ -1,5 +1,6 @@
 #include "common/ApplicationIcon.h"
 #include "common/EventLoop.h"
+#include "common/IsolatedChild.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
 #include "ui/QtThreads.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Started again as the child that reads a file for the program: nothing else of it runs.
+    sd::runChildJobIfAsked(argc, argv);
     sd::useQtEventLoop();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::TForm1::kTitle);
