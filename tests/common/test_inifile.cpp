@@ -1,5 +1,6 @@
 #include "common/Gbk.h"
 #include "common/IniFile.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -269,5 +270,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIniFile)
+SD_TEST_GUILESS_MAIN(TestIniFile)
 #include "test_inifile.moc"

@@ -1,5 +1,6 @@
 #include "common/IsolatedChild.h"
 #include "common/Progress.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -148,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIsolatedChild)
+SD_TEST_GUILESS_MAIN(TestIsolatedChild)
 #include "test_isolatedchild.moc"

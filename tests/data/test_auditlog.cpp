@@ -11,6 +11,7 @@
 #include "masterdata/CustomerStore.h"
 #include "security/CurrentOperator.h"
 #include "security/OperatorStore.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "transactions/ArrearsStore.h"
 #include "transactions/RecordCorrection.h"
@@ -257,5 +258,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuditLog)
+SD_TEST_MAIN(TestAuditLog)
 #include "test_auditlog.moc"

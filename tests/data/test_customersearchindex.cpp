@@ -4,6 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "data/CustomerSearch.h"
 #include "masterdata/CustomerStore.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -258,5 +259,5 @@ void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
     compareWithRebuilt(fx);
 }
 
-QTEST_MAIN(TestCustomerSearchIndex)
+SD_TEST_MAIN(TestCustomerSearchIndex)
 #include "test_customersearchindex.moc"

@@ -1,4 +1,5 @@
 #include "data/Money.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoney)
+SD_TEST_GUILESS_MAIN(TestMoney)
 #include "test_money.moc"

@@ -8,6 +8,7 @@
 #include "common/IniFile.h"
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerBackend)
+SD_TEST_MAIN(TestServerBackend)
 #include "test_serverbackend.moc"

@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -247,5 +248,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAutomaticBackup)
+SD_TEST_MAIN(TestAutomaticBackup)
 #include "test_automaticbackup.moc"

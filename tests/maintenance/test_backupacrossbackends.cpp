@@ -11,6 +11,7 @@
 #include "maintenance/Initialise.h"
 #include "maintenance/Purge.h"
 #include "maintenance/Restore.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackupAcrossBackends)
+SD_TEST_MAIN(TestBackupAcrossBackends)
 #include "test_backupacrossbackends.moc"

@@ -10,6 +10,7 @@
 #include "maintenance/Backup.h"
 #include "maintenance/Initialise.h"
 #include "maintenance/Restore.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDatabaseIdentity)
+SD_TEST_MAIN(TestDatabaseIdentity)
 #include "test_databaseidentity.moc"

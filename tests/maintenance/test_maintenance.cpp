@@ -10,6 +10,7 @@
 #include "security/CurrentOperator.h"
 #include "security/Tloginform.h"
 #include "support/DamagedFiles.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -678,5 +679,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMaintenance)
+SD_TEST_MAIN(TestMaintenance)
 #include "test_maintenance.moc"

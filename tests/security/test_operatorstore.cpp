@@ -1,6 +1,7 @@
 // labels: backends
 #include "security/OperatorStore.h"
 #include "security/PasswordHash.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 using namespace sd;
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOperatorStore)
+SD_TEST_MAIN(TestOperatorStore)
 #include "test_operatorstore.moc"

@@ -1,4 +1,5 @@
 #include "security/PasswordHash.h"
+#include "support/TestMain.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPasswordHash)
+SD_TEST_GUILESS_MAIN(TestPasswordHash)
 #include "test_passwordhash.moc"
