@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // File primitives that differ between the systems. Descriptors are C runtime file descriptors on
 // both (on Windows from _wopen, so read/write of the runtime take them); failures set errno.
@@ -68,6 +69,12 @@ bool syncFolder(const QString& folder);
 int createUnnamedFile(const QString& folder);
 QString unnamedFilePath(int fd);
 bool nameUnnamedFile(int fd, const QString& path);
+
+// The names in `folder` but "." and ".."; a missing folder has none, one that cannot be read
+// clears `readable`.
+QStringList folderEntries(const QString& folder, bool* readable);
+// Whether this account can make files in `folder`.
+bool folderWritable(const QString& folder);
 
 // The text of an errno value.
 QString errorText(int code);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,27 @@ QString unnamedFilePath(int fd) {
 bool nameUnnamedFile(int fd, const QString& path) {
     return ::linkat(AT_FDCWD, native(unnamedFilePath(fd)).constData(), AT_FDCWD, native(path).constData(),
                     AT_SYMLINK_FOLLOW) == 0;
+}
+
+QStringList folderEntries(const QString& folder, bool* readable) {
+    QStringList names;
+    DIR* dir = ::opendir(native(folder).constData());
+    if (!dir) {
+        if (errno != ENOENT)
+            *readable = false;
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QStringLiteral(".") && name != QStringLiteral(".."))
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool folderWritable(const QString& folder) {
+    return ::access(native(folder).constData(), W_OK | X_OK) == 0;
 }
 
 QString errorText(int code) {

@@ -251,6 +251,38 @@ bool nameUnnamedFile(int, const QString&) {
     return false;
 }
 
+QStringList folderEntries(const QString& folder, bool* readable) {
+    QStringList names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE find =
+        ::FindFirstFileW(widePath(QDir(folder).filePath(QStringLiteral("*"))).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            *readable = false;
+        return names;
+    }
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        if (name != QStringLiteral(".") && name != QStringLiteral(".."))
+            names << name;
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    return names;
+}
+
+bool folderWritable(const QString& folder) {
+    // The folder's ACL decides, and Program Files may also be redirected: a file made and gone is
+    // the one sure answer.
+    const QString probe = QDir(folder).filePath(QStringLiteral(".servicedesk-write-probe"));
+    const HANDLE handle = ::CreateFileW(widePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(handle);
+    return true;
+}
+
 QString errorText(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
 }
