@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <io.h>
 #include <new>
@@ -20,13 +21,22 @@ const wchar_t kChildSwitch[] = L"--sd-child";
 constexpr qint64 kChildBaseBytes = qint64(64) * 1024 * 1024;
 // An exception code ends a process with that code; STATUS_NO_MEMORY is a memory limit.
 constexpr DWORD kStatusNoMemory = 0xC0000017;
+// A job's own exit codes are 0…255: a fault signal of the C runtime (raise, abort) ends the child
+// with this plus the signal, where msvcrt would end it with 3, which a job may also return.
+constexpr DWORD kSignalExitBase = 0x100;
+
+void endBySignal(int sig) {
+    ::TerminateProcess(::GetCurrentProcess(), kSignalExitBase + DWORD(sig));
+}
 
 QString lastErrorText() {
     wchar_t* text = nullptr;
     const DWORD error = ::GetLastError();
-    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                         FORMAT_MESSAGE_IGNORE_INSERTS,
                      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString result = text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("error %1").arg(error);
+    const QString result =
+        text ? QString::fromWCharArray(text).trimmed() : QStringLiteral("error %1").arg(error);
     ::LocalFree(text);
     return result;
 }
@@ -94,15 +104,16 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
     ChildResult result;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle outRead, outWrite, inRead, inWrite, nul;
-    if (!::CreatePipe(&outRead.h, &outWrite.h, &inherit, 0) || !::CreatePipe(&inRead.h, &inWrite.h, &inherit, 0)) {
+    if (!::CreatePipe(&outRead.h, &outWrite.h, &inherit, 0) ||
+        !::CreatePipe(&inRead.h, &inWrite.h, &inherit, 0)) {
         result.systemError = lastErrorText();
         return result;
     }
     // Only the child's ends are inherited.
     ::SetHandleInformation(outRead.h, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(inWrite.h, HANDLE_FLAG_INHERIT, 0);
-    nul.h = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                          nullptr);
+    nul.h = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                          0, nullptr);
 
     Handle job(::CreateJobObjectW(nullptr, nullptr));
     if (!job.h) {
@@ -129,8 +140,8 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
     startup.hStdOutput = outWrite.h;
     startup.hStdError = nul.h != INVALID_HANDLE_VALUE ? nul.h : nullptr;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
-                          nullptr, nullptr, &startup, &process)) {
+    if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE,
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
         result.systemError = lastErrorText();
         return result;
     }
@@ -162,7 +173,8 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
             break; // the child closed its end: it ended
         if (available > 0) {
             DWORD n = 0;
-            if (!::ReadFile(outRead.h, buffer, DWORD(std::min<qsizetype>(available, sizeof buffer)), &n, nullptr) ||
+            if (!::ReadFile(outRead.h, buffer, DWORD(std::min<qsizetype>(available, sizeof buffer)), &n,
+                            nullptr) ||
                 n == 0)
                 break;
             idle.restart();
@@ -198,6 +210,9 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
     ::GetExitCodeProcess(process.hProcess, &code);
     if (code == kStatusNoMemory) {
         result.outcome = ChildOutcome::MemoryLimit;
+    } else if (code > kSignalExitBase && code < 2 * kSignalExitBase) {
+        result.outcome = ChildOutcome::Crashed;
+        result.signal = int(code - kSignalExitBase);
     } else if (code >= 0xC0000000) {
         result.outcome = ChildOutcome::Crashed;
         result.signal = int(code);
@@ -224,6 +239,8 @@ QString requestedChildJob(int, char**) {
 void serveChildJob(const ChildJob& job) {
     // A crash is expected of a damaged file: no error box, the parent gives its own message.
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
+        std::signal(sig, endBySignal);
     ::_setmode(0, _O_BINARY);
     ::_setmode(1, _O_BINARY);
     QByteArray packed;
