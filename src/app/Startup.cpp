@@ -9,6 +9,7 @@
 #include "common/ProgramFolder.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
+#include "platform/File.h"
 #include "security/Txiugaicaozuoyuan.h"
 #include "transactions/Txiugaidinggoujilu.h"
 #include "transactions/Txiugaiweixiujilu.h"
@@ -19,8 +20,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -64,22 +63,20 @@ void removeCrashLeftovers() {
 
 void protectDatabaseFile() {
     const QString path = databasePath();
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) == 0)
+    platform::FileStatus st;
+    if (!platform::pathStatus(path, &st) || !st.regular || !st.ownedByUser || (st.mode & 077) == 0)
         return;
-    const mode_t mode = st.st_mode & 07777;
-    const mode_t tightened = mode & 07700;
+    const int mode = st.mode;
+    const int tightened = mode & 07700;
     const QString change = QStringLiteral("%1: %2 -> %3")
                                .arg(QDir::toNativeSeparators(path))
                                .arg(mode, 4, 8, QLatin1Char('0'))
                                .arg(tightened, 4, 8, QLatin1Char('0'));
-    if (::chmod(native.constData(), tightened) == 0)
+    if (platform::setPathMode(path, tightened))
         logFailure(QStringLiteral("数据库文件改为只有本用户可以读写"), change);
     else
         logFailure(QStringLiteral("无法将数据库文件改为只有本用户可以读写"),
-                   change + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+                   change + QStringLiteral(": ") + platform::errorText(errno));
 }
 
 } // namespace sd

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/TMAIN.h"
+#include "common/IsolatedChild.h"
 #include "common/Logging.h"
 #include "common/ProgramFolder.h"
 #include "common/QtTranslation.h"
@@ -12,6 +13,8 @@
 #include <QLocale>
 
 int main(int argc, char* argv[]) {
+    // Started again as the child that reads a file for the program: nothing else of it runs.
+    sd::runChildJobIfAsked(argc, argv);
     sd::installLogHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::Dialogs::kApplicationTitle);

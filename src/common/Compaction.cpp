@@ -7,6 +7,8 @@
 #include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
+#include "platform/File.h"
+#include "platform/FileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +17,7 @@
 #include <QTemporaryFile>
 
 #include <exception>
-#include <fcntl.h>
 #include <memory>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -27,13 +25,13 @@ namespace {
 
 bool isLegacyJetFile(const QString& path) {
     // Regular files only (checked by the caller), read without blocking.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::openFile(path, platform::OpenRead | platform::OpenNonBlocking);
     if (fd < 0)
         return false;
     static const QByteArray jetHeader = QByteArray("\x00\x01\x00\x00Standard Jet DB", 19);
     QByteArray header(jetHeader.size(), '\0');
-    const bool read = ::read(fd, header.data(), header.size()) == header.size();
-    ::close(fd);
+    const bool read = platform::readFile(fd, header.data(), header.size()) == header.size();
+    platform::closeFile(fd);
     return read && header == jetHeader;
 }
 
@@ -51,7 +49,7 @@ std::unique_ptr<QTemporaryFile> makeTempFile(QString* error) {
         return nullptr;
     }
     // Held open and locked for the whole run: a file nobody holds belongs to a dead run.
-    ::flock(file->handle(), LOCK_EX | LOCK_NB);
+    platform::markFileInUse(file->handle());
     if (file->fileName().size() > kMaxTempNameLength) {
         *error = QStringLiteral("the temp file name is too long");
         return nullptr;
@@ -193,16 +191,9 @@ void removeDeadCompactionFiles() {
         if (!ours.match(name).hasMatch())
             continue;
         const QString file = temp.filePath(name);
-        const int fd =
-            ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat st {};
         // Only our own files, and only when no running compaction holds them.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (platform::isAbandonedOwnFile(file))
             QFile::remove(file);
-        ::close(fd);
     }
 }
 

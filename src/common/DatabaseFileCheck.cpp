@@ -2,6 +2,7 @@
 
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
+#include "platform/File.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,10 +10,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -33,7 +30,7 @@ QString missing(const QString& path, const QString& what) {
 }
 
 QString systemText(int error) {
-    return failureCause(QString::fromLocal8Bit(std::strerror(error)));
+    return failureCause(platform::errorText(error));
 }
 } // namespace
 
@@ -44,15 +41,14 @@ QString newestBackupFile() {
 }
 
 QString databaseFileProblem(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0) {
+    platform::FileStatus st;
+    if (!platform::pathStatus(path, &st)) {
         const int error = errno;
-        struct stat link {};
+        platform::FileStatus link;
         switch (error) {
         case ENOENT:
         case ENOTDIR:
-            if (::lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            if (platform::pathStatus(path, &link, false) && link.symlink)
                 return missing(path, QStringLiteral("数据库文件不存在（符号链接指向的文件不存在）"));
             return missing(path, QStringLiteral("数据库文件不存在"));
         case ELOOP:
@@ -63,17 +59,17 @@ QString databaseFileProblem(const QString& path) {
             return QStringLiteral("无法读取数据库文件（%1）：").arg(systemText(error)) + native(path);
         }
     }
-    if (!S_ISREG(st.st_mode))
+    if (!st.regular)
         return QStringLiteral("数据库文件不是普通文件：") + native(path);
     // O_NONBLOCK: checking must not hang on a file that is not one.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::openFile(path, platform::OpenRead | platform::OpenNonBlocking);
     if (fd < 0) {
         const int error = errno;
         if (error == EACCES)
             return QStringLiteral("没有读取数据库文件的权限：") + native(path);
         return QStringLiteral("无法读取数据库文件（%1）：").arg(systemText(error)) + native(path);
     }
-    ::close(fd);
+    platform::closeFile(fd);
     return {};
 }
 

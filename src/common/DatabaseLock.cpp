@@ -1,28 +1,14 @@
 #include "common/DatabaseLock.h"
 
-#include <QFile>
+#include "platform/File.h"
+#include "platform/FileLock.h"
 
 #include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
 int openLockFile(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::fchmod(fd, 0644); // whatever the umask, so that other accounts can take the lock too
-        return fd;
-    }
-    fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    return fd;
+    return platform::openLockFile(path);
 }
 
 DatabaseLock::DatabaseLock(const QString& databasePath) : m_path(lockFilePath(databasePath)) {}
@@ -33,7 +19,7 @@ DatabaseLock::~DatabaseLock() {
 
 void DatabaseLock::release() {
     if (m_fd >= 0)
-        ::close(m_fd);
+        platform::closeFile(m_fd);
     m_fd = -1;
 }
 
@@ -44,17 +30,18 @@ QString DatabaseLock::lockFilePath(const QString& databasePath) {
 DatabaseLock::Result DatabaseLock::acquire(QString* error) {
     if (m_fd >= 0)
         return Result::Acquired;
-    const int fd = openLockFile(m_path);
+    const int fd = platform::openLockFile(m_path);
     if (fd < 0) {
         if (error)
-            *error = QStringLiteral("cannot open the lock file %1: %2")
-                         .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+            *error =
+                QStringLiteral("cannot open the lock file %1: %2").arg(m_path, platform::errorText(errno));
         return Result::Unavailable;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const platform::LockAttempt attempt = platform::tryLockFile(fd);
+    if (attempt != platform::LockAttempt::Locked) {
         const int code = errno;
-        ::close(fd);
-        if (code == EWOULDBLOCK) {
+        platform::closeFile(fd);
+        if (attempt == platform::LockAttempt::Busy) {
             if (error)
                 *error =
                     QStringLiteral("database is locked: another servicedesk or dbcompact is using it (%1)")
@@ -62,8 +49,7 @@ DatabaseLock::Result DatabaseLock::acquire(QString* error) {
             return Result::InUse;
         }
         if (error)
-            *error =
-                QStringLiteral("cannot lock %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(code)));
+            *error = QStringLiteral("cannot lock %1: %2").arg(m_path, platform::errorText(code));
         return Result::Unavailable;
     }
     m_fd = fd;

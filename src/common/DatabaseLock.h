@@ -5,7 +5,7 @@
 namespace sd {
 
 // The lock that lets one program at a time work on a database: servicedesk holds it for its whole
-// run, dbcompact while it compacts. It is an OS lock (flock) on the file "database.mdb.lock" beside
+// run, dbcompact while it compacts. It is an OS lock on the file "database.mdb.lock" beside
 // the database, not on the database file: restore and compaction put a new database.mdb in place by
 // a rename, and a lock on the old file would not cover the new one; SQLite's own locks stay apart.
 // The lock goes away with its holder, also after a crash; the empty lock file stays.

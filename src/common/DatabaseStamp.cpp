@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/File.h"
 
 namespace sd {
 
@@ -18,26 +16,26 @@ QString databaseStampPath(const QString& path) {
     return file.absoluteDir().filePath(QLatin1Char('.') + file.fileName() + QStringLiteral(".stamp"));
 }
 
-QString databaseFileStamp(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+QString fileChangeStamp(const QString& path, int headBytes) {
+    const int fd = platform::openFile(path, platform::OpenRead | platform::OpenNonBlocking);
     if (fd < 0)
         return {};
-    struct stat st {};
-    // SQLCipher encrypts page 1 afresh at every commit: its hash moves even where the clock is coarse.
-    QByteArray head(1024, '\0');
-    const ssize_t read =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
-    ::close(fd);
+    platform::FileStatus st;
+    QByteArray head(headBytes, '\0');
+    const QString identity =
+        platform::fileStatus(fd, &st) && st.regular ? platform::fileIdentity(fd) : QString();
+    const qint64 read = identity.isEmpty() ? -1 : platform::readFileAt(fd, head.data(), head.size(), 0);
+    platform::closeFile(fd);
     if (read < 0)
         return {};
     head.truncate(read);
-    return QStringLiteral("%1 %2 %3 %4.%5 ")
-               .arg(st.st_dev)
-               .arg(st.st_ino)
-               .arg(st.st_size)
-               .arg(st.st_mtim.tv_sec)
-               .arg(st.st_mtim.tv_nsec) +
+    return identity + QLatin1Char(' ') +
            QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex());
+}
+
+QString databaseFileStamp(const QString& path) {
+    // SQLCipher encrypts page 1 afresh at every commit: its hash moves even where the clock is coarse.
+    return fileChangeStamp(path, 1024);
 }
 
 void recordDatabaseStamp(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "common/Logging.h"
 #include "common/ProgramFolder.h"
+#include "platform/File.h"
 
 #include <QDir>
 

@@ -8,13 +8,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "platform/File.h"
+
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -23,7 +20,7 @@ namespace {
 std::atomic<qint64> g_writeBudget{-1};
 
 QString errnoText(int code) {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return platform::errorText(code);
 }
 
 QString describe(const QString& what, const QString& path, int code) {
@@ -42,7 +39,7 @@ bool writeAll(int fd, const char* data, qint64 size, int* code) {
         }
         if (budget > 0)
             chunk = static_cast<size_t>(qMin<qint64>(budget, size));
-        const ssize_t n = ::write(fd, data, chunk);
+        const qint64 n = platform::writeFile(fd, data, static_cast<qint64>(chunk));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -113,7 +110,7 @@ int createTempFile(const QString& target, QString* path, int* code) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         *path = tempNameBeside(target);
         const int fd =
-            ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            platform::openFile(*path, platform::OpenWrite | platform::OpenCreate | platform::OpenExclusive);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST) {
@@ -125,36 +122,19 @@ int createTempFile(const QString& target, QString* path, int* code) {
     return -1;
 }
 
-QString procPath(int fd) {
-    return QStringLiteral("/proc/self/fd/%1").arg(fd);
-}
-
 // A file without a name in `folder`, -1 where the system offers none (then `code` is 0) or on a
 // real failure.
 int createUnnamedFile(const QString& folder, int* code) {
-    *code = 0;
-#ifdef O_TMPFILE
-    // It gets its name through /proc; without /proc the work would be lost at the end.
-    if (::access("/proc/self/fd", X_OK) != 0)
-        return -1;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        return fd;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        *code = errno;
-#else
-    Q_UNUSED(folder);
-#endif
-    return -1;
+    const int fd = platform::createUnnamedFile(folder);
+    *code = fd < 0 ? errno : 0;
+    return fd;
 }
 
 // Gives the finished unnamed file a temporary name beside `target`, in `path`.
 bool linkUnnamedFile(int fd, const QString& target, QString* path, int* code) {
-    const QByteArray source = QFile::encodeName(procPath(fd));
     for (int attempt = 0; attempt < 100; ++attempt) {
         *path = tempNameBeside(target);
-        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(*path).constData(),
-                     AT_SYMLINK_FOLLOW) == 0)
+        if (platform::nameUnnamedFile(fd, *path))
             return true;
         if (errno != EEXIST) {
             *code = errno;
@@ -168,30 +148,21 @@ bool linkUnnamedFile(int fd, const QString& target, QString* path, int* code) {
 } // namespace
 
 bool isRegularFile(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    platform::FileStatus st;
+    return platform::pathStatus(path, &st) && st.regular;
 }
 
 int fileMode(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    platform::FileStatus st;
+    if (!platform::pathStatus(path, &st) || !st.regular)
         return -1;
-    return static_cast<int>(st.st_mode & 07777);
+    return st.mode;
 }
 
 bool syncFolder(const QString& folder, QString* error) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = describe(QStringLiteral("cannot open"), folder, errno);
-        return false;
-    }
-    // Some file systems cannot sync a folder at all; that is no failure of ours.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    const int code = errno;
-    ::close(fd);
+    const bool ok = platform::syncFolder(folder);
     if (!ok && error)
-        *error = describe(QStringLiteral("cannot sync"), folder, code);
+        *error = describe(QStringLiteral("cannot sync"), folder, errno);
     return ok;
 }
 
@@ -229,13 +200,12 @@ bool replaceFile(const QString& target,
         return false;
     };
     const QString finalPath = resolvedTarget(target);
-    const QByteArray nativeFinal = QFile::encodeName(finalPath);
-    struct stat existing {};
-    if (::stat(nativeFinal.constData(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode))
+    platform::FileStatus existing;
+    if (platform::pathStatus(finalPath, &existing)) {
+        if (!existing.regular)
             return fail(QDir::toNativeSeparators(finalPath) + QStringLiteral(": not a regular file"));
         if (mode < 0)
-            mode = static_cast<int>(existing.st_mode & 07777);
+            mode = existing.mode;
     }
 
     QString tempPath;
@@ -244,37 +214,37 @@ bool replaceFile(const QString& target,
     const bool madeUnnamed = fd >= 0;
     bool named = !madeUnnamed;
     if (fd >= 0)
-        tempPath = procPath(fd);
+        tempPath = platform::unnamedFilePath(fd);
     else if (code == 0)
         fd = createTempFile(finalPath, &tempPath, &code);
     if (fd < 0)
         return fail(describe(QStringLiteral("cannot create a file beside"), finalPath, code));
     auto discard = [&](const QString& text) {
         if (named)
-            ::unlink(QFile::encodeName(tempPath).constData());
+            platform::removeFile(tempPath);
         return fail(text);
     };
 
-    bool ok = mode < 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    bool ok = mode < 0 || platform::setFileMode(fd, mode);
     if (!ok)
         code = errno;
     QString writeError;
     if (ok)
         ok = fill(fd, tempPath, &code, &writeError);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && !platform::syncFile(fd)) {
         ok = false;
         code = errno;
     }
     // The unnamed file is checked and linked in while it is open, its only handle.
     if (ok && !named) {
         if (check && !check(tempPath, &writeError)) {
-            ::close(fd);
+            platform::closeFile(fd);
             return fail(writeError);
         }
         ok = linkUnnamedFile(fd, finalPath, &tempPath, &code);
         named = ok;
     }
-    if (::close(fd) != 0 && ok) {
+    if (platform::closeFile(fd) != 0 && ok) {
         ok = false;
         code = errno;
     }
@@ -284,7 +254,7 @@ bool replaceFile(const QString& target,
                            : describe(QStringLiteral("cannot write"), finalPath, code ? code : EIO));
     if (!madeUnnamed && check && !check(tempPath, &writeError))
         return discard(writeError);
-    if (::rename(QFile::encodeName(tempPath).constData(), nativeFinal.constData()) != 0)
+    if (!platform::replaceFile(tempPath, finalPath))
         return discard(describe(QStringLiteral("cannot replace"), finalPath, errno));
     return syncFolder(QFileInfo(finalPath).absolutePath(), error);
 }
@@ -350,27 +320,27 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString
 bool copyFileAtomically(const QString& source, const QString& target, QString* error, const FileCheck& check,
                         int mode) {
     // Non-blocking, so that a FIFO given as source is refused instead of waiting for a writer.
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int in = platform::openFile(source, platform::OpenRead | platform::OpenNonBlocking);
     if (in < 0) {
         if (error)
             *error = describe(QStringLiteral("cannot open"), source, errno);
         return false;
     }
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
+    platform::FileStatus st;
+    if (!platform::fileStatus(in, &st) || !st.regular) {
+        platform::closeFile(in);
         if (error)
             *error = QDir::toNativeSeparators(source) + QStringLiteral(": not a regular file");
         return false;
     }
     if (mode < 0 && fileMode(resolvedTarget(target)) < 0)
-        mode = static_cast<int>(st.st_mode & 07777);
+        mode = st.mode;
     const bool ok = writeFileAtomically(
         target,
         [in, &source](QIODevice& out, QString* err) {
             char buffer[1 << 16];
             for (;;) {
-                const ssize_t n = ::read(in, buffer, sizeof buffer);
+                const qint64 n = platform::readFile(in, buffer, sizeof buffer);
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
@@ -384,36 +354,8 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
             }
         },
         error, check, mode);
-    ::close(in);
+    platform::closeFile(in);
     return ok;
-}
-
-// Whether the database changed since the last automatic backup is told by the file alone: its
-// device and inode (a restore or compaction puts a new file in place), size, modification time to
-// the nanosecond and a hash of its first 4 KiB. SQLCipher encrypts page 1 afresh with a new IV at
-// every commit (it holds the change counter), so that hash moves with every write even where the
-// file system's clock is too coarse for the time to. Counting changes on the connection would
-// miss schema work at open, other programs and a file replaced under it; a counter kept inside
-// the database would itself be a write.
-QString fileChangeStamp(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat st {};
-    QByteArray head(4096, '\0');
-    const ssize_t read =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head.data(), head.size(), 0) : -1;
-    ::close(fd);
-    if (read < 0)
-        return {};
-    head.truncate(read);
-    return QStringLiteral("%1 %2 %3 %4.%5 ")
-               .arg(st.st_dev)
-               .arg(st.st_ino)
-               .arg(st.st_size)
-               .arg(st.st_mtim.tv_sec)
-               .arg(st.st_mtim.tv_nsec) +
-           QString::fromLatin1(QCryptographicHash::hash(head, QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace sd

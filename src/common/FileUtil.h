@@ -45,7 +45,6 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
 constexpr int kPrivateFileMode = 0600;
 
 // A text that changes whenever the file is written or replaced; empty when it cannot be read.
-QString fileChangeStamp(const QString& path);
 
 // True for a regular file or a link to one; never opens it, so a FIFO cannot block.
 bool isRegularFile(const QString& path);

@@ -2,21 +2,9 @@
 
 #include "common/Progress.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <new>
-#include <optional>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -36,53 +24,6 @@ ChildJob findJob(const QString& name) {
     return r.jobs.value(name);
 }
 
-// The address space the process has now, from /proc (0 when it cannot be read).
-qint64 addressSpaceInUse() {
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const qint64 pages = status.readLine().split(' ').value(0).toLongLong();
-    return pages * ::sysconf(_SC_PAGESIZE);
-}
-
-constexpr int kOutOfMemoryExit = 124;
-constexpr int kExceptionExit = 125;
-
-// Runs in the child after fork(): never returns.
-[[noreturn]] void runInChild(const ChildJob& job, const QStringList& args, int outputFd, qint64 memoryLimit,
-                             qint64 inUse) {
-    // The job's libraries report problems on stdout/stderr; the parent gives its own message.
-    const int devnull = ::open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-        ::dup2(devnull, STDIN_FILENO);
-        ::dup2(devnull, STDOUT_FILENO);
-        ::dup2(devnull, STDERR_FILENO);
-    }
-    ProgressPump::forgetInChild();
-    // A fault ends the child at once, whatever handler the parent installed (a crash reporter).
-    for (int sig : {SIGPIPE, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
-        ::signal(sig, SIG_DFL);
-    // A crash there is expected of a damaged file: no core dump of the shop's data, and no wait
-    // for one to be written.
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    if (memoryLimit > 0) {
-        const rlim_t limit = static_cast<rlim_t>(inUse + memoryLimit);
-        const rlimit rl{limit, limit};
-        ::setrlimit(RLIMIT_AS, &rl);
-    }
-    // Nothing may unwind out of here: the child would go on as a copy of the caller.
-    int code = kExceptionExit;
-    try {
-        if (job)
-            code = job(args, outputFd) & 0xFF;
-    } catch (const std::bad_alloc&) {
-        code = kOutOfMemoryExit;
-    } catch (...) {
-        code = kExceptionExit;
-    }
-    ::_exit(code);
-}
 } // namespace
 
 void registerChildJob(const QString& name, ChildJob job) {
@@ -119,98 +60,21 @@ QString ChildResult::cause() const {
 ChildResult runChildJob(const QString& name, const QStringList& args,
                         const std::function<bool(const char* data, qsizetype size)>& consume,
                         const ChildLimits& limits) {
-    ChildResult result;
     const ChildJob job = findJob(name);
     if (!job) {
+        ChildResult result;
         result.systemError = QStringLiteral("no job ") + name;
         return result;
     }
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        result.systemError = QString::fromLocal8Bit(std::strerror(errno));
-        return result;
-    }
-    const qint64 inUse = limits.memoryLimitBytes > 0 ? addressSpaceInUse() : 0;
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        result.systemError = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return result;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        runInChild(job, args, fds[1], limits.memoryLimitBytes, inUse);
-    }
-    ::close(fds[1]);
+    return platform::runChildProcess(name, job, args, consume, limits,
+                                     {[] { ProgressPump::tick(); }, [] { ProgressPump::forgetInChild(); }});
+}
 
-    // Short slices keep the window's progress alive while the child is quiet.
-    constexpr int kSliceMs = 100;
-    QElapsedTimer total;
-    total.start();
-    QElapsedTimer idle;
-    idle.start();
-    qint64 written = 0;
-    std::optional<ChildOutcome> verdict;
-    static thread_local char buffer[1 << 16];
-    for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, kSliceMs);
-        ProgressPump::tick();
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready > 0) {
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break; // the child closed its end: it ended
-            idle.restart();
-            written += n;
-            if (limits.outputLimitBytes >= 0 && written > limits.outputLimitBytes) {
-                verdict = ChildOutcome::OutputLimit;
-                break;
-            }
-            if (consume && !consume(buffer, n)) {
-                verdict = ChildOutcome::Stopped;
-                break;
-            }
-        }
-        if (total.elapsed() > limits.timeLimitMs) {
-            verdict = ChildOutcome::TimedOut;
-            break;
-        }
-        if (idle.elapsed() > limits.idleLimitMs) {
-            verdict = ChildOutcome::Idle;
-            break;
-        }
-    }
-    ::close(fds[0]);
-    if (verdict)
-        ::kill(pid, SIGKILL);
-    int status = 0;
-    pid_t waited;
-    do {
-        waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    if (verdict) {
-        result.outcome = *verdict;
-        return result;
-    }
-    if (waited < 0) {
-        // Without the child's status (SIGCHLD ignored) the job's own end record must decide.
-        result.outcome = ChildOutcome::Finished;
-        result.exitCode = 0;
-    } else if (WIFSIGNALED(status)) {
-        result.outcome = ChildOutcome::Crashed;
-        result.signal = WTERMSIG(status);
-    } else {
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.outcome = result.exitCode == 0                  ? ChildOutcome::Finished
-                         : result.exitCode == kOutOfMemoryExit ? ChildOutcome::MemoryLimit
-                                                               : ChildOutcome::Failed;
-    }
-    return result;
+void runChildJobIfAsked(int argc, char** argv) {
+    const QString name = platform::requestedChildJob(argc, argv);
+    if (name.isEmpty())
+        return;
+    platform::serveChildJob(findJob(name));
 }
 
 } // namespace sd

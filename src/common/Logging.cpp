@@ -2,16 +2,13 @@
 
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
+#include "platform/File.h"
 
 #include <QDateTime>
 #include <QFile>
 
 #include <cstring>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDb, "sd.db", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcServer, "sd.server", QtWarningMsg)
@@ -27,8 +24,9 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 std::mutex logMutex; // the threads of one program rotate and write one after the other
 
-int openLog(const QByteArray& path) {
-    return ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, kPrivateFileMode);
+int openLog(const QString& path) {
+    return platform::openFile(path, platform::OpenWrite | platform::OpenAppend | platform::OpenCreate,
+                              kPrivateFileMode);
 }
 
 const char* levelName(QtMsgType type) {
@@ -75,32 +73,34 @@ void appendLogLine(const QString& text) {
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                          QLatin1Char(' ') + text + QLatin1Char('\n');
     const QByteArray bytes = line.toUtf8();
-    const QByteArray path = QFile::encodeName(failureLogPath());
+    const QString path = failureLogPath();
     const std::lock_guard<std::mutex> lock(logMutex);
     // The log names the shop's files and data: its owner's alone, also a log of an earlier version.
     int fd = openLog(path);
     if (fd < 0)
         return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-            ::fchmod(fd, st.st_mode & 07700);
+    platform::FileStatus st;
+    if (platform::fileStatus(fd, &st) && st.regular) {
+        platform::restrictToOwner(fd);
         // Moved aside once, so the log keeps between one and two caps of the latest lines. The
         // name is looked at again first: another program may have moved this very file already.
-        struct stat named {};
-        if (st.st_size > 0 && st.st_size + bytes.size() > kLogCapBytes &&
-            ::stat(path.constData(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev &&
-            ::rename(path.constData(), QByteArray(path + ".1").constData()) == 0) {
-            ::close(fd);
+        if (st.size > 0 && st.size + bytes.size() > kLogCapBytes) {
+            const QString identity = platform::fileIdentity(fd);
+            platform::closeFile(fd);
+            const int named = platform::openFile(path, platform::OpenRead);
+            const bool same = named >= 0 && platform::fileIdentity(named) == identity;
+            if (named >= 0)
+                platform::closeFile(named);
+            if (same)
+                platform::replaceFile(path, path + QStringLiteral(".1"));
             fd = openLog(path);
             if (fd < 0)
                 return;
         }
     }
     // One write, so that lines of two programs never interleave; a short one is not retried.
-    [[maybe_unused]] const ssize_t written =
-        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    ::close(fd);
+    [[maybe_unused]] const qint64 written = platform::writeFile(fd, bytes.constData(), bytes.size());
+    platform::closeFile(fd);
 }
 
 } // namespace sd

@@ -3,6 +3,7 @@
 #include "common/DatabaseFileCheck.h"
 #include "common/DatabaseLock.h"
 #include "common/FileUtil.h"
+#include "platform/File.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,9 +11,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace sd {
@@ -27,28 +25,10 @@ std::optional<bool>& writableOverride() {
     return writable;
 }
 
-// The names in `folder`; a missing folder has none, one that cannot be read clears `readable`.
-QStringList folderEntries(const QString& folder, bool* readable) {
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) {
-        if (errno != ENOENT)
-            *readable = false;
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QStringLiteral(".") && name != QStringLiteral(".."))
-            names << name;
-    }
-    ::closedir(dir);
-    return names;
-}
-
 bool programFolderWritable() {
     if (writableOverride())
         return *writableOverride();
-    return ::access(QFile::encodeName(programFolder()).constData(), W_OK | X_OK) == 0;
+    return platform::folderWritable(programFolder());
 }
 
 QString inData(const char* relative) {
@@ -111,15 +91,8 @@ bool makeDataFolder(QString* error) {
     const QString folder = dataFolder();
     if (!programFolderWritable()) {
         // The user's own folder: other accounts of the computer see nothing of the shop in it.
-        const QByteArray native = QFile::encodeName(folder);
-        struct stat st {};
-        if (QDir().mkpath(QFileInfo(folder).absolutePath()) &&
-            (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) &&
-            ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
-                ::chmod(native.constData(), st.st_mode & 07700);
+        if (QDir().mkpath(QFileInfo(folder).absolutePath()) && platform::makePrivateFolder(folder))
             return true;
-        }
     } else if (QDir().mkpath(folder)) {
         return true;
     }
@@ -131,13 +104,13 @@ bool makeDataFolder(QString* error) {
 bool isNewDataFolder() {
     const QString lockName = QFileInfo(DatabaseLock::lockFilePath(databasePath())).fileName();
     bool readable = true;
-    for (const QString& name : folderEntries(QFileInfo(databasePath()).absolutePath(), &readable)) {
+    for (const QString& name : platform::folderEntries(QFileInfo(databasePath()).absolutePath(), &readable)) {
         if (name != lockName)
             return false;
     }
     if (!readable)
         return false;
-    for (const QString& name : folderEntries(backupFolder(), &readable)) {
+    for (const QString& name : platform::folderEntries(backupFolder(), &readable)) {
         if (name.endsWith(QStringLiteral(".bak"), Qt::CaseInsensitive))
             return false;
     }

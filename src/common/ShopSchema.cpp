@@ -3,12 +3,12 @@
 #include "common/Database.h"
 #include "common/DatabaseBackend.h"
 #include "common/IsolatedChild.h"
+#include "platform/File.h"
 
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
-#include <unistd.h>
 
 namespace sd {
 
@@ -167,7 +167,7 @@ const bool registered = [] {
         const QByteArray text = why.toUtf8();
         qsizetype done = 0;
         while (done < text.size()) {
-            const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+            const qint64 n = platform::writeFile(fd, text.constData() + done, text.size() - done);
             if (n <= 0)
                 break;
             done += n;

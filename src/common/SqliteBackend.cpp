@@ -1,13 +1,14 @@
 #include "common/SqliteBackend.h"
 
+#include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
 #include "common/ShopSchema.h"
+#include "platform/PageRegion.h"
 
 #include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
 
 #include <QFileInfo>
 
@@ -82,14 +83,12 @@ void reservePageCache() {
             return;
         const size_t line = (kFilePageSize + static_cast<size_t>(header) + 7) & ~size_t(7);
         const size_t size = line * kCachedPages;
-        void* region =
-            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (region == MAP_FAILED)
+        void* region = platform::reservePageRegion(size);
+        if (!region)
             return;
-        madvise(region, size, MADV_HUGEPAGE);
         if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, region, static_cast<int>(line),
                            static_cast<int>(kCachedPages)) != SQLITE_OK)
-            munmap(region, size);
+            platform::releasePageRegion(region, size);
     });
 }
 

@@ -1,3 +1,4 @@
+#include "common/IsolatedChild.h"
 #include "common/Logging.h"
 #include "common/QtTranslation.h"
 #include "compact/TForm1.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Started again as the child that reads a file for the program: nothing else of it runs.
+    sd::runChildJobIfAsked(argc, argv);
     sd::installLogHandler();
     QApplication app(argc, argv);
     QApplication::setApplicationName(sd::TForm1::kTitle);

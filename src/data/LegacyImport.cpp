@@ -9,6 +9,7 @@
 #include "common/ShopSchema.h"
 #include "data/Money.h"
 #include "data/Schema.h"
+#include "platform/File.h"
 #include "security/PasswordHash.h"
 
 #include <QDate>
@@ -26,13 +27,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -158,7 +156,7 @@ public:
         const char* p = m_buffer.data();
         size_t left = m_buffer.size();
         while (left > 0) {
-            ssize_t n = ::write(m_fd, p, left);
+            const qint64 n = platform::writeFile(m_fd, p, qint64(left));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -503,7 +501,7 @@ bool catalogIsWhole(MdbHandle* mdb, const FileBounds& bounds) {
 }
 
 // Runs in the child: streams every wanted table, column by column, row by row.
-void streamLegacyTables(const QByteArray& path, const QStringList& tables, int fd) {
+void streamLegacyTables(const QString& path, const QStringList& tables, int fd) {
     StreamWriter out(fd);
     auto damaged = [&out](const QString& table, const QString& column, qint32 row) {
         out.u8(RecDamaged);
@@ -512,15 +510,16 @@ void streamLegacyTables(const QByteArray& path, const QStringList& tables, int f
         out.i32(row);
         out.flush();
     };
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
+    platform::FileStatus st;
+    if (!platform::pathStatus(path, &st)) {
         damaged(QString(), QString(), 0);
         return;
     }
     FileBounds bounds;
-    bounds.bytes = st.st_size;
-    bounds.rows = qint64(st.st_size / kPageSize) * kRowsPerPage;
-    MdbHandle* mdb = mdb_open(path.constData(), MDB_NOFLAGS);
+    bounds.bytes = st.size;
+    bounds.rows = qint64(st.size / kPageSize) * kRowsPerPage;
+    const QByteArray narrowPath = platform::nativeNarrowPath(path);
+    MdbHandle* mdb = mdb_open(narrowPath.constData(), MDB_NOFLAGS);
     if (!mdb || !mdb->f || mdb->f->jet_version != MDB_VER_JET4) {
         damaged(QString(), QString(), 0);
         return;
@@ -575,11 +574,14 @@ void registerReader() {
     static std::once_flag registered;
     std::call_once(registered, [] {
         registerChildJob(kJetReaderJob, [](const QStringList& args, int fd) {
-            streamLegacyTables(QFile::encodeName(args.value(0)), args.mid(1), fd);
+            streamLegacyTables(args.value(0), args.mid(1), fd);
             return 0;
         });
     });
 }
+
+// Also before main(): where the child is the program started again, it finds the job by its name.
+[[maybe_unused]] const bool readerRegistered = (registerReader(), true);
 
 // What the reader may cost for a Jet file of `size` bytes. Time: 30 s, and 10 s more for every
 // MiB (a sound file is read and written at well over a MiB a second). Its output: its stream
@@ -1169,7 +1171,7 @@ int lastFailingRename = 0;
 int inPlaceRenames = 0;
 
 // The in-place conversion's renames, with its fault injection.
-bool renameForConversion(const QByteArray& from, const QByteArray& to) {
+bool renameForConversion(const QString& from, const QString& to) {
     if (firstFailingRename > 0) {
         ++inPlaceRenames;
         if (inPlaceRenames >= firstFailingRename && inPlaceRenames <= lastFailingRename) {
@@ -1177,21 +1179,21 @@ bool renameForConversion(const QByteArray& from, const QByteArray& to) {
             return false;
         }
     }
-    return std::rename(from.constData(), to.constData()) == 0;
+    return platform::replaceFile(from, to);
 }
 
 } // namespace
 
 bool isJet4File(const QString& path) {
     // Non-blocking and regular files only: a FIFO under the name must not hang the program.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::openFile(path, platform::OpenRead | platform::OpenNonBlocking);
     if (fd < 0)
         return false;
-    struct stat st {};
+    platform::FileStatus st;
     QByteArray header(0x15, '\0');
-    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      ::read(fd, header.data(), header.size()) == header.size();
-    ::close(fd);
+    const bool read = platform::fileStatus(fd, &st) && st.regular &&
+                      platform::readFile(fd, header.data(), header.size()) == header.size();
+    platform::closeFile(fd);
     return read && looksLikeJet4(header);
 }
 
@@ -1228,11 +1230,9 @@ bool convertLegacyDatabase(const QString& jetPath, const QString& newPath, const
         result = fail(LegacyFailure::WriteFailed, QStringLiteral("转换后的数据库不能覆盖原数据库文件。"));
     else
         result = convertToNewFile(jetPath, newPath, password, &written);
-    if (result.kind == LegacyFailure::None &&
-        std::rename(QFile::encodeName(written).constData(), QFile::encodeName(newPath).constData()) != 0) {
-        result =
-            fail(LegacyFailure::WriteFailed, QStringLiteral("无法写入转换后的数据库：") +
-                                                 failureCause(QString::fromLocal8Bit(std::strerror(errno))));
+    if (result.kind == LegacyFailure::None && !platform::replaceFile(written, newPath)) {
+        result = fail(LegacyFailure::WriteFailed,
+                      QStringLiteral("无法写入转换后的数据库：") + failureCause(platform::errorText(errno)));
         removeDatabaseFiles(written);
     }
     if (result.kind == LegacyFailure::None)
@@ -1272,36 +1272,33 @@ LegacyConversion convertLegacyDatabaseInPlace(const QString& path, const QString
     // The original goes aside under the first free name, never over an existing file. A hard
     // link keeps database.mdb in place until the converted file replaces it in one step; where
     // the file system has no links, the original is renamed first.
-    const QByteArray native = QFile::encodeName(path);
-    const QByteArray nativeWritten = QFile::encodeName(written);
     QString aside;
     bool linked = false;
     for (int n = 0;; ++n) {
         aside = path + (n == 0 ? QStringLiteral(".jet") : QStringLiteral(".jet%1").arg(n));
         if (QFileInfo::exists(aside))
             continue;
-        const QByteArray nativeAside = QFile::encodeName(aside);
-        if (firstFailingRename == 0 && ::link(native.constData(), nativeAside.constData()) == 0) {
+        if (firstFailingRename == 0 && platform::linkFile(path, aside)) {
             linked = true;
             break;
         }
         if (firstFailingRename == 0 && errno == EEXIST)
             continue;
-        if (renameForConversion(native, nativeAside))
+        if (renameForConversion(path, aside))
             break;
-        const QString reason = failureCause(QString::fromLocal8Bit(std::strerror(errno)));
+        const QString reason = failureCause(platform::errorText(errno));
         removeDatabaseFiles(written);
         return failed(
             fail(LegacyFailure::WriteFailed, QStringLiteral("无法将原数据库文件改名保留：") + reason));
     }
-    if (!renameForConversion(nativeWritten, native)) {
-        const QString reason = failureCause(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!renameForConversion(written, path)) {
+        const QString reason = failureCause(platform::errorText(errno));
         // Linked, the original never left its name; renamed, it must be put back.
         bool putBack = true;
         if (linked)
-            ::unlink(QFile::encodeName(aside).constData());
+            platform::removeFile(aside);
         else
-            putBack = renameForConversion(QFile::encodeName(aside), native);
+            putBack = renameForConversion(aside, path);
         removeDatabaseFiles(written);
         const Failure f =
             fail(LegacyFailure::WriteFailed, QStringLiteral("无法启用转换后的数据库：") + reason);

@@ -13,6 +13,9 @@
 #include "common/ShopSchema.h"
 #include "data/Schema.h"
 
+#include "common/DatabaseStamp.h"
+#include "platform/File.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -24,11 +27,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sd {
 
@@ -166,21 +166,18 @@ bool writeStamp(const QString& database, const QString& backupPath) {
 
 // Gives `target` the file `existing` as a second name, replacing what was there.
 bool linkOnto(const QString& existing, const QString& target) {
-    struct stat from {
-    }, to{};
-    const QByteArray source = QFile::encodeName(existing);
-    const QByteArray name = QFile::encodeName(target);
-    if (::stat(source.constData(), &from) != 0)
+    platform::FileStatus from;
+    if (!platform::pathStatus(existing, &from))
         return false;
-    if (::stat(name.constData(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino)
+    if (platform::sameFile(existing, target))
         return true;
     // Named like the other unfinished replacements, so a crash leftover is cleared at start.
-    const QByteArray temp = name + ".link.new";
-    ::unlink(temp.constData());
-    if (::link(source.constData(), temp.constData()) != 0)
+    const QString temp = target + QStringLiteral(".link.new");
+    platform::removeFile(temp);
+    if (!platform::linkFile(existing, temp))
         return false;
-    if (::rename(temp.constData(), name.constData()) != 0) {
-        ::unlink(temp.constData());
+    if (!platform::replaceFile(temp, target)) {
+        platform::removeFile(temp);
         return false;
     }
     syncFolder(QFileInfo(target).absolutePath());
@@ -194,17 +191,8 @@ const QRegularExpression& automaticName() {
 
 // Gives the file at `from` the new name `to` unless something has that name already.
 bool renameWithoutReplacing(const QString& from, const QString& to, int* error) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    if (platform::renameWithoutReplacing(from, to))
         return true;
-    // File systems that cannot rename so: a second name, then the first one goes.
-    if (errno == EINVAL || errno == ENOSYS) {
-        if (::link(source.constData(), target.constData()) == 0) {
-            ::unlink(source.constData());
-            return true;
-        }
-    }
     *error = errno;
     return false;
 }
@@ -213,8 +201,8 @@ bool renameWithoutReplacing(const QString& from, const QString& to, int* error) 
 // another database, one made before databases had an identity, a legacy or foreign file, one that
 // cannot be read) is first set aside as yyyy-MM-dd-HHmmss.bak, a name the thinning never deletes.
 bool setAsideUnlessSameDatabase(Database& db, const QString& dayFile, QString* error) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(dayFile).constData(), &st) != 0)
+    platform::FileStatus st;
+    if (!platform::pathStatus(dayFile, &st, false))
         return true;
     const QString identity = databaseIdentity(db);
     if (!identity.isEmpty() && databaseFileIdentity(dayFile, databasePassword()) == identity)

@@ -1,4 +1,5 @@
 #include "app/TMAIN.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -45,5 +46,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChildWindowSizes)
+SD_TEST_MAIN(TestChildWindowSizes)
 #include "test_childwindowsizes.moc"

@@ -4,6 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "security/CurrentOperator.h"
 #include "security/Tloginform.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "ui/Desktop.h"
 
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInstalledLayout)
+SD_TEST_MAIN(TestInstalledLayout)
 #include "test_installedlayout.moc"

@@ -7,6 +7,7 @@
 #include "common/SingleInstance.h"
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -301,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+SD_TEST_MAIN(TestMainWindow)
 #include "test_mainwindow.moc"

@@ -6,6 +6,7 @@
 #include "data/DM1.h"
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -209,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMissingDatabase)
+SD_TEST_MAIN(TestMissingDatabase)
 #include "test_missingdatabase.moc"

@@ -7,6 +7,7 @@
 #include "common/DatabasePassword.h"
 #include "data/AuditLog.h"
 #include "data/Schema.h"
+#include "support/TestMain.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -167,5 +168,5 @@ void TestShopGenerator::seedDecidesTheContents() {
     QCOMPARE(QFileInfo(b).lastModified(), made);
 }
 
-QTEST_GUILESS_MAIN(TestShopGenerator)
+SD_TEST_GUILESS_MAIN(TestShopGenerator)
 #include "test_shopgenerator.moc"

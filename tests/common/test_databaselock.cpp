@@ -4,6 +4,7 @@
 #include "common/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "common/SingleInstance.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDatabaseLock)
+SD_TEST_MAIN(TestDatabaseLock)
 #include "test_databaselock.moc"

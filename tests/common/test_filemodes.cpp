@@ -11,6 +11,7 @@
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
 #include "maintenance/Restore.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDate>
@@ -183,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileModes)
+SD_TEST_MAIN(TestFileModes)
 #include "test_filemodes.moc"

@@ -5,6 +5,7 @@
 #include "reports/ExportTestGrid.h"
 #include "reports/export/ExportWriters.h"
 #include "settings/Tdayinshezhi.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileReplacement)
+SD_TEST_MAIN(TestFileReplacement)
 #include "test_filereplacement.moc"

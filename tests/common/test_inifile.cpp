@@ -2,6 +2,7 @@
 #include "common/Gbk.h"
 #include "common/IniFile.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -270,5 +271,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIniFile)
+SD_TEST_GUILESS_MAIN(TestIniFile)
 #include "test_inifile.moc"

@@ -1,11 +1,15 @@
 // links: data
 #include "common/IsolatedChild.h"
 #include "common/Progress.h"
+#include "platform/File.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -15,58 +19,60 @@ namespace {
 void writeText(int fd, const QByteArray& text) {
     qsizetype done = 0;
     while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+        const qint64 n = platform::writeFile(fd, text.constData() + done, text.size() - done);
         if (n <= 0)
             return;
         done += n;
     }
 }
+
+// Registered before main(): where the child is this program started again, it finds them there too.
+const bool registered = [] {
+    registerChildJob(QStringLiteral("echo"), [](const QStringList& args, int fd) {
+        writeText(fd, args.join(QLatin1Char('|')).toUtf8());
+        return 0;
+    });
+    registerChildJob(QStringLiteral("refuse"), [](const QStringList&, int) { return 7; });
+    registerChildJob(QStringLiteral("crash"), [](const QStringList&, int) {
+        std::raise(SIGSEGV);
+        return 0;
+    });
+    registerChildJob(QStringLiteral("spin"), [](const QStringList& args, int fd) {
+        // Keeps making progress, so only the whole-run limit can end it.
+        for (;;) {
+            if (args.value(0) == QStringLiteral("talk"))
+                writeText(fd, "x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    });
+    registerChildJob(QStringLiteral("eat"), [](const QStringList&, int fd) {
+        std::vector<std::vector<char>> held;
+        for (int i = 0; i < 4096; ++i) {
+            held.emplace_back(1 << 20, char(i));
+            std::memset(held.back().data(), i, held.back().size());
+        }
+        writeText(fd, "survived");
+        return 0;
+    });
+    registerChildJob(QStringLiteral("tick"), [](const QStringList&, int) {
+        ProgressPump::tick();
+        return 0;
+    });
+    registerChildJob(QStringLiteral("flood"), [](const QStringList&, int fd) {
+        const QByteArray block(1 << 16, 'y');
+        for (int i = 0; i < 1024; ++i)
+            writeText(fd, block);
+        return 0;
+    });
+    return true;
+}();
 } // namespace
 
 class TestIsolatedChild : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        registerChildJob(QStringLiteral("echo"), [](const QStringList& args, int fd) {
-            writeText(fd, args.join(QLatin1Char('|')).toUtf8());
-            return 0;
-        });
-        registerChildJob(QStringLiteral("refuse"), [](const QStringList&, int) { return 7; });
-        registerChildJob(QStringLiteral("crash"), [](const QStringList&, int) {
-            std::raise(SIGSEGV);
-            return 0;
-        });
-        registerChildJob(QStringLiteral("spin"), [](const QStringList& args, int fd) {
-            // Keeps making progress, so only the whole-run limit can end it.
-            for (;;) {
-                if (args.value(0) == QStringLiteral("talk"))
-                    writeText(fd, "x");
-                ::usleep(20000);
-            }
-            return 0;
-        });
-        registerChildJob(QStringLiteral("eat"), [](const QStringList&, int fd) {
-            std::vector<std::vector<char>> held;
-            for (int i = 0; i < 4096; ++i) {
-                held.emplace_back(1 << 20, char(i));
-                std::memset(held.back().data(), i, held.back().size());
-            }
-            writeText(fd, "survived");
-            return 0;
-        });
-        registerChildJob(QStringLiteral("tick"), [](const QStringList&, int) {
-            ProgressPump::tick();
-            return 0;
-        });
-        registerChildJob(QStringLiteral("flood"), [](const QStringList&, int fd) {
-            const QByteArray block(1 << 16, 'y');
-            for (int i = 0; i < 1024; ++i)
-                writeText(fd, block);
-            return 0;
-        });
-    }
-
     void outcomes_data() {
         QTest::addColumn<QByteArray>("job");
         QTest::addColumn<QStringList>("args");
@@ -92,6 +98,7 @@ private slots:
     }
 
     void outcomes() {
+        (void)registered;
         QFETCH(QByteArray, job);
         QFETCH(QStringList, args);
         QFETCH(int, outcome);
@@ -151,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIsolatedChild)
+SD_TEST_GUILESS_MAIN(TestIsolatedChild)
 #include "test_isolatedchild.moc"

@@ -1,4 +1,5 @@
 #include "common/QtTranslation.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -33,5 +34,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQtTranslation)
+SD_TEST_MAIN(TestQtTranslation)
 #include "test_qttranslation.moc"

@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "data/Schema.h"
 #include "support/DamagedFiles.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,5 +331,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCompaction)
+SD_TEST_GUILESS_MAIN(TestCompaction)
 #include "test_compaction.moc"

@@ -11,6 +11,7 @@
 // The tool's window is part of dbcompact, not of a library: build it into this test.
 #include "compact/TForm1.cpp"
 #include "compact/moc_TForm1.cpp"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCompactWindow)
+SD_TEST_MAIN(TestCompactWindow)
 #include "test_compactwindow.moc"

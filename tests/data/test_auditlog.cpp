@@ -13,6 +13,7 @@
 #include "security/CurrentOperator.h"
 #include "security/OperatorStore.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 #include "transactions/ArrearsStore.h"
 #include "transactions/RecordCorrection.h"
 #include "transactions/test_arrears_rows.h"
@@ -258,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuditLog)
+SD_TEST_MAIN(TestAuditLog)
 #include "test_auditlog.moc"

@@ -6,6 +6,7 @@
 #include "data/CustomerSearch.h"
 #include "masterdata/CustomerStore.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -259,5 +260,5 @@ void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
     compareWithRebuilt(fx);
 }
 
-QTEST_MAIN(TestCustomerSearchIndex)
+SD_TEST_MAIN(TestCustomerSearchIndex)
 #include "test_customersearchindex.moc"

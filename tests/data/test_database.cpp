@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "data/DM1.h"
 #include "data/Schema.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "ui/DBGrid.h"
 
@@ -574,5 +575,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDatabase)
+SD_TEST_MAIN(TestDatabase)
 #include "test_database.moc"

@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "common/ShopSchema.h"
 #include "support/DamagedFiles.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -116,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestForeignFile)
+SD_TEST_MAIN(TestForeignFile)
 #include "test_foreignfile.moc"

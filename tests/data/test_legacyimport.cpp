@@ -7,6 +7,7 @@
 #include "security/CurrentOperator.h"
 #include "security/PasswordHash.h"
 #include "security/Tloginform.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -732,5 +733,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLegacyImport)
+SD_TEST_MAIN(TestLegacyImport)
 #include "test_legacyimport.moc"

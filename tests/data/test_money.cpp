@@ -1,5 +1,6 @@
 // links: data
 #include "data/Money.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -180,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoney)
+SD_TEST_GUILESS_MAIN(TestMoney)
 #include "test_money.moc"

@@ -7,6 +7,7 @@
 
 #include "common/Database.h"
 #include "data/Query.h"
+#include "support/TestMain.h"
 
 #include <algorithm>
 
@@ -547,5 +548,5 @@ void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
     }
 }
 
-QTEST_MAIN(TestQueryResults)
+SD_TEST_MAIN(TestQueryResults)
 #include "test_queryresults.moc"

@@ -9,6 +9,7 @@
 #include "data/Schema.h"
 #include "data/TableQuery.h"
 #include "maintenance/Backup.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerBackend)
+SD_TEST_MAIN(TestServerBackend)
 #include "test_serverbackend.moc"

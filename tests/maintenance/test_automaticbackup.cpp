@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "maintenance/Backup.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,5 +249,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAutomaticBackup)
+SD_TEST_MAIN(TestAutomaticBackup)
 #include "test_automaticbackup.moc"

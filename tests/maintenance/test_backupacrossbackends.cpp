@@ -12,6 +12,7 @@
 #include "maintenance/Initialise.h"
 #include "maintenance/Purge.h"
 #include "maintenance/Restore.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackupAcrossBackends)
+SD_TEST_MAIN(TestBackupAcrossBackends)
 #include "test_backupacrossbackends.moc"

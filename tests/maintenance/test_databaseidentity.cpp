@@ -12,6 +12,7 @@
 #include "maintenance/Initialise.h"
 #include "maintenance/Restore.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDatabaseIdentity)
+SD_TEST_MAIN(TestDatabaseIdentity)
 #include "test_databaseidentity.moc"

@@ -11,6 +11,7 @@
 #include "security/CurrentOperator.h"
 #include "security/Tloginform.h"
 #include "support/DamagedFiles.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -715,5 +716,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMaintenance)
+SD_TEST_MAIN(TestMaintenance)
 #include "test_maintenance.moc"

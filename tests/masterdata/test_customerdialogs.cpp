@@ -2,6 +2,7 @@
 #include "MasterdataTest.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
+#include "support/TestMain.h"
 
 #include <QDateEdit>
 #include <QPlainTextEdit>
@@ -369,5 +370,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerDialogs)
+SD_TEST_MAIN(TestCustomerDialogs)
 #include "test_customerdialogs.moc"

@@ -6,6 +6,7 @@
 #include "masterdata/Txiangzhen.h"
 #include "masterdata/Txinzengkehu.h"
 #include "masterdata/Txiugaikehu.h"
+#include "support/TestMain.h"
 #include "ui/DBGrid.h"
 
 #include <QAction>
@@ -344,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerList)
+SD_TEST_MAIN(TestCustomerList)
 #include "test_customerlist.moc"

@@ -4,6 +4,7 @@
 #include "masterdata/Txiangmu.h"
 #include "masterdata/Txiangzhen.h"
 #include "masterdata/Txinzengkehu.h"
+#include "support/TestMain.h"
 #include "ui/DBNavigator.h"
 
 #include <QAction>
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLookupWindows)
+SD_TEST_MAIN(TestLookupWindows)
 #include "test_lookupwindows.moc"

@@ -3,6 +3,7 @@
 #include "data/AuditLog.h"
 #include "reports/Tcaozuorizhi.h"
 #include "security/CurrentOperator.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "ui/DBGrid.h"
 
@@ -120,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuditLogWindow)
+SD_TEST_MAIN(TestAuditLogWindow)
 #include "test_auditlogwindow.moc"

@@ -2,6 +2,7 @@
 #include "app/TMAIN.h"
 #include "reports/PrintPreviewWindow.h"
 #include "reports/Tyiri.h"
+#include "support/TestMain.h"
 #include "test_history_shop.h"
 
 #include <QAction>
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDayView)
+SD_TEST_MAIN(TestDayView)
 #include "test_dayview.moc"

@@ -11,6 +11,7 @@
 #include "reports/Thuizong.h"
 #include "reports/Tjiaokuanjilu.h"
 #include "reports/Tyiri.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -799,5 +800,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExport)
+SD_TEST_MAIN(TestExport)
 #include "test_export.moc"

@@ -2,6 +2,7 @@
 #include "reports/ExportGridToFile.h"
 
 #include "reports/ExportTestGrid.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QProcess>
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExportInterop)
+SD_TEST_MAIN(TestExportInterop)
 #include "test_export_interop.moc"

@@ -1,5 +1,6 @@
 // labels: backends
 #include "reports/Tchaxun.h"
+#include "support/TestMain.h"
 #include "test_history_shop.h"
 
 #include <QComboBox>
@@ -386,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistory)
+SD_TEST_MAIN(TestHistory)
 #include "test_history.moc"

@@ -2,6 +2,7 @@
 #include "reports/PrintDBGridEh.h"
 #include "reports/PrintPreviewWindow.h"
 #include "reports/Tjiaokuanjilu.h"
+#include "support/TestMain.h"
 #include "test_history_shop.h"
 
 #include <QComboBox>
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPayments)
+SD_TEST_MAIN(TestPayments)
 #include "test_payments.moc"

@@ -5,6 +5,7 @@
 
 #include "data/Query.h"
 #include "reports/ExportTestGrid.h"
+#include "support/TestMain.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -455,5 +456,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrint)
+SD_TEST_MAIN(TestPrint)
 #include "test_print.moc"

@@ -4,6 +4,7 @@
 #include "reports/PrintPreviewWindow.h"
 #include "reports/ReportQueries.h"
 #include "reports/Thuizong.h"
+#include "support/TestMain.h"
 #include "test_history_shop.h"
 
 #include <QAction>
@@ -348,5 +349,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSummary)
+SD_TEST_MAIN(TestSummary)
 #include "test_summary.moc"

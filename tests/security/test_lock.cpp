@@ -4,6 +4,7 @@
 #include "security/PasswordHash.h"
 #include "security/Tguaqi.h"
 #include "security/Txiugaimima.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLock)
+SD_TEST_MAIN(TestLock)
 #include "test_lock.moc"

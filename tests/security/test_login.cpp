@@ -3,6 +3,7 @@
 #include "security/CurrentOperator.h"
 #include "security/PasswordHash.h"
 #include "security/Tloginform.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -206,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogin)
+SD_TEST_MAIN(TestLogin)
 #include "test_login.moc"

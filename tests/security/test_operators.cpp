@@ -6,6 +6,7 @@
 #include "security/Tloginform.h"
 #include "security/Txinzengcaozuorenyuan.h"
 #include "security/Txiugaicaozuoyuan.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -386,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOperators)
+SD_TEST_MAIN(TestOperators)
 #include "test_operators.moc"

@@ -3,6 +3,7 @@
 #include "security/OperatorStore.h"
 #include "security/PasswordHash.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 using namespace sd;
 
@@ -92,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOperatorStore)
+SD_TEST_MAIN(TestOperatorStore)
 #include "test_operatorstore.moc"

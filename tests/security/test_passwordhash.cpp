@@ -1,5 +1,6 @@
 // links: data
 #include "security/PasswordHash.h"
+#include "support/TestMain.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPasswordHash)
+SD_TEST_GUILESS_MAIN(TestPasswordHash)
 #include "test_passwordhash.moc"

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "settings/Tdayinshezhi.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShopSettings)
+SD_TEST_MAIN(TestShopSettings)
 #include "test_shopsettings.moc"

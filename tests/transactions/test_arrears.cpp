@@ -1,6 +1,7 @@
 // labels: backends
 #include "app/TMAIN.h"
 #include "security/CurrentOperator.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "test_arrears_support.h"
 #include "transactions/OwedLabel.h"
@@ -447,5 +448,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestArrears)
+SD_TEST_MAIN(TestArrears)
 #include "test_arrears.moc"

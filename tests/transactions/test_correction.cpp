@@ -1,6 +1,7 @@
 // labels: backends
 #include "app/Startup.h"
 #include "app/TMAIN.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "test_arrears_support.h"
 #include "transactions/RecordCorrection.h"
@@ -597,5 +598,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCorrection)
+SD_TEST_MAIN(TestCorrection)
 #include "test_correction.moc"

@@ -1,6 +1,7 @@
 // labels: backends
 #include "app/TMAIN.h"
 #include "masterdata/Txinzengkehu.h"
+#include "support/TestMain.h"
 #include "test_lookup_shop.h"
 #include "transactions/Tdinggou.h"
 #include "transactions/Tweixiu.h"
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLookup)
+SD_TEST_MAIN(TestLookup)
 #include "test_lookup.moc"

@@ -2,6 +2,7 @@
 #include "data/Money.h"
 #include "data/Schema.h"
 #include "security/CurrentOperator.h"
+#include "support/TestMain.h"
 #include "test_lookup_shop.h"
 #include "transactions/EntryStore.h"
 #include "transactions/OwedLabel.h"
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRepair)
+SD_TEST_MAIN(TestRepair)
 #include "test_repair.moc"

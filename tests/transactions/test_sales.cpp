@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 #include "data/Money.h"
 #include "security/CurrentOperator.h"
+#include "support/TestMain.h"
 #include "test_lookup_shop.h"
 #include "transactions/EntryStore.h"
 #include "transactions/OwedLabel.h"
@@ -391,5 +392,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSales)
+SD_TEST_MAIN(TestSales)
 #include "test_sales.moc"

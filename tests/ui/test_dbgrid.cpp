@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "ui/AmountFilter.h"
 #include "ui/DBGrid.h"
@@ -560,5 +561,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDBGrid)
+SD_TEST_MAIN(TestDBGrid)
 #include "test_dbgrid.moc"

@@ -1,4 +1,5 @@
 #include "common/FailureText.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 #include "ui/QtThreads.h"
 
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQtThreads)
+SD_TEST_MAIN(TestQtThreads)
 #include "test_qtthreads.moc"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+namespace sd::platform {
+
+// Zeroed read-write memory that takes physical pages only as they are touched, in huge pages where
+// the system offers them; nullptr when it cannot be had.
+void* reservePageRegion(std::size_t size);
+void releasePageRegion(void* region, std::size_t size);
+
+} // namespace sd::platform
