@@ -302,20 +302,38 @@ step_qrencode() {
     make install
 }
 
+# libmdb's iconv on Windows: the project's own (packaging/windows/iconv), as sd-iconv.dll with the
+# import library configure looks for (-liconv).
+iconv_dir=$repo/packaging/windows/iconv
+step_iconv() {
+    mkdir -p "$src" "$prefix/bin" "$prefix/lib" "$prefix/include"
+    $CC -O2 -Wall -Wextra -shared "$iconv_dir/iconv.c" -o "$prefix/bin/sd-iconv.dll" \
+        -Wl,--out-implib,"$prefix/lib/libiconv.dll.a"
+    cp "$iconv_dir/iconv.h" "$prefix/include/"
+}
+
 # mdbtools is not served as a Debian source package: the release tarball from SD_SOURCES. With its
-# own small glib and, for now, no iconv (MinGW has none).
+# own small glib and the iconv above.
 step_libmdb() {
     mkdir -p "$src"
     tar -xzf "$sources/$mdbtools_tarball" -C "$src" --strip-components=1
     cd "$src"
+    # configure puts libtool's -no-undefined into LDFLAGS on MinGW, where the compiler then fails every
+    # link test, iconv's among them: it goes to make instead.
+    sed -i 's/LDFLAGS="$LDFLAGS -no-undefined" //' configure.ac
     autoreconf -fi
     ./configure --host=$target --prefix="$prefix" --enable-shared --disable-static --disable-glib \
-        --disable-iconv --disable-man --with-bash-completion-dir=no
+        --enable-iconv --disable-man --with-bash-completion-dir=no \
+        CPPFLAGS="-I${prefix_of[iconv]}/include" LDFLAGS="-L${prefix_of[iconv]}/lib"
+    grep -q 'MDBTOOLS_H_HAVE_ICONV_H 1' include/mdbtools.h || { echo "configure found no iconv in ${prefix_of[iconv]}"; exit 1; }
     make -C include -j"$jobs"
-    make -C src/libmdb -j"$jobs"
+    make -C src/libmdb -j"$jobs" LDFLAGS="-L${prefix_of[iconv]}/lib -no-undefined"
     make -C include install
     make -C src/libmdb install
     make install-pkgconfigDATA
+    [[ -f $prefix/bin/libmdb-3.dll ]] || { echo "libtool made no libmdb-3.dll"; exit 1; }
+    # mdbtools.h includes <iconv.h>: beside it, so that libmdb's users need no other folder.
+    cp "${prefix_of[iconv]}/include/iconv.h" "$prefix/include/"
 }
 
 check_mdbtools_tarball() {
@@ -374,7 +392,10 @@ main() {
     from_debian minizip minizip step_minizip
     from_debian libxlsxwriter libxlsxwriter step_libxlsxwriter minizip openssl
     from_debian qrencode qrencode step_qrencode
-    build_library libmdb "1.0.0-${mdbtools_sha256:0:12}" step_libmdb
+    # The shim's version is its sources' hash; libmdb's key holds the shim's prefix, so a change to
+    # the shim rebuilds libmdb too.
+    build_library iconv "sd-$(cat "$iconv_dir"/iconv.[ch] | sha256sum | cut -c1-12)" step_iconv
+    build_library libmdb "1.0.0-${mdbtools_sha256:0:12}" step_libmdb iconv
     from_debian qtbase qt6-base step_qtbase
     local translations
     translations=$(dpkg-query -W -f='${Version}' qt6-translations-l10n)
