@@ -29,7 +29,6 @@ mkdir -p "$appdata/servicedesk"
 echo "the shop's books" >"$appdata/servicedesk/marker.txt"
 
 wine "$setup" /S </dev/null >/dev/null 2>&1 || fail "the installer failed ($?)"
-wineserver -w
 for f in servicedesk.exe dbcompact.exe uninstall.exe Qt6Core.dll platforms/qwindows.dll \
          translations/qtbase_zh_CN.qm share/servicedesk/database/database.mdb; do
     [[ -f $installed/$f ]] || fail "not installed: $installed/$f"
@@ -41,9 +40,13 @@ for link in 电脑公司销售维修管理 数据库压缩工具; do
     [[ -f $menu/$link.lnk ]] || fail "no Start-menu entry $menu/$link.lnk"
 done
 
-# The uninstaller copies itself away and returns at once: wait for it.
+# The uninstaller copies itself away and returns at once: wait for it to finish its work (the server
+# may be persistent, so not `wineserver -w`).
 wine "$installed/uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "the uninstaller failed ($?)"
-wineserver -w
+for _ in $(seq 120); do
+    [[ -e $installed || -e $menu ]] || break
+    sleep 0.5
+done
 [[ ! -e $installed ]] || fail "the uninstaller left $(find "$installed" | head -5 | tr '\n' ' ')"
 [[ ! -e $menu ]] || fail "the uninstaller left the Start-menu folder $menu"
 [[ $(cat "$appdata/servicedesk/marker.txt" 2>/dev/null) == "the shop's books" ]] \
