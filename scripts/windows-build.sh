@@ -407,11 +407,11 @@ check_imports() {
     (( ${#missing[@]} == 0 )) || die "$dist is missing DLLs: ${missing[*]}"
 }
 
-# The licence files of a source tarball's top folder (LICENSE*, COPYING*, COPYRIGHT*, NOTICE*,
+# The licence files of a source tarball's top folder (LICENSE*, COPYING*, COPYRIGHT*, NOTICE*, any case;
 # LICENSES/) into DIR.
 licenses_from_tarball() {
     local tarball=$1 dir=$2 list
-    list=$(tar -tf "$tarball" | grep -E '^[^/]+/((LICEN[CS]E|COPYING|COPYRIGHT|NOTICE)[^/]*|LICENSES/[^/]+)$' || true)
+    list=$(tar -tf "$tarball" | grep -iE '^[^/]+/((LICEN[CS]E|COPYING|COPYRIGHT|NOTICE)[^/]*|LICENSES/[^/]+)$' || true)
     [[ -n $list ]] || return 0
     mkdir -p "$dir"
     tar -xf "$tarball" -C "$dir" --strip-components=1 -T <(echo "$list")
