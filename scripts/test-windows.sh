@@ -16,14 +16,16 @@ if [[ ${1:-} == --prebuilt ]]; then
     build_args=(--package-only)
     shift
 fi
-export SD_WIN_BUILD=$(realpath -m "${SD_WIN_BUILD:-$repo/build-win}")
+SD_WIN_BUILD=$(realpath -m "${SD_WIN_BUILD:-$repo/build-win}")
+export SD_WIN_BUILD
 dist=$(realpath -m "${SD_WIN_DIST:-$repo/dist-win}")
 
 start=$SECONDS
 "$repo/scripts/windows-build.sh" "${build_args[@]}"
 built=$SECONDS
 
-export WINEPREFIX=$(realpath -m "${SD_WINEPREFIX:-$SD_WIN_BUILD/wineprefix}")
+WINEPREFIX=$(realpath -m "${SD_WINEPREFIX:-$SD_WIN_BUILD/wineprefix}")
+export WINEPREFIX
 export WINEDEBUG=-all
 # The prefix is this run's own: a server an interrupted run left is stopped.
 wineserver -k 2>/dev/null || true

@@ -419,12 +419,15 @@ licenses_from_tarball() {
 
 # Each shipped library's licence from its source, and Debian's copyright file of each package.
 collect_licenses() {
-    local out=$dist/licenses name pkg downloads orig
+    local out=$dist/licenses name pkg downloads orig f
     for name in openssl:openssl sqlcipher:sqlcipher libpq:postgresql-15 minizip:minizip \
                 libxlsxwriter:libxlsxwriter qrencode:qrencode qtbase:qt6-base; do
         pkg=${name#*:} name=${name%%:*}
         downloads=$cache/downloads/$pkg-${source_version_of[$pkg]}
-        orig=$(ls "$downloads/${pkg}"_*.orig.tar.* 2>/dev/null | grep -v '\.asc$' | head -1)
+        orig=""
+        for f in "$downloads/${pkg}"_*.orig.tar.*; do
+            [[ -f $f && $f != *.asc ]] && { orig=$f; break; }
+        done
         [[ -n $orig ]] || die "no source of $pkg in $downloads for its licence"
         mkdir -p "$out/$name"
         licenses_from_tarball "$orig" "$out/$name"
