@@ -2,11 +2,17 @@
 # Cross-builds servicedesk for 64-bit Windows on Debian 12 with MinGW-w64: installs the toolchain and
 # wine from Debian's packages, builds Qt and the libraries from Debian's source packages into a cache
 # outside the clone (one prefix per library and version; rebuilt only when a version changes), then
-# configures and builds the programs in build-win/.
+# configures and builds the programs in build-win/, lays out the program folder dist-win/ and makes
+# of it a zip and an installer beside it.
 #
-# Usage: scripts/windows-build.sh [--deps-only]
+# Usage: scripts/windows-build.sh [--deps-only | --package-only]
+#   --deps-only     the toolchain and the libraries only
+#   --package-only  dist-win/, the zip and the installer from the programs already in build-win
 #   SD_WIN_CACHE  the cache (default ~/.cache/servicedesk-windows)
 #   SD_SOURCES    the folder with the sources Debian does not serve (default ../shared/sources)
+#   SD_WIN_BUILD  the build folder (default build-win in the clone)
+#   SD_WIN_DIST   the program folder to lay out (default dist-win in the clone); the zip and the
+#                 installer go beside it
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,11 +20,14 @@ cache=${SD_WIN_CACHE:-$HOME/.cache/servicedesk-windows}
 sources=$(realpath -m "${SD_SOURCES:-$repo/../shared/sources}")
 target=x86_64-w64-mingw32
 jobs=$(nproc)
-deps_only=0
+build=$(realpath -m "${SD_WIN_BUILD:-$repo/build-win}")
+dist=$(realpath -m "${SD_WIN_DIST:-$repo/dist-win}")
+mode=all
 case "${1:-}" in
     "") ;;
-    --deps-only) deps_only=1 ;;
-    *) echo "usage: scripts/windows-build.sh [--deps-only]" >&2; exit 2 ;;
+    --deps-only) mode=deps ;;
+    --package-only) mode=package ;;
+    *) echo "usage: scripts/windows-build.sh [--deps-only | --package-only]" >&2; exit 2 ;;
 esac
 
 mdbtools_tarball=mdbtools-1.0.0.tar.gz
@@ -302,20 +311,38 @@ step_qrencode() {
     make install
 }
 
+# libmdb's iconv on Windows: the project's own (packaging/windows/iconv), as sd-iconv.dll with the
+# import library configure looks for (-liconv).
+iconv_dir=$repo/packaging/windows/iconv
+step_iconv() {
+    mkdir -p "$src" "$prefix/bin" "$prefix/lib" "$prefix/include"
+    $CC -O2 -Wall -Wextra -shared "$iconv_dir/iconv.c" -o "$prefix/bin/sd-iconv.dll" \
+        -Wl,--out-implib,"$prefix/lib/libiconv.dll.a"
+    cp "$iconv_dir/iconv.h" "$prefix/include/"
+}
+
 # mdbtools is not served as a Debian source package: the release tarball from SD_SOURCES. With its
-# own small glib and, for now, no iconv (MinGW has none).
+# own small glib and the iconv above.
 step_libmdb() {
     mkdir -p "$src"
     tar -xzf "$sources/$mdbtools_tarball" -C "$src" --strip-components=1
     cd "$src"
+    # configure puts libtool's -no-undefined into LDFLAGS on MinGW, where the compiler then fails every
+    # link test, iconv's among them: it goes to make instead.
+    sed -i 's/LDFLAGS="$LDFLAGS -no-undefined" //' configure.ac
     autoreconf -fi
     ./configure --host=$target --prefix="$prefix" --enable-shared --disable-static --disable-glib \
-        --disable-iconv --disable-man --with-bash-completion-dir=no
+        --enable-iconv --disable-man --with-bash-completion-dir=no \
+        CPPFLAGS="-I${prefix_of[iconv]}/include" LDFLAGS="-L${prefix_of[iconv]}/lib"
+    grep -q 'MDBTOOLS_H_HAVE_ICONV_H 1' include/mdbtools.h || { echo "configure found no iconv in ${prefix_of[iconv]}"; exit 1; }
     make -C include -j"$jobs"
-    make -C src/libmdb -j"$jobs"
+    make -C src/libmdb -j"$jobs" LDFLAGS="-L${prefix_of[iconv]}/lib -no-undefined"
     make -C include install
     make -C src/libmdb install
     make install-pkgconfigDATA
+    [[ -f $prefix/bin/libmdb-3.dll ]] || { echo "libtool made no libmdb-3.dll"; exit 1; }
+    # mdbtools.h includes <iconv.h>: beside it, so that libmdb's users need no other folder.
+    cp "${prefix_of[iconv]}/include/iconv.h" "$prefix/include/"
 }
 
 check_mdbtools_tarball() {
@@ -351,12 +378,156 @@ step_qt_translations() {
 # --- the program -------------------------------------------------------------------------------------
 
 build_program() {
-    log_step "building servicedesk in build-win"
+    log_step "building servicedesk in $build"
     local qt=${prefix_of[qtbase]}
-    cmake -S "$repo" -B "$repo/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
         -DSD_WIN_CACHE="$cache" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQt6_DIR="$qt/lib/cmake/Qt6" \
-        || die "configuring build-win failed"
-    cmake --build "$repo/build-win" -j"$jobs" || die "the programs did not build in build-win (the first errors above)"
+        || die "configuring $build failed"
+    cmake --build "$build" -j"$jobs" || die "the programs did not build in $build (the first errors above)"
+}
+
+# --- the program folder, the zip and the installer --------------------------------------------------
+
+gcc_runtime_dir=$(dirname "$($target-g++-posix -print-file-name=libstdc++-6.dll)")
+wine_builtin_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/wine/x86_64-windows
+
+# Every DLL a program or DLL of the folder imports is in the folder or one of Windows' own.
+check_imports() {
+    local file dll missing=()
+    declare -A have=()
+    while read -r file; do have[${file,,}]=1; done < <(find "$dist" -maxdepth 1 -iname '*.dll' -printf '%f\n')
+    while read -r file; do
+        while read -r dll; do
+            dll=${dll,,}
+            # api-ms-win-*: Windows' API sets, which the system resolves.
+            [[ -n ${have[$dll]:-} || -f $wine_builtin_dir/$dll || $dll == api-ms-win-* ]] \
+                || missing+=("${file#"$dist"/} needs $dll")
+        done < <($target-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+    done < <(find "$dist" -iname '*.dll' -o -iname '*.exe')
+    (( ${#missing[@]} == 0 )) || die "$dist is missing DLLs: ${missing[*]}"
+}
+
+# The licence files of a source tarball's top folder (LICENSE*, COPYING*, COPYRIGHT*, NOTICE*, any case;
+# LICENSES/) into DIR.
+licenses_from_tarball() {
+    local tarball=$1 dir=$2 list
+    list=$(tar -tf "$tarball" | grep -iE '^[^/]+/((LICEN[CS]E|COPYING|COPYRIGHT|NOTICE)[^/]*|LICENSES/[^/]+)$' || true)
+    [[ -n $list ]] || return 0
+    mkdir -p "$dir"
+    tar -xf "$tarball" -C "$dir" --strip-components=1 -T <(echo "$list")
+}
+
+# Each shipped library's licence from its source, and Debian's copyright file of each package.
+collect_licenses() {
+    local out=$dist/licenses name pkg downloads orig f
+    for name in openssl:openssl sqlcipher:sqlcipher libpq:postgresql-15 minizip:minizip \
+                libxlsxwriter:libxlsxwriter qrencode:qrencode qtbase:qt6-base; do
+        pkg=${name#*:} name=${name%%:*}
+        downloads=$cache/downloads/$pkg-${source_version_of[$pkg]}
+        orig=""
+        for f in "$downloads/${pkg}"_*.orig.tar.*; do
+            [[ -f $f && $f != *.asc ]] && { orig=$f; break; }
+        done
+        [[ -n $orig ]] || die "no source of $pkg in $downloads for its licence"
+        mkdir -p "$out/$name"
+        licenses_from_tarball "$orig" "$out/$name"
+        if ls "$downloads/${pkg}"_*.debian.tar.* >/dev/null 2>&1; then
+            tar -xOf "$downloads/${pkg}"_*.debian.tar.* debian/copyright >"$out/$name/debian-copyright"
+        fi
+    done
+    licenses_from_tarball "$sources/$mdbtools_tarball" "$out/libmdb"
+    local doc
+    for doc in gcc-mingw-w64-base:mingw-gcc-runtime mingw-w64-common:mingw-w64-runtime libz-mingw-w64:zlib \
+               qt6-translations-l10n:qt6-translations; do
+        mkdir -p "$out/${doc#*:}"
+        cp "/usr/share/doc/${doc%%:*}/copyright" "$out/${doc#*:}/debian-copyright"
+    done
+    local empty
+    empty=$(find "$out" -mindepth 1 -maxdepth 1 -type d -empty -printf '%f ')
+    [[ -z $empty ]] || die "no licence found for: $empty"
+}
+
+lay_out_dist() {
+    log_step "laying out $dist"
+    [[ -f $build/CMakeCache.txt ]] || die "no build in $build: run scripts/windows-build.sh without --package-only"
+    rm -rf "$dist"
+    # The install rules of CMakeLists.txt: the programs, share/servicedesk (the delivered database and
+    # picture, the guide) and, for a portable folder, database/, image/ and backup/.
+    cmake --install "$build" --prefix "$dist" --component program >/dev/null || die "installing the programs into $dist failed"
+    cmake --install "$build" --prefix "$dist" --component folder >/dev/null || die "installing the data folders into $dist failed"
+    local f
+    for f in servicedesk.exe dbcompact.exe; do [[ -f $dist/$f ]] || die "$build installed no $f"; done
+    local qt=${prefix_of[qtbase]}
+    cp "$qt"/bin/Qt6{Core,Gui,Widgets,PrintSupport}.dll "$dist/"
+    mkdir -p "$dist/platforms" "$dist/styles" "$dist/imageformats" "$dist/translations"
+    cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
+    cp "$qt"/plugins/styles/*.dll "$dist/styles/"
+    cp "$qt"/plugins/imageformats/q{jpeg,gif,ico}.dll "$dist/imageformats/"
+    cp "${prefix_of[qt6-translations]}/translations/qtbase_zh_CN.qm" "$dist/translations/"
+    local name
+    for name in openssl sqlcipher libpq minizip libxlsxwriter qrencode iconv libmdb; do
+        cp "${prefix_of[$name]}"/bin/*.dll "$dist/"
+    done
+    cp "$gcc_runtime_dir"/{libstdc++-6,libgcc_s_seh-1}.dll /usr/$target/lib/{libwinpthread-1,zlib1}.dll "$dist/"
+    find "$dist" \( -iname '*.dll' -o -iname '*.exe' \) -exec $target-strip --strip-unneeded {} +
+    check_imports
+    collect_licenses
+}
+
+project_version() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt"
+}
+
+make_zip() {
+    local zip=$1 top=$2 stage
+    log_step "making $zip"
+    stage=$(mktemp -d)
+    ln -s "$dist" "$stage/$top"
+    rm -f "$zip"
+    (cd "$stage" && zip -qr9 "$zip" "$top") || die "zip failed"
+    rm -rf "$stage"
+}
+
+# What the installer installs and its uninstaller removes: the folder without database/, image/ and
+# backup/, which only a portable copy keeps beside the program.
+write_installer_lists() {
+    local install=$1 uninstall=$2 dir file rel
+    : >"$install"
+    : >"$uninstall"
+    while read -r dir; do
+        rel=${dir#.}
+        rel=${rel#/}
+        echo "SetOutPath \"\$INSTDIR${rel:+\\${rel//\//\\}}\"" >>"$install"
+        while read -r file; do
+            echo "File \"$dist/$file\"" >>"$install"
+            echo "Delete \"\$INSTDIR\\${file//\//\\}\"" >>"$uninstall"
+        done < <(cd "$dist" && find "./$rel" -mindepth 1 -maxdepth 1 -type f -printf '%P\n' | sed "s|^|${rel:+$rel/}|" | sort)
+    done < <(cd "$dist" && find . -type d ! -path './database*' ! -path './image*' ! -path './backup*' | sort)
+    # Folders deepest first, each removed only when empty.
+    (cd "$dist" && find . -mindepth 1 -type d ! -path './database*' ! -path './image*' ! -path './backup*' -printf '%P\n') \
+        | sort -r | while read -r rel; do echo "RMDir \"\$INSTDIR\\${rel//\//\\}\"" >>"$uninstall"; done
+}
+
+make_installer() {
+    local setup=$1 version=$2 lists
+    log_step "making $setup"
+    lists=$(mktemp -d)
+    write_installer_lists "$lists/install.nsh" "$lists/uninstall.nsh"
+    local icon=()
+    [[ -f $build/servicedesk.ico ]] && icon=(-DICON="$build/servicedesk.ico")
+    makensis -V2 -DVERSION="$version" -DINSTALL_FILES="$lists/install.nsh" -DUNINSTALL_FILES="$lists/uninstall.nsh" \
+        -DOUTFILE="$setup" "${icon[@]}" "$repo/packaging/windows/installer.nsi" || die "makensis failed"
+    rm -rf "$lists"
+}
+
+package() {
+    local start=$SECONDS version out
+    lay_out_dist
+    version=$(project_version)
+    out=$(dirname "$dist")
+    make_zip "$out/servicedesk-$version-win64.zip" "servicedesk-$version-win64"
+    make_installer "$out/servicedesk-$version-setup.exe" "$version"
+    echo "$dist, servicedesk-$version-win64.zip and servicedesk-$version-setup.exe in $out ($((SECONDS - start)) s)"
 }
 
 # -------------------------------------------------------------------------------------------------------
@@ -374,7 +545,12 @@ main() {
     from_debian minizip minizip step_minizip
     from_debian libxlsxwriter libxlsxwriter step_libxlsxwriter minizip openssl
     from_debian qrencode qrencode step_qrencode
-    build_library libmdb "1.0.0-${mdbtools_sha256:0:12}" step_libmdb
+    # The shim's version is its sources' hash, and libmdb's version holds it too: a change to the
+    # shim rebuilds libmdb into a prefix of its own.
+    local iconv_version
+    iconv_version=sd-$(cat "$iconv_dir"/iconv.[ch] | sha256sum | cut -c1-12)
+    build_library iconv "$iconv_version" step_iconv
+    build_library libmdb "1.0.0-${mdbtools_sha256:0:12}+iconv-${iconv_version#sd-}" step_libmdb iconv
     from_debian qtbase qt6-base step_qtbase
     local translations
     translations=$(dpkg-query -W -f='${Version}' qt6-translations-l10n)
@@ -383,7 +559,9 @@ main() {
     echo "libraries ready in $cache ($((SECONDS - start)) s)"
     local t
     for t in "${timings[@]}"; do echo "   $t"; done
-    (( deps_only )) || build_program
+    [[ $mode == deps ]] && return 0
+    [[ $mode == package ]] || build_program
+    package
 }
 
 main

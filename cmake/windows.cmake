@@ -1,0 +1,51 @@
+# What the Windows cross build adds around the programs: build-time tools and tests run under wine,
+# and the programs get an icon, version information and no console window.
+#
+# Wine passes no QT_* variable on to the program: WINEQT_<x> reaches it as QT_<x>.
+
+# The folders of the DLLs the programs load: the cache's libraries and the MinGW runtime.
+set(SD_WIN_DLL_DIRS "")
+foreach(prefix IN LISTS SD_WIN_PREFIXES)
+    if(IS_DIRECTORY ${prefix}/bin)
+        list(APPEND SD_WIN_DLL_DIRS ${prefix}/bin)
+    endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll OUTPUT_VARIABLE _sd_libstdcxx
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(_sd_gcc_dir "${_sd_libstdcxx}" DIRECTORY)
+list(APPEND SD_WIN_DLL_DIRS ${_sd_gcc_dir} /usr/${SD_MINGW_TARGET}/lib)
+# The offscreen platform on Windows draws with the fonts of one folder only.
+set(SD_WIN_FONT_DIR /usr/share/fonts/truetype/wqy CACHE PATH "fonts for the offscreen platform under wine")
+
+# WINEPATH separates with ';', which CMake lists take for theirs.
+string(JOIN "$<SEMICOLON>" _sd_winepath_genex ${SD_WIN_DLL_DIRS})
+string(JOIN "\\;" _sd_winepath_escaped ${SD_WIN_DLL_DIRS})
+
+# `cmake -E env` arguments for a build-time tool run through the emulator.
+set(SD_WIN_TOOL_ENV "WINEPATH=${_sd_winepath_genex}" WINEQT_QPA_PLATFORM=offscreen
+                    "WINEQT_QPA_FONTDIR=Z:${SD_WIN_FONT_DIR}" WINEDEBUG=-all)
+# The ENVIRONMENT of a test under wine; Qt Test writes nothing into a pipe without the last one.
+set(SD_WIN_TEST_ENV "WINEPATH=${_sd_winepath_escaped}" WINEQT_QPA_PLATFORM=offscreen
+                    "WINEQT_QPA_FONTDIR=Z:${SD_WIN_FONT_DIR}" WINEQT_FORCE_STDERR_LOGGING=1 WINEDEBUG=-all)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(SD_WIN_PACKAGING ${CMAKE_CURRENT_LIST_DIR}/../packaging/windows)
+
+# sd_windows_program(TARGET DESCRIPTION ICON-PNG...): the .ico made from the PNGs, a resource with it
+# and the version, and the GUI subsystem.
+function(sd_windows_program target description)
+    set(ico ${CMAKE_CURRENT_BINARY_DIR}/${target}.ico)
+    add_custom_command(OUTPUT ${ico}
+                       COMMAND ${Python3_EXECUTABLE} ${SD_WIN_PACKAGING}/make-ico.py ${ico} ${ARGN}
+                       DEPENDS ${ARGN} ${SD_WIN_PACKAGING}/make-ico.py VERBATIM)
+    set(SD_RC_ICON ${ico})
+    set(SD_RC_DESCRIPTION "${description}")
+    set(SD_RC_NAME ${target})
+    set(SD_RC_FILE ${target}.exe)
+    set(SD_RC_VERSION "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},0,0")
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    configure_file(${SD_WIN_PACKAGING}/program.rc.in ${rc} @ONLY)
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ico})
+    target_sources(${target} PRIVATE ${rc})
+    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+endfunction()
