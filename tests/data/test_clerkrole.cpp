@@ -56,10 +56,12 @@ struct Shop {
         ServerSettings admin = as(QStringLiteral("postgres"));
         admin.database = QStringLiteral("postgres");
         Database db;
-        if (db.openServer(admin))
-            db.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE); DROP ROLE IF EXISTS %2; "
-                                         "DROP ROLE IF EXISTS %3")
-                              .arg(database, owner, clerk));
+        // DROP DATABASE runs in a statement of its own.
+        if (db.openServer(admin)) {
+            db.execScript(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+            db.execScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(owner));
+            db.execScript(QStringLiteral("DROP ROLE IF EXISTS %1").arg(clerk));
+        }
     }
 };
 
