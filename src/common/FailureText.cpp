@@ -36,6 +36,8 @@ constexpr Cause kCauses[] = {
     {"could not translate host name", "找不到数据库服务器（主机名不对）"},
     {"timeout expired", "连接数据库服务器超时"},
     {"connection refused", "无法连接到数据库服务器（服务器没有启动，或主机、端口不对）"},
+    {"no route to host", "无法连接到数据库服务器（网络不通：请检查网线和服务器是否开机）"},
+    {"network is unreachable", "无法连接到数据库服务器（网络不通：请检查网线和服务器是否开机）"},
     {"connection to server", "无法连接到数据库服务器"},
     {"could not connect to server", "无法连接到数据库服务器"},
     {"server closed the connection", "与数据库服务器的连接已断开"},

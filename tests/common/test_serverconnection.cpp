@@ -63,6 +63,11 @@ private slots:
             << tcp + QStringLiteral("Connection refused\n\tIs the server running on that host and accepting "
                                     "TCP/IP connections?")
             << QStringLiteral("无法连接到数据库服务器（服务器没有启动，或主机、端口不对）");
+        QTest::newRow("no network") << tcp + QStringLiteral(
+                                                 "No route to host\n\tIs the server running on that host "
+                                                 "and accepting TCP/IP connections?")
+                                    << QStringLiteral(
+                                           "无法连接到数据库服务器（网络不通：请检查网线和服务器是否开机）");
         QTest::newRow("no socket") << socket +
                                           QStringLiteral("No such file or directory\n\tIs the server running "
                                                          "locally and accepting connections on that socket?")
