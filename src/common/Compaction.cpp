@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <libpq-fe.h>
 
 #include <exception>
 #include <memory>
@@ -174,6 +175,19 @@ bool compactServer(const ServerSettings& settings, QString* error) {
     }
     if (tables.isEmpty()) {
         *error = QStringLiteral("no such table: the shop's tables are missing on the server");
+        return false;
+    }
+    // VACUUM skips, with a mere warning, the tables the user does not own (a clerk's login).
+    const QVariant foreign =
+        db.scalar(QStringLiteral("SELECT coalesce(string_agg(tablename, ', '), '') FROM pg_catalog.pg_tables "
+                                 "WHERE schemaname = current_schema() AND "
+                                 "NOT pg_has_role(current_user, tableowner, 'USAGE')"),
+                  {}, error);
+    if (!foreign.isValid())
+        return false;
+    if (!foreign.toString().isEmpty()) {
+        *error = QStringLiteral("must be owner of table %1 to vacuum it (user %2)")
+                     .arg(foreign.toString(), QString::fromUtf8(PQuser(db.serverHandle())));
         return false;
     }
     // VACUUM refuses to run inside a transaction block: a statement of its own.

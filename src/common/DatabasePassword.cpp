@@ -1,7 +1,11 @@
 #include "common/DatabasePassword.h"
 
+#include "common/FailureText.h"
 #include "common/IniFile.h"
+#include "common/Logging.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace sd {
@@ -30,6 +34,31 @@ std::optional<DatabaseKind> databaseKind(QString* error) {
     return std::nullopt;
 }
 
+namespace {
+
+constexpr QFile::Permissions kOthersMayAccess = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// A settings file edited by hand keeps the editor's mode; one holding the server's password is
+// the owner's alone.
+void tightenSettingsFile(const IniFile& ini) {
+#ifndef Q_OS_WIN
+    QFile file(ini.path());
+    if (!file.exists() || !(file.permissions() & kOthersMayAccess))
+        return;
+    if (file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        qCWarning(lcServer).noquote()
+            << QStringLiteral("设置文件%1含有服务器密码，已改为只有本用户可读写（0600）")
+                   .arg(QDir::toNativeSeparators(ini.path()));
+    else
+        logFailure(QStringLiteral("设置文件含有服务器密码，但无法改为只有本用户可读写"), file.errorString());
+#else
+    Q_UNUSED(ini);
+#endif
+}
+
+} // namespace
+
 ServerSettings databaseServerSettings() {
     const IniFile ini = settingsFile();
     auto read = [&](const QString& key) { return ini.readString(kDatabaseSection, key).trimmed(); };
@@ -38,9 +67,42 @@ ServerSettings databaseServerSettings() {
     s.port = read(kServerPortKey);
     s.database = read(kServerDatabaseKey);
     s.user = read(kServerUserKey);
-    s.password = ini.readString(kDatabaseSection, kDatabasePasswordKey);
+    s.password = ini.readString(kDatabaseSection, kServerPasswordKey);
     s.sslmode = read(kServerSslModeKey);
+    if (!s.password.isEmpty())
+        tightenSettingsFile(ini);
     return s;
+}
+
+QString serverPasswordFilePath() {
+    const QString path = qEnvironmentVariable("PGPASSFILE");
+    return path.isEmpty() ? QDir::home().filePath(QStringLiteral(".pgpass")) : path;
+}
+
+QString explainServerConnectFailure(const ServerSettings& settings, const QString& rawError,
+                                    const QString& path) {
+#ifndef Q_OS_WIN
+    // libpq reads the file only when no password was given, and skips it unless it is a plain
+    // file that neither group nor others may access.
+    const QString lower = rawError.toLower();
+    if (!settings.password.isEmpty() || !(lower.contains(QLatin1String("no password supplied")) ||
+                                          lower.contains(QLatin1String("password authentication failed"))))
+        return rawError;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return rawError;
+    if (!info.isFile())
+        return QStringLiteral("密码文件%1不是普通文件，数据库客户端没有使用它\n").arg(path) + rawError;
+    if (info.permissions() & kOthersMayAccess)
+        return QStringLiteral(
+                   "密码文件%1其他用户也可以读取，数据库客户端因此没有使用它：请执行 chmod 600 %1\n")
+                   .arg(path) +
+               rawError;
+#else
+    Q_UNUSED(settings);
+    Q_UNUSED(path);
+#endif
+    return rawError;
 }
 
 } // namespace sd

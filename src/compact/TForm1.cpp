@@ -72,9 +72,12 @@ void TForm1::BitBtn1Click() {
     {
         BusyDialog busy(this, QStringLiteral("正在压缩数据库，请稍候……"));
         const std::optional<DatabaseKind> kind = databaseKind(&error);
-        if (kind == DatabaseKind::Server)
-            done = CompactServerDatabase(databaseServerSettings(), &error);
-        else if (kind == DatabaseKind::File)
+        if (kind == DatabaseKind::Server) {
+            const ServerSettings settings = databaseServerSettings();
+            done = CompactServerDatabase(settings, &error);
+            if (!done)
+                error = explainServerConnectFailure(settings, error);
+        } else if (kind == DatabaseKind::File)
             done = CompactDatabaseFile(databasePath(), databasePassword(), &error);
     }
     QApplication::restoreOverrideCursor();

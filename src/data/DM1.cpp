@@ -169,8 +169,11 @@ bool TDM1::bringSchemaUpToDate(bool readOnly, QString* error) {
 
 bool TDM1::connectToServer(const ServerSettings& settings, QString* error) {
     disconnectDatabase();
-    if (!ADOConnection1.openServer(settings, error))
+    if (!ADOConnection1.openServer(settings, error)) {
+        if (error)
+            *error = explainServerConnectFailure(settings, *error);
         return false;
+    }
     if (!prepareServerDatabase(ADOConnection1, error)) {
         ADOConnection1.close();
         return false;
