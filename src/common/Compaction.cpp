@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <libpq-fe.h>
 
 #include <exception>
 #include <memory>
@@ -187,7 +186,7 @@ bool compactServer(const ServerSettings& settings, QString* error) {
         return false;
     if (!foreign.toString().isEmpty()) {
         *error = QStringLiteral("must be owner of table %1 to vacuum it (user %2)")
-                     .arg(foreign.toString(), QString::fromUtf8(PQuser(db.serverHandle())));
+                     .arg(foreign.toString(), db.scalar(QStringLiteral("SELECT current_user")).toString());
         return false;
     }
     // VACUUM refuses to run inside a transaction block: a statement of its own.
