@@ -1,6 +1,6 @@
 #include "Harness.h"
 
-#include "ui/Dialogs.h"
+#include "gui/ui/Dialogs.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

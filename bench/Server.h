@@ -2,7 +2,7 @@
 
 #include "Harness.h"
 
-#include "common/Database.h"
+#include "db/Database.h"
 
 #include <QDate>
 #include <QList>

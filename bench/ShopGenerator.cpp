@@ -1,11 +1,11 @@
 #include "ShopGenerator.h"
 
-#include "common/Database.h"
-#include "common/SqliteBackend.h"
-#include "data/AuditLog.h"
-#include "data/Money.h"
-#include "data/Schema.h"
-#include "data/SchemaVersion.h"
+#include "db/Database.h"
+#include "db/SqliteBackend.h"
+#include "core/data/AuditLog.h"
+#include "core/data/Money.h"
+#include "core/data/Schema.h"
+#include "core/data/SchemaVersion.h"
 
 #include <sqlite3.h>
 

@@ -6,17 +6,17 @@
 #include "Scenarios.h"
 #include "Server.h"
 #include "ShopGenerator.h"
-#include "common/SqliteBackend.h"
+#include "db/SqliteBackend.h"
 
-#include "common/Compaction.h"
-#include "common/DatabasePassword.h"
+#include "db/Compaction.h"
+#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
-#include "data/DM1.h"
-#include "maintenance/Backup.h"
-#include "maintenance/Restore.h"
-#include "security/CurrentOperator.h"
-#include "security/PasswordHash.h"
-#include "ui/Dialogs.h"
+#include "core/data/DM1.h"
+#include "core/maintenance/Backup.h"
+#include "core/maintenance/Restore.h"
+#include "core/security/CurrentOperator.h"
+#include "core/security/PasswordHash.h"
+#include "gui/ui/Dialogs.h"
 
 #include <sqlite3.h>
 

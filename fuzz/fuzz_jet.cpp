@@ -3,7 +3,7 @@
 // reads it in a forked child, whose crash is the file's refusal; what is checked here is the
 // parent: its reading of the child's stream, the values it converts and writes, and the contract
 // that a refused file leaves nothing behind.
-#include "data/LegacyImport.h"
+#include "core/data/LegacyImport.h"
 
 #include <QDir>
 #include <QFile>

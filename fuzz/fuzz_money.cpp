@@ -1,6 +1,6 @@
 // Money's parsers over any text, and its text and arithmetic over any two 64-bit amounts (the
 // first 16 bytes): a stored amount may lie anywhere in the range.
-#include "data/Money.h"
+#include "core/data/Money.h"
 
 #include <cstdint>
 #include <cstdlib>

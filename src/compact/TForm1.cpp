@@ -1,10 +1,10 @@
 #include "compact/TForm1.h"
 
-#include "common/Compaction.h"
-#include "common/DatabasePassword.h"
+#include "db/Compaction.h"
+#include "db/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
-#include "ui/BusyDialog.h"
+#include "widgets/BusyDialog.h"
 
 #include <QApplication>
 #include <QGroupBox>

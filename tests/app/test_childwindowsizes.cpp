@@ -1,4 +1,4 @@
-#include "app/TMAIN.h"
+#include "gui/app/TMAIN.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

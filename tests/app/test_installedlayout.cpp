@@ -1,12 +1,12 @@
-#include "app/TMAIN.h"
-#include "common/Database.h"
-#include "common/DatabasePassword.h"
+#include "gui/app/TMAIN.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
-#include "security/CurrentOperator.h"
-#include "security/Tloginform.h"
+#include "core/security/CurrentOperator.h"
+#include "gui/security/Tloginform.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "ui/Desktop.h"
+#include "gui/ui/Desktop.h"
 
 #include <QAction>
 #include <QComboBox>

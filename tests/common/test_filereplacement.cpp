@@ -1,10 +1,10 @@
 #include "common/FileUtil.h"
 #include "common/Gbk.h"
 #include "common/ProgramFolder.h"
-#include "reports/ExportGridToFile.h"
+#include "gui/reports/ExportGridToFile.h"
 #include "reports/ExportTestGrid.h"
-#include "reports/export/ExportWriters.h"
-#include "settings/Tdayinshezhi.h"
+#include "gui/reports/export/ExportWriters.h"
+#include "gui/settings/Tdayinshezhi.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

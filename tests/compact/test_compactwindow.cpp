@@ -1,16 +1,18 @@
 // labels: backends
-#include "common/Database.h"
+#include "db/Database.h"
 #include "common/DatabaseLock.h"
-#include "common/DatabasePassword.h"
+#include "db/DatabasePassword.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "data/Schema.h"
+#include "core/data/Schema.h"
 #include "support/TestSupport.h"
 
-// The tool's window is part of dbcompact, not of a library: build it into this test.
-#include "compact/TForm1.cpp"
-#include "compact/moc_TForm1.cpp"
+#include "compact/TForm1.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include "support/TestMain.h"
 
 #include <QFile>

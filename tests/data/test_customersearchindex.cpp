@@ -1,10 +1,10 @@
 // links: data
-#include "common/Compaction.h"
-#include "common/CustomerSearchIndex.h"
-#include "common/DatabasePassword.h"
+#include "db/Compaction.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
-#include "data/CustomerSearch.h"
-#include "masterdata/CustomerStore.h"
+#include "core/data/CustomerSearch.h"
+#include "core/masterdata/CustomerStore.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 

@@ -1,14 +1,14 @@
-#include "app/Startup.h"
-#include "common/Database.h"
-#include "common/DatabasePassword.h"
+#include "gui/app/Startup.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "data/DM1.h"
-#include "data/Schema.h"
+#include "core/data/DM1.h"
+#include "core/data/Schema.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "ui/DBGrid.h"
+#include "gui/ui/DBGrid.h"
 
 #include <QDir>
 #include <QFile>

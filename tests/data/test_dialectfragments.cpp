@@ -1,7 +1,7 @@
 // labels: backends
 // The SQL fragments in which the engines differ give the same rows on either backend.
-#include "common/Database.h"
-#include "common/DatabaseBackend.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

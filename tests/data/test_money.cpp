@@ -1,5 +1,5 @@
 // links: data
-#include "data/Money.h"
+#include "core/data/Money.h"
 #include "support/TestMain.h"
 
 #include <QTest>

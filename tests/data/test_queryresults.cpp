@@ -5,8 +5,8 @@
 
 #include "support/DataSupport.h"
 
-#include "common/Database.h"
-#include "data/Query.h"
+#include "db/Database.h"
+#include "core/data/Query.h"
 #include "support/TestMain.h"
 
 #include <algorithm>

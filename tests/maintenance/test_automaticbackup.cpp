@@ -1,12 +1,12 @@
 // labels: backends
 // links: data
-#include "common/Database.h"
-#include "common/DatabaseIdentity.h"
-#include "common/DatabasePassword.h"
+#include "db/Database.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "data/Schema.h"
-#include "maintenance/Backup.h"
+#include "core/data/Schema.h"
+#include "core/maintenance/Backup.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 

@@ -1,7 +1,7 @@
 // labels: backends
 #include "MasterdataTest.h"
-#include "masterdata/Txinzengkehu.h"
-#include "masterdata/Txiugaikehu.h"
+#include "gui/masterdata/Txinzengkehu.h"
+#include "gui/masterdata/Txiugaikehu.h"
 #include "support/TestMain.h"
 
 #include <QDateEdit>

@@ -1,13 +1,13 @@
 // labels: backends
 #include "MasterdataTest.h"
-#include "app/TMAIN.h"
-#include "masterdata/Tkehu.h"
-#include "masterdata/Txiangmu.h"
-#include "masterdata/Txiangzhen.h"
-#include "masterdata/Txinzengkehu.h"
-#include "masterdata/Txiugaikehu.h"
+#include "gui/app/TMAIN.h"
+#include "gui/masterdata/Tkehu.h"
+#include "gui/masterdata/Txiangmu.h"
+#include "gui/masterdata/Txiangzhen.h"
+#include "gui/masterdata/Txinzengkehu.h"
+#include "gui/masterdata/Txiugaikehu.h"
 #include "support/TestMain.h"
-#include "ui/DBGrid.h"
+#include "gui/ui/DBGrid.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -1,11 +1,11 @@
 // labels: backends
 #include "MasterdataTest.h"
-#include "app/TMAIN.h"
-#include "masterdata/Txiangmu.h"
-#include "masterdata/Txiangzhen.h"
-#include "masterdata/Txinzengkehu.h"
+#include "gui/app/TMAIN.h"
+#include "gui/masterdata/Txiangmu.h"
+#include "gui/masterdata/Txiangzhen.h"
+#include "gui/masterdata/Txinzengkehu.h"
 #include "support/TestMain.h"
-#include "ui/DBNavigator.h"
+#include "gui/ui/DBNavigator.h"
 
 #include <QAction>
 #include <QMdiArea>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/TestSupport.h"
-#include "ui/DBGrid.h"
+#include "gui/ui/DBGrid.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // labels: backends
-#include "app/TMAIN.h"
-#include "data/AuditLog.h"
-#include "reports/Tcaozuorizhi.h"
-#include "security/CurrentOperator.h"
+#include "gui/app/TMAIN.h"
+#include "core/data/AuditLog.h"
+#include "gui/reports/Tcaozuorizhi.h"
+#include "core/security/CurrentOperator.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "ui/DBGrid.h"
+#include "gui/ui/DBGrid.h"
 
 #include <QAction>
 #include <QComboBox>

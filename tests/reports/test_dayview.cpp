@@ -1,7 +1,7 @@
 // labels: backends
-#include "app/TMAIN.h"
-#include "reports/PrintPreviewWindow.h"
-#include "reports/Tyiri.h"
+#include "gui/app/TMAIN.h"
+#include "gui/reports/PrintPreviewWindow.h"
+#include "gui/reports/Tyiri.h"
 #include "support/TestMain.h"
 #include "test_history_shop.h"
 

@@ -1,16 +1,16 @@
 // labels: backends
-#include "reports/ExportGridToFile.h"
-#include "reports/export/ExportWriters.h"
+#include "gui/reports/ExportGridToFile.h"
+#include "gui/reports/export/ExportWriters.h"
 
 #include "common/Gbk.h"
-#include "data/Query.h"
-#include "masterdata/Tkehu.h"
+#include "core/data/Query.h"
+#include "gui/masterdata/Tkehu.h"
 #include "reports/ExportTestGrid.h"
-#include "reports/GridSnapshot.h"
-#include "reports/Tchaxun.h"
-#include "reports/Thuizong.h"
-#include "reports/Tjiaokuanjilu.h"
-#include "reports/Tyiri.h"
+#include "gui/reports/GridSnapshot.h"
+#include "gui/reports/Tchaxun.h"
+#include "gui/reports/Thuizong.h"
+#include "gui/reports/Tjiaokuanjilu.h"
+#include "gui/reports/Tyiri.h"
 #include "support/TestMain.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // labels: interop
-#include "reports/ExportGridToFile.h"
+#include "gui/reports/ExportGridToFile.h"
 
 #include "reports/ExportTestGrid.h"
 #include "support/TestMain.h"

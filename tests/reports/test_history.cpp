@@ -1,5 +1,5 @@
 // labels: backends
-#include "reports/Tchaxun.h"
+#include "gui/reports/Tchaxun.h"
 #include "support/TestMain.h"
 #include "test_history_shop.h"
 

@@ -4,9 +4,9 @@
 // since his first sale, one deleted with records left, over the days 2024-03-04 to 03-06 and a
 // neighbour day on each side, with one record whose address is null.
 
-#include "data/Money.h"
+#include "core/data/Money.h"
 #include "support/TestSupport.h"
-#include "ui/DBGrid.h"
+#include "gui/ui/DBGrid.h"
 
 #include <QDate>
 #include <QDateEdit>

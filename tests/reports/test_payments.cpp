@@ -1,7 +1,7 @@
 // labels: backends
-#include "reports/PrintDBGridEh.h"
-#include "reports/PrintPreviewWindow.h"
-#include "reports/Tjiaokuanjilu.h"
+#include "gui/reports/PrintDBGridEh.h"
+#include "gui/reports/PrintPreviewWindow.h"
+#include "gui/reports/Tjiaokuanjilu.h"
 #include "support/TestMain.h"
 #include "test_history_shop.h"
 

@@ -1,9 +1,9 @@
 // labels: backends
-#include "reports/PrintDBGridEh.h"
-#include "reports/PrintPreviewWindow.h"
-#include "reports/PrintSettingsDialog.h"
+#include "gui/reports/PrintDBGridEh.h"
+#include "gui/reports/PrintPreviewWindow.h"
+#include "gui/reports/PrintSettingsDialog.h"
 
-#include "data/Query.h"
+#include "core/data/Query.h"
 #include "reports/ExportTestGrid.h"
 #include "support/TestMain.h"
 

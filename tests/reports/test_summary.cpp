@@ -1,9 +1,9 @@
 // labels: backends
-#include "common/Dialect.h"
-#include "data/Schema.h"
-#include "reports/PrintPreviewWindow.h"
-#include "reports/ReportQueries.h"
-#include "reports/Thuizong.h"
+#include "db/Dialect.h"
+#include "core/data/Schema.h"
+#include "gui/reports/PrintPreviewWindow.h"
+#include "core/reports/ReportQueries.h"
+#include "gui/reports/Thuizong.h"
 #include "support/TestMain.h"
 #include "test_history_shop.h"
 

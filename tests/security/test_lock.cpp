@@ -1,9 +1,9 @@
 // labels: backends
-#include "app/TMAIN.h"
-#include "security/CurrentOperator.h"
-#include "security/PasswordHash.h"
-#include "security/Tguaqi.h"
-#include "security/Txiugaimima.h"
+#include "gui/app/TMAIN.h"
+#include "core/security/CurrentOperator.h"
+#include "core/security/PasswordHash.h"
+#include "gui/security/Tguaqi.h"
+#include "gui/security/Txiugaimima.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // labels: backends
-#include "app/TMAIN.h"
-#include "security/CurrentOperator.h"
-#include "security/PasswordHash.h"
-#include "security/Tloginform.h"
+#include "gui/app/TMAIN.h"
+#include "core/security/CurrentOperator.h"
+#include "core/security/PasswordHash.h"
+#include "gui/security/Tloginform.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

@@ -1,11 +1,11 @@
 // labels: backends
-#include "app/TMAIN.h"
-#include "security/CurrentOperator.h"
-#include "security/PasswordHash.h"
-#include "security/Tcaozuorenyuan.h"
-#include "security/Tloginform.h"
-#include "security/Txinzengcaozuorenyuan.h"
-#include "security/Txiugaicaozuoyuan.h"
+#include "gui/app/TMAIN.h"
+#include "core/security/CurrentOperator.h"
+#include "core/security/PasswordHash.h"
+#include "gui/security/Tcaozuorenyuan.h"
+#include "gui/security/Tloginform.h"
+#include "gui/security/Txinzengcaozuorenyuan.h"
+#include "gui/security/Txiugaicaozuoyuan.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // labels: backends
 // links: data
-#include "security/OperatorStore.h"
-#include "security/PasswordHash.h"
+#include "core/security/OperatorStore.h"
+#include "core/security/PasswordHash.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 

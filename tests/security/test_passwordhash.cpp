@@ -1,5 +1,5 @@
 // links: data
-#include "security/PasswordHash.h"
+#include "core/security/PasswordHash.h"
 #include "support/TestMain.h"
 
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
-#include "app/MarqueeLabel.h"
-#include "app/TMAIN.h"
+#include "gui/app/MarqueeLabel.h"
+#include "gui/app/TMAIN.h"
 #include "common/Gbk.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "settings/Tdayinshezhi.h"
+#include "gui/settings/Tdayinshezhi.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "support/DamagedFiles.h"
 
-#include "common/Database.h"
-#include "data/Schema.h"
+#include "db/Database.h"
+#include "core/data/Schema.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "support/DataSupport.h"
 
-#include "common/DatabasePassword.h"
+#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/Logging.h"
 #include "common/ProgramFolder.h"
-#include "data/Schema.h"
+#include "core/data/Schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 // Fixtures of the tests that need no window: they link the data library and Qt Core alone.
 
-#include "data/DM1.h"
+#include "core/data/DM1.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -4,7 +4,7 @@
 // recorded, and a user's keys and clicks.
 
 #include "support/DataSupport.h"
-#include "ui/Dialogs.h"
+#include "gui/ui/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,7 +2,7 @@
 
 // Rows the arrears, record correction and audit log tests start from; no window needed.
 
-#include "data/Money.h"
+#include "core/data/Money.h"
 #include "support/DataSupport.h"
 
 namespace sdtest {

@@ -1,11 +1,11 @@
 // labels: backends
-#include "app/TMAIN.h"
-#include "masterdata/Txinzengkehu.h"
+#include "gui/app/TMAIN.h"
+#include "gui/masterdata/Txinzengkehu.h"
 #include "support/TestMain.h"
 #include "test_lookup_shop.h"
-#include "transactions/Tdinggou.h"
-#include "transactions/Tweixiu.h"
-#include "ui/DBGrid.h"
+#include "gui/transactions/Tdinggou.h"
+#include "gui/transactions/Tweixiu.h"
+#include "gui/ui/DBGrid.h"
 
 #include <QAction>
 #include <QGroupBox>

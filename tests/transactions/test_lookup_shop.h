@@ -3,7 +3,7 @@
 // Customers and window helpers shared by the sales, repair and lookup tests.
 
 #include "support/TestSupport.h"
-#include "ui/Dialogs.h"
+#include "gui/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 // labels: backends
-#include "data/Money.h"
-#include "data/Schema.h"
-#include "security/CurrentOperator.h"
+#include "core/data/Money.h"
+#include "core/data/Schema.h"
+#include "core/security/CurrentOperator.h"
 #include "support/TestMain.h"
 #include "test_lookup_shop.h"
-#include "transactions/EntryStore.h"
-#include "transactions/OwedLabel.h"
-#include "transactions/PaymentRadioGroup.h"
-#include "transactions/Tweixiu.h"
+#include "core/transactions/EntryStore.h"
+#include "gui/transactions/OwedLabel.h"
+#include "gui/transactions/PaymentRadioGroup.h"
+#include "gui/transactions/Tweixiu.h"
 
 #include <QDateEdit>
 #include <QPlainTextEdit>

@@ -1,15 +1,15 @@
 // labels: backends
-#include "app/TMAIN.h"
+#include "gui/app/TMAIN.h"
 #include "common/IniFile.h"
-#include "data/Money.h"
-#include "security/CurrentOperator.h"
+#include "core/data/Money.h"
+#include "core/security/CurrentOperator.h"
 #include "support/TestMain.h"
 #include "test_lookup_shop.h"
-#include "transactions/EntryStore.h"
-#include "transactions/OwedLabel.h"
-#include "transactions/PaymentRadioGroup.h"
-#include "transactions/Tdinggou.h"
-#include "transactions/Tweixiu.h"
+#include "core/transactions/EntryStore.h"
+#include "gui/transactions/OwedLabel.h"
+#include "gui/transactions/PaymentRadioGroup.h"
+#include "gui/transactions/Tdinggou.h"
+#include "gui/transactions/Tweixiu.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #include "common/FailureText.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "ui/QtThreads.h"
+#include "widgets/QtThreads.h"
 
 #include <QFile>
 #include <QImage>

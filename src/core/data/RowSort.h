@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/data/RowStore.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <bit>
+#include <numeric>
+#include <vector>
+
+namespace sd {
+
+// How a result orders two values of a column: null first, then numbers, then texts.
+int compareValues(const QVariant& a, const QVariant& b);
+
+using SortKeys = QList<QPair<int, Qt::SortOrder>>;
+
+// The values of one sort column for every row of a result, ordered as compareValues orders the
+// QVariants they stand for: a kind and eight bytes a row, and text only for rows that hold text.
+class SortColumn {
+public:
+    enum Kind : unsigned char { Null, Integer, Real, Text };
+
+    explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows, 0) {}
+
+    // Makes room for one more value, null until set; its index.
+    size_t append() {
+        m_kinds.push_back(Null);
+        m_numbers.push_back(0);
+        if (!m_texts.empty())
+            m_texts.emplace_back();
+        return m_kinds.size() - 1;
+    }
+
+    void setInteger(size_t row, qint64 v) {
+        m_kinds[row] = Integer;
+        m_numbers[row] = v;
+    }
+    void set(size_t row, const RowStore& rows, int at, int column) {
+        const Cell cell = rows.cell(at, column);
+        if (cell.kind == Cell::Kind::Integer)
+            setInteger(row, cell.integer);
+        else
+            set(row, rows.value(at, column));
+    }
+    void set(size_t row, const QVariant& v);
+    int compare(size_t a, size_t b) const {
+        const Kind ka = m_kinds[a];
+        const Kind kb = m_kinds[b];
+        if (ka == Integer && kb == Integer)
+            return m_numbers[a] < m_numbers[b] ? -1 : (m_numbers[a] > m_numbers[b] ? 1 : 0);
+        if (ka == Null || kb == Null)
+            return ka == kb ? 0 : (ka == Null ? -1 : 1);
+        const bool aNum = ka != Text;
+        const bool bNum = kb != Text;
+        if (aNum && bNum) {
+            const double x = number(a);
+            const double y = number(b);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        if (aNum != bNum)
+            return aNum ? -1 : 1;
+        return m_texts[a].compare(m_texts[b]);
+    }
+
+private:
+    double number(size_t row) const {
+        return m_kinds[row] == Integer ? static_cast<double>(m_numbers[row])
+                                       : std::bit_cast<double>(m_numbers[row]);
+    }
+
+    std::vector<Kind> m_kinds;
+    std::vector<qint64> m_numbers; // an integer, or the bits of a real
+    std::vector<QString> m_texts;
+};
+
+// The rows 0..n-1 in the order of `keys`, stable (rows that compare equal keep their order); the
+// values of row i are at `valuesOf(i)` in each key's column.
+template <typename Index, typename ValuesOf>
+std::vector<Index> sortedOrder(size_t n, const SortKeys& keys, const std::vector<SortColumn>& values,
+                               ValuesOf valuesOf) {
+    std::vector<Index> order(n);
+    std::iota(order.begin(), order.end(), Index(0));
+    std::stable_sort(order.begin(), order.end(), [&](Index a, Index b) {
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            const int c = values[static_cast<size_t>(k)].compare(valuesOf(a), valuesOf(b));
+            if (c != 0)
+                return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    return order;
+}
+
+} // namespace sd

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QHash>
+
+#include "db/DatabaseBackend.h"
+
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+
+namespace sd {
+
+// A PostgreSQL database on a server.
+class PostgresBackend : public DatabaseBackend, public std::enable_shared_from_this<PostgresBackend> {
+public:
+    ~PostgresBackend() override;
+
+    // Connects to a server; the schema is not checked.
+    static std::shared_ptr<PostgresBackend> open(const ServerSettings& settings, QString* error);
+    // "postgresql://user@host:port/database"
+    QString address() const;
+
+    bool isServer() const override { return true; }
+    QString databaseFile() const override { return {}; }
+    std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
+    bool execScript(const QString& sql, QString* error) override;
+    bool inTransaction() const override;
+    QString lastErrorText() const override;
+    qint64 changes() const override { return m_changes; }
+    bool tableExists(Database& db, const QString& name) override;
+    bool indexExists(Database& db, const QString& name) override;
+    bool isReadOnly() const override { return false; }
+    bool beginWrite(Database& db, QString* error) override;
+    bool beginReadSnapshot(Database&) override { return false; }
+    bool gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
+                      RowidScan* out, QString* error) override;
+    bool servedByIndexAlone(Database&, const QString&) override { return false; }
+    bool sumIsExact(const QVariant& sum) const override;
+    QString firstRowsLimit(int rows) const override;
+    schema::Engine schemaEngine() const override { return schema::Engine::Server; }
+    bool keepsCustomerSearchIndex() const override { return false; }
+    bool checkShopStructure(Database&, QString*) override { return true; }
+    bool takeSetupLock(Database& db, QString* error) override;
+    bool beginConsistentRead(Database& db, QString* error) override;
+    void endConsistentRead(Database& db) override;
+    bool writeDatabaseFile(Database& db, const QString& target, const FillFile& fillFromRows,
+                           const CheckFile& check, QString* error) override;
+    QString changeStamp(Database& db, const QStringList& tables) override;
+    QString insertKeepingRowidSql(const QString& table, const QStringList& columns, int rows) const override;
+    int maxParameters() const override;
+    bool restartRowids(Database& db, const QString& table, QString* error) override;
+    bool analyseAfterLoad(Database& db, const QString& table, QString* error) override;
+    QString containsMatch(const QString& expression) const override;
+    QString nullSafeEquals(const QString& expression) const override;
+    QString lastInsertedIdSql() const override;
+    QString indexHint(const QString&) const override { return {}; }
+    QString unindexedOrder(const QString& expression) const override { return expression; }
+
+    pg_conn* handle() const { return m_pg; }
+    QByteArray nextStatementName();
+    void releaseStatement(const QByteArray& name);
+    void setChanges(qint64 changes) { m_changes = changes; }
+    // The server names a result column's table and column by their numbers in its catalogue.
+    ColumnOrigin columnOrigin(unsigned table, int column);
+
+private:
+    PostgresBackend() = default;
+
+    pg_conn* m_pg = nullptr;
+    qint64 m_changes = 0;
+    quint64 m_statementCounter = 0;
+    std::vector<QByteArray> m_unreleased;                // prepared statements a failed transaction kept
+    QHash<unsigned, QHash<int, ColumnOrigin>> m_origins; // by table number, by column number
+};
+
+} // namespace sd

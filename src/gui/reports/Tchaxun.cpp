@@ -1,0 +1,245 @@
+#include "gui/reports/Tchaxun.h"
+
+#include "core/data/CustomerSearch.h"
+#include "core/data/DM1.h"
+#include "gui/reports/CustomerCriteria.h"
+#include "gui/reports/ExportGridToFile.h"
+#include "core/reports/ReportQueries.h"
+#include "gui/ui/ChildWindow.h"
+#include "gui/ui/DBGrid.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace sd {
+
+Tchaxun* chaxun = nullptr;
+
+namespace {
+
+// 应付金额 with the sum of the unpaid entries shown as its footer.
+GridColumn unpaidSumColumn() {
+    GridColumn c = reportColumn(QStringLiteral("应付金额"), 90, GridColumn::Footer::SumWhere);
+    c.whereField = QStringLiteral("付款情况");
+    c.whereValue = QStringLiteral("未付款");
+    return c;
+}
+} // namespace
+
+Tchaxun::Tchaxun(QWidget* parent)
+    : CustomerQueryWindow(QStringLiteral("chaxun"), QStringLiteral("查询客户所有资料"), QSize(1020, 605),
+                          QPoint(0, 0),
+                          {QStringLiteral("BitBtn1"), QStringLiteral("BitBtn3"), QStringLiteral("BitBtn4"),
+                           QStringLiteral("BitBtn6"), QStringLiteral("BitBtn5")},
+                          parent) {
+    chaxun = this;
+    using F = GridColumn::Footer;
+
+    using C = CustomerCriteria;
+    BitBtn3 = m_criteria->ok(C::Name);
+    BitBtn4 = m_criteria->ok(C::Phone);
+    BitBtn6 = m_criteria->ok(C::Mobile);
+    BitBtn5 = m_criteria->ok(C::Address);
+    EditSerial =
+        makeReportEdit(QStringLiteral("EditSerial"), GroupBox1, QStringLiteral("输入主机序列号后请回车"));
+    BtnSerial = makeReportButton(QStringLiteral("BtnSerial"), QStringLiteral("确定"), GroupBox1);
+    layOutCriteria(GroupBox1, {{0, 0, QStringLiteral("客户编号"), Edit4, BitBtn1},
+                               {0, 1, QStringLiteral("客户名称"), Edit1, BitBtn3},
+                               {0, 2, QStringLiteral("电话"), Edit3, BitBtn4},
+                               {1, 0, QStringLiteral("手机"), Edit6, BitBtn6},
+                               {1, 1, QStringLiteral("地址"), Edit2, BitBtn5},
+                               {1, 2, QStringLiteral("主机序列号"), EditSerial, BtnSerial}});
+    // The long label of the third column would widen the window past its designed width.
+    Edit3->setMinimumWidth(80);
+    EditSerial->setMinimumWidth(80);
+
+    GroupBox6 = buildContainsSearch(QStringLiteral("GroupBox6"));
+
+    RadioGroup1 = new ReportRadioGroup(
+        QStringLiteral("RadioGroup1"), QString(),
+        {QStringLiteral("发票已开"), QStringLiteral("发票未开"), QStringLiteral("显示全部")}, 3, this);
+    BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
+
+    DBGridEh1 = makeRecordGrid(
+        QStringLiteral("DBGridEh1"), DM1->DataSource7,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计次数")),
+         reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
+         reportColumn(QStringLiteral("电话"), 90), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150, F::Count),
+         reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
+         reportColumn(QStringLiteral("订购型号"), 120),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("合计金额")),
+         reportColumn(QStringLiteral("价格"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
+         reportColumn(QStringLiteral("客服人员"), 70), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100),
+         reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        false, this);
+    DBGridEh2 = makeRecordGrid(
+        QStringLiteral("DBGridEh2"), DM1->DataSource6,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("维修次数")),
+         reportColumn(QStringLiteral("身份证号"), 70, F::None, {}, QStringLiteral("联系人")),
+         reportColumn(QStringLiteral("电话"), 90), reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("地址"), 150, F::Count),
+         reportColumn(QStringLiteral("出生年"), 110, F::None, {}, QStringLiteral("单位税号")),
+         reportColumn(QStringLiteral("主机序列号"), 110),
+         reportColumn(QStringLiteral("维修项目"), 80, F::Text, QStringLiteral("维修费合计")),
+         reportColumn(QStringLiteral("维修费"), 90, F::Sum), reportColumn(QStringLiteral("日期"), 100),
+         reportColumn(QStringLiteral("经手人"), 60), reportColumn(QStringLiteral("备注"), 120),
+         reportColumn(QStringLiteral("发票号码"), 100), reportColumn(QStringLiteral("利润"), 90, F::Sum)},
+        false, this);
+    DBGridEh3 = makeRecordGrid(
+        QStringLiteral("DBGridEh3"), DM1->DataSource8,
+        {reportColumn(QStringLiteral("客户编号"), 60),
+         reportColumn(QStringLiteral("客户名称"), 120, F::Text, QStringLiteral("合计笔数")),
+         reportColumn(QStringLiteral("地址"), 150, F::Count), reportColumn(QStringLiteral("电话"), 90),
+         reportColumn(QStringLiteral("手机"), 100),
+         reportColumn(QStringLiteral("主机序列号"), 110, F::Text, QStringLiteral("欠款合计")),
+         unpaidSumColumn(), reportColumn(QStringLiteral("付款情况"), 70),
+         reportColumn(QStringLiteral("日期"), 100), reportColumn(QStringLiteral("经手人"), 60),
+         reportColumn(QStringLiteral("备注"), 120), reportColumn(QStringLiteral("发票号码"), 100)},
+        false, this);
+    GroupBox3 = wrapGrid(QStringLiteral("GroupBox3"),
+                         QStringLiteral("客户定购（购买）历史记录(双击表格导出到EXCEL)"), DBGridEh1, this);
+    GroupBox4 = wrapGrid(QStringLiteral("GroupBox4"),
+                         QStringLiteral("客户维修历史记录（双击表格导出到EXCEL）"), DBGridEh2, this);
+    GroupBox2 = wrapGrid(QStringLiteral("GroupBox2"), QStringLiteral("客户帐款明细（双击表格导出到EXCEL）"),
+                         DBGridEh3, this);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(GroupBox1, 3);
+    auto* side = new QVBoxLayout;
+    side->addWidget(GroupBox6);
+    auto* radioRow = new QHBoxLayout;
+    radioRow->addWidget(RadioGroup1, 1);
+    radioRow->addWidget(BitBtn2);
+    side->addLayout(radioRow);
+    top->addLayout(side, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(GroupBox3, 1);
+    layout->addWidget(GroupBox4, 1);
+    layout->addWidget(GroupBox2, 1);
+
+    // The pick list floats over the upper right, outside the layout.
+    buildPickList();
+
+    connect(BitBtn3, &QPushButton::clicked, this, &Tchaxun::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tchaxun::BitBtn4Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &Tchaxun::BitBtn6Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &Tchaxun::BitBtn5Click);
+    connect(EditSerial, &QLineEdit::returnPressed, BtnSerial, &QPushButton::click);
+    connect(BtnSerial, &QPushButton::clicked, this, &Tchaxun::BtnSerialClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
+    connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh1DblClick);
+    connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh2DblClick);
+    connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh3DblClick);
+}
+
+Tchaxun::~Tchaxun() {
+    if (chaxun == this)
+        chaxun = nullptr;
+}
+
+void Tchaxun::FormShow() {
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, EditSerial})
+        e->clear();
+    closeHistories();
+    GroupBox5->hide();
+    resetContainsColumns(ComboBox1);
+    RadioGroup1->setItemIndex(2);
+}
+
+void Tchaxun::closeHistories() {
+    DM1->ADOQuery6->close();
+    DM1->ADOQuery7->close();
+    DM1->ADOQuery8->close();
+}
+
+void Tchaxun::LoadHistoryByNumber() {
+    // A number that is not a whole one (an empty pick) shows no history rather than the last one.
+    if (!customerNumberError(Edit4->text()).isEmpty()) {
+        closeHistories();
+        return;
+    }
+    const qint64 number = Edit4->text().toLongLong();
+    const InvoiceFilter invoice = invoiceFilterFromIndex(RadioGroup1->itemIndex());
+    loadHistories([&](RecordTable table) { return historyByNumber(table, number, invoice); });
+}
+
+void Tchaxun::loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement) {
+    const std::pair<Query*, RecordTable> loads[] = {{DM1->ADOQuery6, RecordTable::Repairs},
+                                                    {DM1->ADOQuery7, RecordTable::Sales},
+                                                    {DM1->ADOQuery8, RecordTable::Accounts}};
+    for (const auto& [query, table] : loads) {
+        QString error;
+        const std::optional<TableQuery> records = statement(table);
+        if (!records || !openReport(query, *records, &error)) {
+            Dialogs::standardError(this, error);
+            return;
+        }
+    }
+}
+
+void Tchaxun::loadCustomerNumber() {
+    LoadHistoryByNumber();
+}
+
+void Tchaxun::loadMatching(CustomerCriteria::Field field, const QString& text) {
+    // The records keep their own copy of the customer's data: match that, not the number.
+    const QString column = CustomerCriteria::column(field);
+    loadHistories([&](RecordTable table) { return historyByColumn(table, column, text); });
+}
+
+void Tchaxun::customerPicked() {
+    LoadHistoryByNumber();
+}
+
+void Tchaxun::BitBtn3Click() {
+    exactSearch(CustomerCriteria::Name);
+}
+void Tchaxun::BitBtn4Click() {
+    exactSearch(CustomerCriteria::Phone);
+}
+void Tchaxun::BitBtn6Click() {
+    exactSearch(CustomerCriteria::Mobile);
+}
+void Tchaxun::BitBtn5Click() {
+    exactSearch(CustomerCriteria::Address);
+}
+
+void Tchaxun::BtnSerialClick() {
+    const QString serial = EditSerial->text().trimmed();
+    if (serial.isEmpty())
+        return;
+    // The machine's records may belong to several customers: the boxes show none of them.
+    GroupBox5->hide();
+    for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit6})
+        e->clear();
+    loadHistories([&](RecordTable table) { return historyBySerial(table, serial); });
+}
+
+void Tchaxun::DBGridEh1DblClick() {
+    ExportGridToFile(DBGridEh1, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery7, ExportMessage::A, this);
+}
+
+void Tchaxun::DBGridEh2DblClick() {
+    ExportGridToFile(DBGridEh2, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery6, ExportMessage::A, this);
+}
+
+void Tchaxun::DBGridEh3DblClick() {
+    ExportGridToFile(DBGridEh3, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery8, ExportMessage::A, this);
+}
+
+void Tchaxun::BitBtn2Click() {
+    closeChildWindow(this);
+}
+
+} // namespace sd
