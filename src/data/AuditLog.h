@@ -28,6 +28,9 @@ inline const QString kPurge = QStringLiteral("清除");
 inline const QString kUpgrade = QStringLiteral("升级");
 } // namespace audit
 
+// The name the log stores and shows for `table`: the shop's name, not the technical one.
+QString auditTableName(const QString& table);
+
 // Writes one row stamped with the current time and the logged-in operator. Runs inside the
 // caller's transaction, so a change that is rolled back leaves no row.
 bool writeAuditLog(Database& db, const QString& action, const QString& table, const QString& key,

@@ -103,6 +103,19 @@ EntryResult saveRecord(Database& db, const Record& record) {
     Transaction tx(db);
     if (!tx.isActive())
         return failed(tx.error());
+    // Checked under the write lock: a customer another window or workstation deleted (or an
+    // initialisation wiped) meanwhile would leave a debt nobody can find.
+    const QVariant known =
+        db.scalar(QStringLiteral("select count(*) from ") + table::customers + QStringLiteral(" where ") +
+                      column::customerNumber + QStringLiteral("=?"),
+                  {v->customerNumber}, &error);
+    if (!error.isEmpty())
+        return failed(error);
+    if (known.toLongLong() == 0) {
+        EntryResult r;
+        r.refusal = missingCustomerText(v->customerNumber);
+        return r;
+    }
     std::optional<qint64> n = nextNumber(db, record.kind.table, &error);
     if (!n)
         return failed(error);
@@ -161,6 +174,11 @@ EntryResult saveRecord(Database& db, const Record& record) {
 }
 
 } // namespace
+
+QString missingCustomerText(qint64 customerNumber) {
+    return QStringLiteral("客户编号为") + QString::number(customerNumber) +
+           QStringLiteral("的客户已不存在（可能已被删除或数据已初始化），请重新检索客户！");
+}
 
 QString amountError(const QString& text) {
     const QString quoted = QStringLiteral("'") + text + QStringLiteral("'");

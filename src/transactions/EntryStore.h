@@ -52,6 +52,7 @@ struct EntryResult {
     bool ok = false;
     qint64 number = 0; // the new sale or repair number
     QString error;
+    QString refusal; // a refusal the window shows as its own message, not a failure
 };
 
 inline const QString kPaid = QStringLiteral("已付款");
@@ -70,6 +71,9 @@ bool loadSaleSerial(Query* scratch, qint64 number, QString* serial, QString* err
 
 // The stored form of the ticked repair items: each name preceded by two blanks, nothing else.
 QString repairItemsText(const QStringList& ticked);
+
+// The refusal of a save whose customer is no longer in 客户信息.
+QString missingCustomerText(qint64 customerNumber);
 
 // "'1..2'不是有效的金额" for text that is no amount; the limit's own text for one too large.
 QString amountError(const QString& text);
