@@ -1,6 +1,7 @@
 #include "transactions/EntryStore.h"
 
 #include "common/Database.h"
+#include "data/AuditLog.h"
 #include "data/Columns.h"
 #include "data/CustomerSearch.h"
 #include "data/Money.h"
@@ -147,24 +148,44 @@ EntryResult saveRecord(Database& db, const Record& record) {
         return failed(error);
 
     const QString entryId = record.kind.entryPrefix + QString::number(*n);
-    if (!db.exec(insertSql(table::accountEntries,
-                           {column::invoiced, column::id, column::invoiceNumber, column::mobile,
-                            column::customerNumber, column::customerName, column::address, column::phone,
-                            column::serial, column::amountDue, column::paymentState, column::remark,
-                            column::date, column::handler}),
-                 {invoiced, entryId, record.invoiceNumber, c.mobile, v->customerNumber, c.name, c.address,
-                  c.phone, record.serial, v->amount.toVariant(), record.paid ? kPaid : kUnpaid, record.remark,
-                  date, record.operatorNumber},
-                 &error))
+    const QStringList entryColumns = {
+        column::invoiced,     column::id,      column::invoiceNumber, column::mobile, column::customerNumber,
+        column::customerName, column::address, column::phone,         column::serial, column::amountDue,
+        column::paymentState, column::remark,  column::date,          column::handler};
+    const QVariantList entryValues = {invoiced,
+                                      entryId,
+                                      record.invoiceNumber,
+                                      c.mobile,
+                                      v->customerNumber,
+                                      c.name,
+                                      c.address,
+                                      c.phone,
+                                      record.serial,
+                                      v->amount.toVariant(),
+                                      record.paid ? kPaid : kUnpaid,
+                                      record.remark,
+                                      date,
+                                      record.operatorNumber};
+    if (!db.exec(insertSql(table::accountEntries, entryColumns), entryValues, &error))
         return failed(error);
-    if (record.payment &&
-        !db.exec(insertSql(table::payments,
-                           {column::mobile, column::customerNumber, column::customerName, column::address,
-                            column::phone, column::serial, column::amount, column::date, column::handler}),
-                 {c.mobile, v->customerNumber, c.name, c.address, c.phone, record.serial,
-                  v->amount.toVariant(), date, record.operatorNumber},
-                 &error))
+    // Each row the save wrote, with what it holds, so the money taken is on record.
+    if (!writeAuditLog(db, audit::kEntry, record.kind.table, QString::number(*n), QString(),
+                       auditPairs(record.kind.table, columns, values), &error) ||
+        !writeAuditLog(db, audit::kEntry, table::accountEntries, entryId, QString(),
+                       auditPairs(table::accountEntries, entryColumns, entryValues), &error))
         return failed(error);
+    if (record.payment) {
+        const QStringList paymentColumns = {column::mobile,  column::customerNumber, column::customerName,
+                                            column::address, column::phone,          column::serial,
+                                            column::amount,  column::date,           column::handler};
+        const QVariantList paymentValues = {
+            c.mobile, v->customerNumber,    c.name, c.address, c.phone, record.serial, v->amount.toVariant(),
+            date,     record.operatorNumber};
+        if (!db.exec(insertSql(table::payments, paymentColumns), paymentValues, &error) ||
+            !writeAuditLog(db, audit::kEntry, table::payments, QString::number(v->customerNumber), QString(),
+                           auditPairs(table::payments, paymentColumns, paymentValues), &error))
+            return failed(error);
+    }
     if (!tx.commit(&error))
         return failed(error);
     EntryResult r;

@@ -14,6 +14,7 @@
 #include "security/OperatorStore.h"
 #include "support/DataSupport.h"
 #include "transactions/ArrearsStore.h"
+#include "transactions/EntryStore.h"
 #include "transactions/RecordCorrection.h"
 #include "transactions/test_arrears_rows.h"
 
@@ -177,6 +178,36 @@ private slots:
                                 amount + QStringLiteral("，日期=2024-05-06，经手人=0002"));
         }
         QCOMPARE(logRows(fx), expected);
+    }
+
+    // A save logs each row it wrote: the record, its account entry and, when paid, the payment.
+    void savesLogEveryRowTheyWrite() {
+        sdtest::ProgramFolderFixture fx;
+        sdtest::addCustomer(fx, 7, QStringLiteral("张三"));
+        SaleEntry sale;
+        sale.customer.number = QStringLiteral("7");
+        sale.customer.name = QStringLiteral("张三");
+        sale.price = QStringLiteral("88.5");
+        sale.profit = QStringLiteral("0");
+        sale.date = QDate(2024, 5, 6);
+        sale.operatorNumber = QStringLiteral("0002");
+        QVERIFY(saveSale(fx.db(), sale).ok);
+        sale.paid = false;
+        QVERIFY(saveSale(fx.db(), sale).ok);
+        const QList<QVariantList> log = logRows(fx);
+        QStringList written;
+        for (const QVariantList& r : log)
+            written << r[1].toString() + QLatin1Char(' ') + r[2].toString() + QLatin1Char(' ') +
+                           r[3].toString();
+        QCOMPARE(written,
+                 (QStringList{QStringLiteral("录入 销售记录 1"), QStringLiteral("录入 帐款明细 订购1"),
+                              QStringLiteral("录入 收款记录 7"), QStringLiteral("录入 销售记录 2"),
+                              QStringLiteral("录入 帐款明细 订购2")}));
+        QCOMPARE(log[2][5].toString(),
+                 QStringLiteral("手机=，客户编号=7，客户名称=张三，地址=，电话=，主机序列号=，"
+                                "金额=88.5，日期=2024-05-06，经手人=0002"));
+        QVERIFY(log[1][5].toString().contains(QStringLiteral("应付金额=88.5，付款情况=已付款")));
+        QVERIFY(log[4][5].toString().contains(QStringLiteral("应付金额=88.5，付款情况=未付款")));
     }
 
     // A refused or rolled-back change leaves no log row, and a log row that cannot be written
