@@ -106,13 +106,10 @@ EntryResult saveRecord(Database& db, const Record& record) {
         return failed(tx.error());
     // Checked under the write lock: a customer another window or workstation deleted (or an
     // initialisation wiped) meanwhile would leave a debt nobody can find.
-    const QVariant known =
-        db.scalar(QStringLiteral("select count(*) from ") + table::customers + QStringLiteral(" where ") +
-                      column::customerNumber + QStringLiteral("=?"),
-                  {v->customerNumber}, &error);
-    if (!error.isEmpty())
+    const std::optional<bool> known = customerOnFile(db, v->customerNumber, &error);
+    if (!known)
         return failed(error);
-    if (known.toLongLong() == 0) {
+    if (!*known) {
         EntryResult r;
         r.refusal = missingCustomerText(v->customerNumber);
         return r;
@@ -195,6 +192,20 @@ EntryResult saveRecord(Database& db, const Record& record) {
 }
 
 } // namespace
+
+std::optional<bool> customerOnFile(Database& db, qint64 customerNumber, QString* error) {
+    QString why;
+    const QVariant count =
+        db.scalar(QStringLiteral("select count(*) from ") + table::customers + QStringLiteral(" where ") +
+                      column::customerNumber + QStringLiteral("=?"),
+                  {customerNumber}, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return count.toLongLong() > 0;
+}
 
 QString missingCustomerText(qint64 customerNumber) {
     return QStringLiteral("客户编号为") + QString::number(customerNumber) +

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace sd {
 
@@ -72,6 +73,9 @@ bool loadSaleSerial(Query* scratch, qint64 number, QString* serial, QString* err
 // The stored form of the ticked repair items: each name preceded by two blanks, nothing else.
 QString repairItemsText(const QStringList& ticked);
 
+// Whether 客户信息 holds the customer; read inside the caller's write transaction, so a deletion
+// by another window or workstation cannot come between the check and the save.
+std::optional<bool> customerOnFile(Database& db, qint64 customerNumber, QString* error = nullptr);
 // The refusal of a save whose customer is no longer in 客户信息.
 QString missingCustomerText(qint64 customerNumber);
 

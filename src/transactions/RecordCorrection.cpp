@@ -115,13 +115,10 @@ bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownR
         return false;
     // A record moved to another customer needs that customer to exist, checked under the write lock.
     if (!before->isEmpty() && before->front().toLongLong() != f.customerNumber) {
-        const QVariant known =
-            db.scalar(QStringLiteral("select count(*) from ") + table::customers + QStringLiteral(" where ") +
-                          column::customerNumber + QStringLiteral("=?"),
-                      {f.customerNumber}, error);
-        if (!known.isValid())
+        const std::optional<bool> known = customerOnFile(db, f.customerNumber, error);
+        if (!known)
             return false;
-        if (known.toLongLong() == 0) {
+        if (!*known) {
             if (error)
                 *error = missingCustomerText(f.customerNumber);
             return false;

@@ -154,6 +154,18 @@ private slots:
                  row(audit::kDelete, QStringLiteral("操作员"), QStringLiteral("0009"), {}, {}).mid(0, 4));
         QVERIFY(log[3][4].toString().startsWith(QStringLiteral("操作员=0009，姓名=小李，1=0，")));
         QVERIFY(!log[3][4].toString().contains(QStringLiteral("密码"))); // never the password hash
+
+        // An unpaid sale's entry: what was still owed.
+        addSale(fx, 6, "50", QStringLiteral("未付款"));
+        auto unpaid = openFirst(fx, QStringLiteral("dinggou"));
+        QVERIFY(unpaid && deleteCurrentRecord(unpaid.get(), RecordKind::Sale));
+        QCOMPARE(
+            logRows(fx).value(4),
+            row(audit::kDelete, QStringLiteral("帐款明细"), QStringLiteral("订购6"),
+                QStringLiteral(
+                    "id=订购6，客户编号=7，客户名称=张三，应付金额=50，付款情况=未付款，日期=2023-03-01"),
+                QString()));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 帐款明细")).toInt(), 0);
     }
 
     void collectionLogsEachEntryPaid() {

@@ -180,6 +180,8 @@ private slots:
             (QStringList{
                 QStringLiteral("客户编号为9的客户已不存在（可能已被删除或数据已初始化），请重新检索客户！"),
                 QStringLiteral("修改订购（销售）记录成功！")}));
+        QCOMPARE(Dialogs::shown().first().caption, Dialogs::kApplicationTitle); // as its other refusals
+        QCOMPARE(Dialogs::shown().first().icon, Icon::Error);
         QCOMPARE(Dialogs::shown().last().caption, QStringLiteral("提示"));
         QCOMPARE(Dialogs::shown().last().icon, Icon::Information);
 
