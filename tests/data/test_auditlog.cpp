@@ -1,7 +1,5 @@
 // labels: backends
 // links: data
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Query.h"
@@ -12,10 +10,13 @@
 #include "core/masterdata/CustomerStore.h"
 #include "core/security/CurrentOperator.h"
 #include "core/security/OperatorStore.h"
+#include "core/transactions/ArrearsStore.h"
+#include "core/transactions/EntryStore.h"
+#include "core/transactions/RecordCorrection.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
-#include "core/transactions/ArrearsStore.h"
-#include "core/transactions/RecordCorrection.h"
 #include "transactions/test_arrears_rows.h"
 
 using namespace sd;
@@ -102,9 +103,13 @@ private slots:
         QVERIFY(items->post());
 
         QCOMPARE(logRows(fx), (QList<QVariantList>{
-                                  row(audit::kCorrect, QStringLiteral("dinggou"), QStringLiteral("5"),
+                                  row(audit::kCorrect, QStringLiteral("销售记录"), QStringLiteral("5"),
                                       QStringLiteral("客户名称=张三，价格=1999"),
                                       QStringLiteral("客户名称=李四，价格=2100.5")),
+                                  // The account entry the correction rewrote: its new amount owed.
+                                  row(audit::kCorrect, QStringLiteral("帐款明细"), QStringLiteral("订购5"),
+                                      QStringLiteral("客户名称=张三，应付金额=1999"),
+                                      QStringLiteral("客户名称=李四，应付金额=2100.5")),
                                   row(audit::kCorrect, QStringLiteral("客户信息"), QStringLiteral("7"),
                                       QStringLiteral("电话=555"), QStringLiteral("电话=556")),
                                   row(audit::kCorrect, QStringLiteral("维修项目"), QStringLiteral("主机"),
@@ -129,21 +134,39 @@ private slots:
         QVERIFY(OperatorStore::remove(fx.db(), QStringLiteral("0009")).ok);
 
         const QList<QVariantList> log = logRows(fx);
-        QCOMPARE(log.size(), 3); // the sale's account entry goes with the sale, in its row
-        QCOMPARE(log[0].mid(0, 4),
-                 row(audit::kDelete, QStringLiteral("dinggou"), QStringLiteral("5"), {}, {}).mid(0, 4));
-        QVERIFY(log[0][4].toString().startsWith(
+        QCOMPARE(log.size(), 4);
+        // The sale's account entry goes with the sale: what it owed and whether it was paid.
+        QCOMPARE(log[0],
+                 row(audit::kDelete, QStringLiteral("帐款明细"), QStringLiteral("订购5"),
+                     QStringLiteral("id=订购5，客户编号=7，客户名称=张三，应付金额=1999，付款情况=已付款，"
+                                    "日期=2023-03-01"),
+                     QString()));
+        QCOMPARE(log[1].mid(0, 4),
+                 row(audit::kDelete, QStringLiteral("销售记录"), QStringLiteral("5"), {}, {}).mid(0, 4));
+        QVERIFY(log[1][4].toString().startsWith(
             QStringLiteral("id=5，日期=2023-03-01，客户编号=7，客户名称=张三")));
-        QVERIFY(log[0][4].toString().contains(QStringLiteral("价格=1999，")));
-        QCOMPARE(log[1],
+        QVERIFY(log[1][4].toString().contains(QStringLiteral("价格=1999，")));
+        QCOMPARE(log[2],
                  row(audit::kDelete, QStringLiteral("客户信息"), QStringLiteral("7"),
                      QStringLiteral("客户编号=7，客户名称=张三，身份证号=，电话=555，手机=139，地址=城关，"
                                     "出生年=，备注=，起用日期="),
                      QString()));
-        QCOMPARE(log[2].mid(0, 4),
+        QCOMPARE(log[3].mid(0, 4),
                  row(audit::kDelete, QStringLiteral("操作员"), QStringLiteral("0009"), {}, {}).mid(0, 4));
-        QVERIFY(log[2][4].toString().startsWith(QStringLiteral("操作员=0009，姓名=小李，1=0，")));
-        QVERIFY(!log[2][4].toString().contains(QStringLiteral("密码"))); // never the password hash
+        QVERIFY(log[3][4].toString().startsWith(QStringLiteral("操作员=0009，姓名=小李，1=0，")));
+        QVERIFY(!log[3][4].toString().contains(QStringLiteral("密码"))); // never the password hash
+
+        // An unpaid sale's entry: what was still owed.
+        addSale(fx, 6, "50", QStringLiteral("未付款"));
+        auto unpaid = openFirst(fx, QStringLiteral("dinggou"));
+        QVERIFY(unpaid && deleteCurrentRecord(unpaid.get(), RecordKind::Sale));
+        QCOMPARE(
+            logRows(fx).value(4),
+            row(audit::kDelete, QStringLiteral("帐款明细"), QStringLiteral("订购6"),
+                QStringLiteral(
+                    "id=订购6，客户编号=7，客户名称=张三，应付金额=50，付款情况=未付款，日期=2023-03-01"),
+                QString()));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 帐款明细")).toInt(), 0);
     }
 
     void collectionLogsEachEntryPaid() {
@@ -155,10 +178,49 @@ private slots:
         QCOMPARE(entries.size(), size_t(2));
         QVERIFY(collectArrears(fx.db(), entries, QStringLiteral("0002"), QDate(2024, 5, 6)));
         QList<QVariantList> expected;
-        for (const ArrearsEntry& e : entries)
+        // Each entry paid with its amount, and the payment row the collection inserted.
+        for (const ArrearsEntry& e : entries) {
+            const QString amount =
+                e.id == QStringLiteral("订购5") ? QStringLiteral("300") : QStringLiteral("400");
             expected << row(audit::kCollect, QStringLiteral("帐款明细"), e.id,
-                            QStringLiteral("付款情况=未付款"), QStringLiteral("付款情况=已付款"));
+                            QStringLiteral("付款情况=未付款，应付金额=") + amount,
+                            QStringLiteral("付款情况=已付款，应付金额=") + amount)
+                     << row(audit::kCollect, QStringLiteral("收款记录"), QStringLiteral("7"), QString(),
+                            QStringLiteral(
+                                "客户编号=7，客户名称=张三，地址=，电话=555，手机=，主机序列号=SN1，金额=") +
+                                amount + QStringLiteral("，日期=2024-05-06，经手人=0002"));
+        }
         QCOMPARE(logRows(fx), expected);
+    }
+
+    // A save logs each row it wrote: the record, its account entry and, when paid, the payment.
+    void savesLogEveryRowTheyWrite() {
+        sdtest::ProgramFolderFixture fx;
+        sdtest::addCustomer(fx, 7, QStringLiteral("张三"));
+        SaleEntry sale;
+        sale.customer.number = QStringLiteral("7");
+        sale.customer.name = QStringLiteral("张三");
+        sale.price = QStringLiteral("88.5");
+        sale.profit = QStringLiteral("0");
+        sale.date = QDate(2024, 5, 6);
+        sale.operatorNumber = QStringLiteral("0002");
+        QVERIFY(saveSale(fx.db(), sale).ok);
+        sale.paid = false;
+        QVERIFY(saveSale(fx.db(), sale).ok);
+        const QList<QVariantList> log = logRows(fx);
+        QStringList written;
+        for (const QVariantList& r : log)
+            written << r[1].toString() + QLatin1Char(' ') + r[2].toString() + QLatin1Char(' ') +
+                           r[3].toString();
+        QCOMPARE(written,
+                 (QStringList{QStringLiteral("录入 销售记录 1"), QStringLiteral("录入 帐款明细 订购1"),
+                              QStringLiteral("录入 收款记录 7"), QStringLiteral("录入 销售记录 2"),
+                              QStringLiteral("录入 帐款明细 订购2")}));
+        QCOMPARE(log[2][5].toString(),
+                 QStringLiteral("手机=，客户编号=7，客户名称=张三，地址=，电话=，主机序列号=，"
+                                "金额=88.5，日期=2024-05-06，经手人=0002"));
+        QVERIFY(log[1][5].toString().contains(QStringLiteral("应付金额=88.5，付款情况=已付款")));
+        QVERIFY(log[4][5].toString().contains(QStringLiteral("应付金额=88.5，付款情况=未付款")));
     }
 
     // A refused or rolled-back change leaves no log row, and a log row that cannot be written
@@ -218,14 +280,15 @@ private slots:
                 {QStringLiteral("0001"), audit::kDelete, QStringLiteral("乡镇"), QStringLiteral("东乡"),
                  QString(), QString()},
                 row(audit::kPurge, QString(), QStringLiteral("2021-01-01"),
-                    QStringLiteral("dinggou=1，收款记录=0，维修记录=0，帐款明细=0"), QString()),
+                    QStringLiteral("销售记录=1，收款记录=0，维修记录=0，帐款明细=0"), QString()),
                 row(audit::kInitialise, QString(), QString(),
-                    QStringLiteral("dinggou=0，客户信息=0，收款记录=0，维修记录=0，帐款明细=1，维修项目=6，"
+                    QStringLiteral("销售记录=0，客户信息=0，收款记录=0，维修记录=0，帐款明细=1，维修项目=6，"
                                    "操作员=1，乡镇=0"),
                     QString())}));
     }
 
-    // The restored copy carries the row of its own restore, whether the backup had a log or not.
+    // The restored copy carries the current log and the row of its own restore; the backup's own
+    // log rows stay in the backup, whether it had a log or not.
     void restoreLogsIntoTheRestoredFile_data() {
         QTest::addColumn<bool>("backupHasLog");
         QTest::newRow("backup with a log") << true;
@@ -251,9 +314,8 @@ private slots:
         QString kept;
         QVERIFY2(restoreDatabaseFile(*fx.dm(), backup, &error, &kept), qPrintable(error));
         QList<QVariantList> expected;
-        if (backupHasLog)
-            expected << QVariantList{QStringLiteral("0001"),     audit::kDelete, QStringLiteral("乡镇"),
-                                     QStringLiteral("备份里的"), QString(),      QString()};
+        expected << QVariantList{QStringLiteral("0001"), audit::kDelete, QStringLiteral("乡镇"),
+                                 QStringLiteral("当前"), QString(),      QString()};
         expected << row(audit::kRestore, QString(), QString(), kept, backup);
         QCOMPARE(logRows(fx), expected);
     }

@@ -138,9 +138,11 @@ private slots:
             fillShop(file);
             QVERIFY(file.exec(QStringLiteral("update 维修项目 set 维修项目='主板' where rowid=2")));
         }
-        const QMap<QString, Rows> fromFile = fileContents(made);
+        // The log is never rewound: the file's rows arrive, the log stays as it was plus the restore.
+        QMap<QString, Rows> expected = fileContents(made);
+        expected[QStringLiteral("操作日志")] = contents(fx.db()).value(QStringLiteral("操作日志"));
         QVERIFY2(restoreDatabaseFile(*fx.dm(), made, &error), qPrintable(error));
-        QCOMPARE(withoutRestoreRow(contents(fx.db())), fromFile);
+        QCOMPARE(withoutRestoreRow(contents(fx.db())), expected);
     }
 
     void aRestoreThatFailsMidwayLeavesTheServerAsItWas() {

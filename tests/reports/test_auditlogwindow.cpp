@@ -94,18 +94,21 @@ private slots:
             QCOMPARE(keys(), c.expected);
         }
         QVERIFY(sdtest::messages().isEmpty());
-
         // Export writes what the grid shows.
         const QString target = fx.file(QStringLiteral("日志"));
         Dialogs::pushFileName(target, 1);
         actions->setCurrentIndex(actions->findText(QStringLiteral("全部")));
         sdtest::click(sdtest::find<QPushButton>(window, QStringLiteral("BitBtn1")));
+        // The sales table by the shop's name, in rows written before the log used it too.
+        QVERIFY(grid->query()->recordCount() > 0);
+        QCOMPARE(grid->cellText(0, 3), QStringLiteral("销售记录"));
         sdtest::click(sdtest::find<QPushButton>(window, QStringLiteral("BitBtn3")));
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("导出数据成功！")});
         QFile file(target + QStringLiteral(".txt"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("2024-03-02 10:00:00") && !text.contains("2024-03-04"));
+        QVERIFY(!text.contains("dinggou"));
     }
 
     void theCommandIsClosedWithoutTheOperatorsRight() {

@@ -133,6 +133,13 @@ int customerWorkstation(const QString& folder, const QString& name) {
     return 0;
 }
 
+// The customers the sales are for: a sale is saved only for a customer on file.
+void addCustomers(sdtest::ProgramFolderFixture& fx, const QList<qint64>& numbers) {
+    for (qint64 n : numbers)
+        fx.exec(QStringLiteral("insert into 客户信息 (客户编号, 客户名称) values (?, ?)"),
+                {n, QStringLiteral("客户%1").arg(n)});
+}
+
 // Polls (bounded) until some session of the server waits for a lock.
 bool someoneWaits(Database& db) {
     for (int i = 0; i < 200; ++i) {
@@ -155,6 +162,7 @@ private slots:
 
     void aSaveWaitsForAnotherWorkstationsWriteAndNumbersAfterIt() {
         sdtest::ProgramFolderFixture fx;
+        addCustomers(fx, {7, 8});
         QVERIFY(saveSale(fx.db(), sale(7, QStringLiteral("10"), true, QStringLiteral("0001"))).ok);
 
         Transaction other(fx.db());
@@ -178,6 +186,7 @@ private slots:
 
     void aCorrectionOverAChangeMadeMeanwhileIsRefused() {
         sdtest::ProgramFolderFixture fx;
+        addCustomers(fx, {7});
         QVERIFY(saveSale(fx.db(), sale(7, QStringLiteral("10"), false, QStringLiteral("0001"))).ok);
         // The row as the correction list showed it.
         ShownRow row{QStringLiteral("dinggou"), 0, {QStringLiteral("id"), QStringLiteral("价格")}, {}};
@@ -214,6 +223,12 @@ private slots:
 
     void severalWorkstationsSaveAndCollectAtOnce() {
         sdtest::ProgramFolderFixture fx;
+        QList<qint64> customers;
+        for (qint64 n = 1; n <= kWorkstations; ++n)
+            customers << n;
+        for (int i = 0; i < kSharedArrears; ++i)
+            customers << kFirstArrearsCustomer + i;
+        addCustomers(fx, customers);
         for (int i = 0; i < kSharedArrears; ++i) {
             const EntryResult r = saveSale(fx.db(), sale(kFirstArrearsCustomer + i, QStringLiteral("50"),
                                                          false, QStringLiteral("0001")));

@@ -166,11 +166,23 @@ private slots:
             dialog.DateTimePicker1->setDate(QDate(2023, 3, 9));
             dialog.Memo1->clear();
             sdtest::typeText(dialog.Memo1, QStringLiteral("新备注"));
+            // Customer 9 is not (yet) in the customer table: the move is refused, the dialog stays.
+            sdtest::click(dialog.BitBtn1);
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.Edit7->text(), QStringLiteral("9"));
+            QCOMPARE(row(fx, QStringLiteral("select 客户编号 from dinggou where id=5")), QVariantList{1});
+            sdtest::addCustomer(fx, 9, QStringLiteral("张三丰"));
             sdtest::click(dialog.BitBtn1);
             QVERIFY(!dialog.isVisible());
         });
         QVERIFY(opened);
-        QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("修改订购（销售）记录成功！")});
+        QCOMPARE(
+            sdtest::messages(),
+            (QStringList{
+                QStringLiteral("客户编号为9的客户已不存在（可能已被删除或数据已初始化），请重新检索客户！"),
+                QStringLiteral("修改订购（销售）记录成功！")}));
+        QCOMPARE(Dialogs::shown().first().caption, Dialogs::kApplicationTitle); // as its other refusals
+        QCOMPARE(Dialogs::shown().first().icon, Icon::Error);
         QCOMPARE(Dialogs::shown().last().caption, QStringLiteral("提示"));
         QCOMPARE(Dialogs::shown().last().icon, Icon::Information);
 

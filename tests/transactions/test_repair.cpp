@@ -77,6 +77,7 @@ private slots:
 
     void firstRepairIsNumberOneBesideExistingSales() {
         sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
         addSale(fx, 1, 7, u"SN-A"_s);
         addSale(fx, 2, 7, u"SN-B"_s);
         fx.exec(u"insert into 帐款明细 (id) values ('订购2')"_s);
@@ -122,6 +123,7 @@ private slots:
         QFETCH(QString, fee);
         QFETCH(int, payments);
         sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
         RepairEntry repair = repairFor(kZhang);
         repair.paid = paid;
         repair.fee = fee;

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 using namespace sd;
 using namespace entrytest;
@@ -58,6 +59,7 @@ private slots:
 
     void firstSaleWritesTheSaleItsEntryAndItsPayment() {
         sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
         EntryResult r = saveSale(fx.db(), saleFor(kZhang));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.number, qint64(1));
@@ -84,6 +86,7 @@ private slots:
 
     void saleNumberFollowsTheLargestInUse() {
         sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
         fx.exec(u"insert into dinggou (id) values (16)"_s);
         fx.exec(u"insert into dinggou (id) values (3)"_s);
         fx.exec(u"insert into 维修记录 (id) values (40)"_s); // repairs count on their own
@@ -114,6 +117,7 @@ private slots:
         QFETCH(int, payments);
         QFETCH(int, invoiced);
         sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
         SaleEntry sale = saleFor(kZhang);
         sale.paid = paid;
         sale.price = price;
@@ -296,6 +300,63 @@ private slots:
                  QList<QVariantList>({{u"订购1"_s, u"未付款"_s, units("88")}}));
         QCOMPARE(count(fx, u"收款记录"_s), 0);
         QCOMPARE(w.RzRadioGroup2->itemIndex(), 1);
+    }
+
+    // The customer list beside the entry window (or another workstation) deletes the customer
+    // between the look-up and the save: no debt of a customer nobody can find.
+    void savingForACustomerDeletedMeanwhileIsRefused() {
+        sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
+        const QString refusal =
+            u"客户编号为7的客户已不存在（可能已被删除或数据已初始化），请重新检索客户！"_s;
+        auto noRows = [&] {
+            return count(fx, u"dinggou"_s) + count(fx, u"维修记录"_s) + count(fx, u"帐款明细"_s) +
+                       count(fx, u"收款记录"_s) ==
+                   0;
+        };
+        auto refused = [&] {
+            QCOMPARE(lastShown().text, refusal);
+            QCOMPARE(lastShown().caption, u"提示"_s);
+            QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+            QVERIFY(noRows());
+            QVERIFY(!fx.db().inTransaction());
+        };
+
+        Tdinggou sale;
+        QVERIFY(showActive(&sale));
+        typeText(sale.customerEdits().number, u"7"_s);
+        enterAtFocus();
+        QCOMPARE(sale.customerEdits().name->text(), kZhang.name);
+        typeText(sale.Edit4, u"联想"_s);
+        typeText(sale.Edit6, u"88"_s);
+        fx.exec(u"delete from 客户信息"_s);
+        sdtest::click(sale.BitBtn2);
+        refused();
+        QCOMPARE(sale.customerEdits().number->text(), u"7"_s);
+        QCOMPARE(sale.customerEdits().name->text(), kZhang.name);
+        QCOMPARE(sale.Edit6->text(), u"88"_s);
+        QVERIFY(sale.BitBtn2->isEnabled());
+        sale.close();
+
+        addCustomer(fx, kZhang);
+        Tweixiu repair;
+        QVERIFY(showActive(&repair));
+        typeText(repair.customerEdits().number, u"7"_s);
+        enterAtFocus();
+        typeText(repair.Edit5, u"120"_s);
+        repair.ListView1->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        fx.exec(u"delete from 客户信息"_s);
+        sdtest::click(repair.BitBtn2);
+        refused();
+        QCOMPARE(repair.customerEdits().name->text(), kZhang.name);
+        QCOMPARE(repair.Edit5->text(), u"120"_s);
+        QCOMPARE(repair.ListView1->topLevelItem(0)->checkState(0), Qt::Checked);
+
+        // Entered again, the same typed row saves.
+        addCustomer(fx, kZhang);
+        sdtest::click(repair.BitBtn2);
+        QCOMPARE(lastShown().text, u"维修资料录入成功！"_s);
+        QCOMPARE(count(fx, u"维修记录"_s), 1);
     }
 
     void owedLineFollowsTheLookedUpCustomer() {

@@ -11,12 +11,17 @@
 
 namespace sd {
 
+QString auditTableName(const QString& table) {
+    // The sales table kept its old technical name; the shop knows it as 销售记录.
+    return table == QStringLiteral("dinggou") ? QStringLiteral("销售记录") : table;
+}
+
 bool writeAuditLog(Database& db, const QString& action, const QString& table, const QString& key,
                    const QString& before, const QString& after, QString* error) {
     return db.exec(QStringLiteral("INSERT INTO \"操作日志\" (\"时间\",\"操作员\",\"操作\",\"表名\",\"编号\","
                                   "\"原值\",\"新值\") VALUES (?,?,?,?,?,?,?)"),
                    {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                    CurrentOperator().Number, action, table, key, before, after},
+                    CurrentOperator().Number, action, auditTableName(table), key, before, after},
                    error);
 }
 

@@ -13,12 +13,13 @@ namespace sd {
 
 class Database;
 
-// The trail of corrections, deletions, collections, restores, initialisations and purges: one
+// The trail of entries, corrections, deletions, collections, restores, initialisations and purges: one
 // row per change, written in the change's own transaction. It is not one of the shop's eight
 // tables: initialisation and purge leave it, and the schema check of a backup ignores it.
 inline const QString kAuditLogTable = QStringLiteral("操作日志");
 
 namespace audit {
+inline const QString kEntry = QStringLiteral("录入");
 inline const QString kCorrect = QStringLiteral("修改");
 inline const QString kDelete = QStringLiteral("删除");
 inline const QString kCollect = QStringLiteral("补收");
@@ -27,6 +28,9 @@ inline const QString kInitialise = QStringLiteral("初始化");
 inline const QString kPurge = QStringLiteral("清除");
 inline const QString kUpgrade = QStringLiteral("升级");
 } // namespace audit
+
+// The name the log stores and shows for `table`: the shop's name, not the technical one.
+QString auditTableName(const QString& table);
 
 // Writes one row stamped with the current time and the logged-in operator. Runs inside the
 // caller's transaction, so a change that is rolled back leaves no row.

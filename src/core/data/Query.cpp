@@ -346,7 +346,7 @@ bool Query::isBoolean(int column) const {
 QString Query::displayText(int row, int column) const {
     // Straight from the stored value for the common kinds; displayTextOf decides the rest.
     Cell cell;
-    if (storedCell(row, column, &cell)) {
+    if ((m_shownText.isEmpty() || !hasShownText(column)) && storedCell(row, column, &cell)) {
         const ColumnKind kind = m_kinds[static_cast<size_t>(column)];
         switch (cell.kind) {
         case Cell::Kind::Null:
@@ -382,7 +382,21 @@ QString Query::displayTextOf(int column, const QVariant& v) const {
     case ColumnKind::Plain:
         break;
     }
-    return v.toString();
+    const QString text = v.toString();
+    if (!m_shownText.isEmpty() && column < m_columns.size()) {
+        const auto shown = m_shownText.constFind(m_columns[column]);
+        if (shown != m_shownText.cend())
+            return shown->value(text, text);
+    }
+    return text;
+}
+
+void Query::setShownText(const QString& column, const QHash<QString, QString>& shown) {
+    m_shownText.insert(column, shown);
+}
+
+bool Query::hasShownText(int column) const {
+    return column >= 0 && column < m_columns.size() && m_shownText.contains(m_columns[column]);
 }
 
 QVariant Query::fieldValue(const QString& name) const {

@@ -85,6 +85,10 @@ public:
     bool storedCell(int row, int column, Cell* out) const;
     // A value of the column as a grid shows it.
     QString displayTextOf(int column, const QVariant& value) const;
+    // The text shown for values of the named column: a stored text in `shown` is shown as its
+    // value, any other as it is. Kept over every later open of this query.
+    void setShownText(const QString& column, const QHash<QString, QString>& shown);
+    bool hasShownText(int column) const;
     int columnIndex(const QString& name) const; // -1 when missing; case-insensitive
 
     // Cursor: the current row, and the end-of-data / beginning-of-data flags of a dataset.
@@ -168,7 +172,8 @@ private:
     bool m_open = false;
     QStringList m_columns;
     enum class ColumnKind : quint8 { Plain, Money, Boolean };
-    std::vector<ColumnKind> m_kinds; // by column, as displayText shows it
+    std::vector<ColumnKind> m_kinds;                     // by column, as displayText shows it
+    QHash<QString, QHash<QString, QString>> m_shownText; // by column name, see setShownText
 
     // Results of a table query hold only the rowids in result order and fetch rows by rowid a
     // page at a time; a statement is read whole at open.

@@ -30,7 +30,7 @@ bool initialiseDatabase(Database& db, QString* error) {
     for (const QString& table : emptied) {
         if (!db.exec(QStringLiteral("delete from \"%1\"").arg(table), {}, error))
             return false;
-        removed << table + QLatin1Char('=') + QString::number(db.changes());
+        removed << auditTableName(table) + QLatin1Char('=') + QString::number(db.changes());
     }
     if (indexed && !createCustomerSearchIndex(db, error))
         return false;

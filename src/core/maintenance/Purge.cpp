@@ -40,7 +40,7 @@ bool purgeHistoryBefore(Database& db, const QDate& day, QString* error) {
     for (const QString& table : tables) {
         if (!db.exec(QStringLiteral("delete from \"%1\" where \"日期\" < ?").arg(table), {bound}, error))
             return false;
-        removed << table + QLatin1Char('=') + QString::number(db.changes());
+        removed << auditTableName(table) + QLatin1Char('=') + QString::number(db.changes());
     }
     // The log itself is history the shop keeps: it is never purged, and records the purge.
     if (!writeAuditLog(db, audit::kPurge, QString(), bound, removed.join(QStringLiteral("，")), QString(),

@@ -1,22 +1,22 @@
 #include "core/maintenance/Restore.h"
 
-#include "db/CustomerSearchIndex.h"
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
-#include "db/DatabaseIdentity.h"
-#include "db/DatabasePassword.h"
 #include "common/DatabaseStamp.h"
-#include "db/Dialect.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
-#include "db/ShopSchema.h"
 #include "core/data/AuditLog.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
 #include "core/maintenance/Backup.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
+#include "db/Dialect.h"
+#include "db/ShopSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,10 +28,21 @@ namespace sd {
 
 namespace {
 
+// The copy's log becomes the current database's rows, read from its safety copy `current`.
+bool carryAuditLog(Database& db, const QString& current, const QString& key, QString* error) {
+    Database old;
+    if (!old.open(current, key, error))
+        return false;
+    if (!old.tableExists(kAuditLogTable))
+        return true;
+    return copyTableRows(old, db, kAuditLogTable, error);
+}
+
 // A backup made before the log existed gets it here. The copy takes the identity of the database it
 // replaces: a restored file, whatever it was a copy of, is the shop's database from now on.
+// The current log replaces the backup's: what was done since the backup stays on record.
 bool logRestoreInto(const QString& copy, const QString& key, const QString& chosen, const QString& kept,
-                    const QString& identity, QString* error) {
+                    const QString& identity, const QString& current, QString* error) {
     Database db;
     if (!db.open(copy, key, error))
         return false;
@@ -41,8 +52,10 @@ bool logRestoreInto(const QString& copy, const QString& key, const QString& chos
             *error = tx.error();
         return false;
     }
-    return dropForeignTriggersAndViews(db, error) && db.execScript(auditLogSchemaSql(), error) &&
-           setDatabaseIdentity(db, identity, error) &&
+    // The backup's own log rows stay in the backup.
+    return dropForeignTriggersAndViews(db, error) &&
+           db.execScript(QStringLiteral("DROP TABLE IF EXISTS \"操作日志\";") + auditLogSchemaSql(), error) &&
+           carryAuditLog(db, current, key, error) && setDatabaseIdentity(db, identity, error) &&
            writeAuditLog(db, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
                          QDir::toNativeSeparators(chosen), error) &&
            tx.commit(error);
@@ -61,14 +74,11 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
             *error = tx.error();
         return false;
     }
-    const QString auditLog = QStringLiteral("操作日志");
-    QStringList tables = shopTableNames();
-    tables << auditLog;
+    // The log is never rewound: the server's own rows stay, the backup's stay in the backup.
+    const QStringList tables = shopTableNames();
     for (const QString& table : tables) {
-        // A backup made before the log existed brings none: the server's log goes as in a file restore.
-        const bool fromFile = table != auditLog || file.tableExists(auditLog);
         if (!server.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table), {}, error) ||
-            (fromFile && !copyTableRows(file, server, table, error)) ||
+            !copyTableRows(file, server, table, error) ||
             !server.backend().restartRowids(server, table, error))
             return false;
     }
@@ -188,7 +198,7 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
     // row and the restored data arrive together or not at all.
     const FileCheck check = [&key, &chosen, &kept, &identity](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, key, why) &&
-               logRestoreInto(copy, key, chosen, kept, identity, why);
+               logRestoreInto(copy, key, chosen, kept, identity, kept, why);
     };
     QString copyError;
     const bool copied = copyFileAtomically(source, databasePath(), &copyError, check, kPrivateFileMode);

@@ -148,16 +148,20 @@ bool collectArrears(Database& db, const std::vector<ArrearsEntry>& entries, cons
                          QStringLiteral("”已付款、已删除或金额已修改，请重新检索后再补收！");
             return false;
         }
-        if (!db.exec(
-                insertSql(table::payments,
-                          {column::customerNumber, column::customerName, column::address, column::phone,
-                           column::mobile, column::serial, column::amount, column::date, column::handler}),
-                {e.customerNumber, e.customerName, e.address, e.phone, e.mobile, e.serial,
-                 e.amount.toVariant(), date, operatorNumber},
-                error))
+        const QStringList paymentColumns = {column::customerNumber, column::customerName, column::address,
+                                            column::phone,          column::mobile,       column::serial,
+                                            column::amount,         column::date,         column::handler};
+        const QVariantList payment = {
+            e.customerNumber, e.customerName,       e.address, e.phone,       e.mobile,
+            e.serial,         e.amount.toVariant(), date,      operatorNumber};
+        if (!db.exec(insertSql(table::payments, paymentColumns), payment, error))
             return false;
+        const QString amount = auditPairs(table::accountEntries, {column::amountDue}, {e.amount.toVariant()});
         if (!writeAuditLog(db, audit::kCollect, table::accountEntries, e.id,
-                           QStringLiteral("付款情况=未付款"), QStringLiteral("付款情况=已付款"), error))
+                           QStringLiteral("付款情况=未付款，") + amount,
+                           QStringLiteral("付款情况=已付款，") + amount, error) ||
+            !writeAuditLog(db, audit::kCollect, table::payments, e.customerNumber.toString(), QString(),
+                           auditPairs(table::payments, paymentColumns, payment), error))
             return false;
     }
     return transaction.commit(error);

@@ -1,10 +1,11 @@
 #include "core/transactions/EntryStore.h"
 
-#include "db/Database.h"
+#include "core/data/AuditLog.h"
 #include "core/data/Columns.h"
 #include "core/data/CustomerSearch.h"
 #include "core/data/Money.h"
 #include "core/data/Query.h"
+#include "db/Database.h"
 
 #include <QPair>
 #include <QVariantList>
@@ -103,6 +104,16 @@ EntryResult saveRecord(Database& db, const Record& record) {
     Transaction tx(db);
     if (!tx.isActive())
         return failed(tx.error());
+    // Checked under the write lock: a customer another window or workstation deleted (or an
+    // initialisation wiped) meanwhile would leave a debt nobody can find.
+    const std::optional<bool> known = customerOnFile(db, v->customerNumber, &error);
+    if (!known)
+        return failed(error);
+    if (!*known) {
+        EntryResult r;
+        r.refusal = missingCustomerText(v->customerNumber);
+        return r;
+    }
     std::optional<qint64> n = nextNumber(db, record.kind.table, &error);
     if (!n)
         return failed(error);
@@ -134,24 +145,44 @@ EntryResult saveRecord(Database& db, const Record& record) {
         return failed(error);
 
     const QString entryId = record.kind.entryPrefix + QString::number(*n);
-    if (!db.exec(insertSql(table::accountEntries,
-                           {column::invoiced, column::id, column::invoiceNumber, column::mobile,
-                            column::customerNumber, column::customerName, column::address, column::phone,
-                            column::serial, column::amountDue, column::paymentState, column::remark,
-                            column::date, column::handler}),
-                 {invoiced, entryId, record.invoiceNumber, c.mobile, v->customerNumber, c.name, c.address,
-                  c.phone, record.serial, v->amount.toVariant(), record.paid ? kPaid : kUnpaid, record.remark,
-                  date, record.operatorNumber},
-                 &error))
+    const QStringList entryColumns = {
+        column::invoiced,     column::id,      column::invoiceNumber, column::mobile, column::customerNumber,
+        column::customerName, column::address, column::phone,         column::serial, column::amountDue,
+        column::paymentState, column::remark,  column::date,          column::handler};
+    const QVariantList entryValues = {invoiced,
+                                      entryId,
+                                      record.invoiceNumber,
+                                      c.mobile,
+                                      v->customerNumber,
+                                      c.name,
+                                      c.address,
+                                      c.phone,
+                                      record.serial,
+                                      v->amount.toVariant(),
+                                      record.paid ? kPaid : kUnpaid,
+                                      record.remark,
+                                      date,
+                                      record.operatorNumber};
+    if (!db.exec(insertSql(table::accountEntries, entryColumns), entryValues, &error))
         return failed(error);
-    if (record.payment &&
-        !db.exec(insertSql(table::payments,
-                           {column::mobile, column::customerNumber, column::customerName, column::address,
-                            column::phone, column::serial, column::amount, column::date, column::handler}),
-                 {c.mobile, v->customerNumber, c.name, c.address, c.phone, record.serial,
-                  v->amount.toVariant(), date, record.operatorNumber},
-                 &error))
+    // Each row the save wrote, with what it holds, so the money taken is on record.
+    if (!writeAuditLog(db, audit::kEntry, record.kind.table, QString::number(*n), QString(),
+                       auditPairs(record.kind.table, columns, values), &error) ||
+        !writeAuditLog(db, audit::kEntry, table::accountEntries, entryId, QString(),
+                       auditPairs(table::accountEntries, entryColumns, entryValues), &error))
         return failed(error);
+    if (record.payment) {
+        const QStringList paymentColumns = {column::mobile,  column::customerNumber, column::customerName,
+                                            column::address, column::phone,          column::serial,
+                                            column::amount,  column::date,           column::handler};
+        const QVariantList paymentValues = {
+            c.mobile, v->customerNumber,    c.name, c.address, c.phone, record.serial, v->amount.toVariant(),
+            date,     record.operatorNumber};
+        if (!db.exec(insertSql(table::payments, paymentColumns), paymentValues, &error) ||
+            !writeAuditLog(db, audit::kEntry, table::payments, QString::number(v->customerNumber), QString(),
+                           auditPairs(table::payments, paymentColumns, paymentValues), &error))
+            return failed(error);
+    }
     if (!tx.commit(&error))
         return failed(error);
     EntryResult r;
@@ -161,6 +192,25 @@ EntryResult saveRecord(Database& db, const Record& record) {
 }
 
 } // namespace
+
+std::optional<bool> customerOnFile(Database& db, qint64 customerNumber, QString* error) {
+    QString why;
+    const QVariant count =
+        db.scalar(QStringLiteral("select count(*) from ") + table::customers + QStringLiteral(" where ") +
+                      column::customerNumber + QStringLiteral("=?"),
+                  {customerNumber}, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return count.toLongLong() > 0;
+}
+
+QString missingCustomerText(qint64 customerNumber) {
+    return QStringLiteral("客户编号为") + QString::number(customerNumber) +
+           QStringLiteral("的客户已不存在（可能已被删除或数据已初始化），请重新检索客户！");
+}
 
 QString amountError(const QString& text) {
     const QString quoted = QStringLiteral("'") + text + QStringLiteral("'");

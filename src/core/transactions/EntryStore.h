@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace sd {
 
@@ -52,6 +53,7 @@ struct EntryResult {
     bool ok = false;
     qint64 number = 0; // the new sale or repair number
     QString error;
+    QString refusal; // a refusal the window shows as its own message, not a failure
 };
 
 inline const QString kPaid = QStringLiteral("已付款");
@@ -70,6 +72,12 @@ bool loadSaleSerial(Query* scratch, qint64 number, QString* serial, QString* err
 
 // The stored form of the ticked repair items: each name preceded by two blanks, nothing else.
 QString repairItemsText(const QStringList& ticked);
+
+// Whether 客户信息 holds the customer; read inside the caller's write transaction, so a deletion
+// by another window or workstation cannot come between the check and the save.
+std::optional<bool> customerOnFile(Database& db, qint64 customerNumber, QString* error = nullptr);
+// The refusal of a save whose customer is no longer in 客户信息.
+QString missingCustomerText(qint64 customerNumber);
 
 // "'1..2'不是有效的金额" for text that is no amount; the limit's own text for one too large.
 QString amountError(const QString& text);

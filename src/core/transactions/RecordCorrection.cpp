@@ -1,10 +1,11 @@
 #include "core/transactions/RecordCorrection.h"
 
-#include "db/Database.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Columns.h"
 #include "core/data/CustomerSearch.h"
 #include "core/data/Query.h"
+#include "core/transactions/EntryStore.h"
+#include "db/Database.h"
 
 #include <QStringList>
 
@@ -112,6 +113,17 @@ bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownR
         readAuditRow(db, record.table, columns, QStringLiteral("id=?"), {id}, error);
     if (!before)
         return false;
+    // A record moved to another customer needs that customer to exist, checked under the write lock.
+    if (!before->isEmpty() && before->front().toLongLong() != f.customerNumber) {
+        const std::optional<bool> known = customerOnFile(db, f.customerNumber, error);
+        if (!known)
+            return false;
+        if (!*known) {
+            if (error)
+                *error = missingCustomerText(f.customerNumber);
+            return false;
+        }
+    }
     if (!db.exec(QStringLiteral("update ") + record.table + QStringLiteral(" set ") + assignments(columns) +
                      QStringLiteral(" where id=?"),
                  QVariantList(values) << id, error))
@@ -126,15 +138,28 @@ bool saveRecordCorrection(Database& db, RecordKind kind, qint64 id, const ShownR
     auditChanges(record.table, columns, *before, values, &was, &now);
     if (!writeAuditLog(db, audit::kCorrect, record.table, QString::number(id), was, now, error))
         return false;
-    if (!db.exec(QStringLiteral("update ") + table::accountEntries + QStringLiteral(" set ") +
-                     assignments({column::customerNumber, column::customerName, column::phone, column::mobile,
-                                  column::address, column::serial, column::amountDue, column::date,
-                                  column::remark, column::invoiceNumber, column::invoiced}) +
-                     QStringLiteral(" where id=?"),
-                 {f.customerNumber, f.customerName, f.phone, f.mobile, f.address, f.serial,
-                  f.amount.toVariant(), date, f.remark, f.invoiceNumber, invoice, accountEntryId(kind, id)},
-                 error))
+    const QStringList entryColumns = {column::customerNumber, column::customerName, column::phone,
+                                      column::mobile,         column::address,      column::serial,
+                                      column::amountDue,      column::date,         column::remark,
+                                      column::invoiceNumber,  column::invoiced};
+    const QVariantList entryValues = {
+        f.customerNumber,     f.customerName, f.phone,  f.mobile,        f.address, f.serial,
+        f.amount.toVariant(), date,           f.remark, f.invoiceNumber, invoice};
+    const QString entryId = accountEntryId(kind, id);
+    const std::optional<QVariantList> entryBefore =
+        readAuditRow(db, table::accountEntries, entryColumns, QStringLiteral("id=?"), {entryId}, error);
+    if (!entryBefore)
         return false;
+    if (!db.exec(QStringLiteral("update ") + table::accountEntries + QStringLiteral(" set ") +
+                     assignments(entryColumns) + QStringLiteral(" where id=?"),
+                 QVariantList(entryValues) << entryId, error))
+        return false;
+    if (!entryBefore->isEmpty()) {
+        auditChanges(table::accountEntries, entryColumns, *entryBefore, entryValues, &was, &now);
+        if (!was.isEmpty() &&
+            !writeAuditLog(db, audit::kCorrect, table::accountEntries, entryId, was, now, error))
+            return false;
+    }
     return transaction.commit(error);
 }
 
@@ -152,10 +177,20 @@ bool deleteCurrentRecord(Query* records, RecordKind kind, QString* error) {
         return false;
     }
     const QVariant id = records->fieldValue(column::id);
-    if (id.isValid() && !id.isNull() &&
-        !db.exec(QStringLiteral("delete from 帐款明细 where id=?"), {accountEntryId(kind, id.toLongLong())},
-                 error))
-        return false;
+    if (id.isValid() && !id.isNull()) {
+        // The entry goes with the record: what it owed and whether it was paid stay in the log.
+        const QString entryId = accountEntryId(kind, id.toLongLong());
+        const QStringList entryColumns = {column::id,        column::customerNumber, column::customerName,
+                                          column::amountDue, column::paymentState,   column::date};
+        const std::optional<QVariantList> entry =
+            readAuditRow(db, table::accountEntries, entryColumns, QStringLiteral("id=?"), {entryId}, error);
+        if (!entry || !db.exec(QStringLiteral("delete from 帐款明细 where id=?"), {entryId}, error))
+            return false;
+        if (!entry->isEmpty() &&
+            !writeAuditLog(db, audit::kDelete, table::accountEntries, entryId,
+                           auditPairs(table::accountEntries, entryColumns, *entry), QString(), error))
+            return false;
+    }
     if (!records->deleteCurrent(error))
         return false;
     if (!transaction.commit(error)) {

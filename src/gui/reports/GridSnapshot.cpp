@@ -86,7 +86,8 @@ public:
             // The result knows what its columns read; a grid without one goes by the field's name.
             m_money << (queryColumn >= 0 ? m_query->isMoney(queryColumn) : isMoneyColumn(field));
             const bool boolean = queryColumn >= 0 ? m_query->isBoolean(queryColumn) : isBooleanColumn(field);
-            m_kinds << (m_money.last() || boolean ? ColumnKind::Shown : ColumnKind::ByValue);
+            const bool shown = queryColumn >= 0 && m_query->hasShownText(queryColumn);
+            m_kinds << (m_money.last() || boolean || shown ? ColumnKind::Shown : ColumnKind::ByValue);
             m_queryColumns << queryColumn;
         }
         m_empty.setColumns(columns);

@@ -120,6 +120,9 @@ void Tcaozuorizhi::FormShow() {
 
 void Tcaozuorizhi::BitBtn1Click() {
     QString error;
+    // Rows written before the log named tables as the shop knows them still say "dinggou".
+    DM1->ADOQuery2->setShownText(QStringLiteral("表名"),
+                                 {{QStringLiteral("dinggou"), auditTableName(QStringLiteral("dinggou"))}});
     if (!openReport(DM1->ADOQuery2,
                     auditLogQuery(DateTimePicker1->date(), DateTimePicker2->date(), chosen(ComboBox1),
                                   chosen(ComboBox2)),

@@ -156,6 +156,10 @@ void Tdinggou::BitBtn2Click() {
     sale.operatorNumber = CurrentOperator().Number;
 
     EntryResult result = saveSale(DM1->ADOConnection1, sale);
+    if (!result.refusal.isEmpty()) {
+        Dialogs::error(this, result.refusal);
+        return;
+    }
     if (!result.ok) {
         Dialogs::standardError(this, result.error);
         return;

@@ -239,6 +239,10 @@ void Tweixiu::BitBtn2Click() {
     repair.operatorNumber = CurrentOperator().Number;
 
     EntryResult result = saveRepair(DM1->ADOConnection1, repair);
+    if (!result.refusal.isEmpty()) {
+        Dialogs::error(this, result.refusal);
+        return;
+    }
     if (!result.ok) {
         Dialogs::standardError(this, result.error);
         return;
