@@ -1,10 +1,10 @@
 #include "Server.h"
 
-#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/transactions/ArrearsStore.h"
 #include "core/transactions/EntryStore.h"
+#include "db/DatabasePassword.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "ShopGenerator.h"
 
-#include "db/Database.h"
-#include "db/SqliteBackend.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Money.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
+#include "db/Database.h"
+#include "db/SqliteBackend.h"
 
 #include <sqlite3.h>
 

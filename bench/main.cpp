@@ -8,14 +8,14 @@
 #include "ShopGenerator.h"
 #include "db/SqliteBackend.h"
 
-#include "db/Compaction.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "core/data/DM1.h"
 #include "core/maintenance/Backup.h"
 #include "core/maintenance/Restore.h"
 #include "core/security/CurrentOperator.h"
 #include "core/security/PasswordHash.h"
+#include "db/Compaction.h"
+#include "db/DatabasePassword.h"
 #include "gui/ui/Dialogs.h"
 
 #include <sqlite3.h>

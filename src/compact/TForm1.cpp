@@ -1,9 +1,9 @@
 #include "compact/TForm1.h"
 
-#include "db/Compaction.h"
-#include "db/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
+#include "db/Compaction.h"
+#include "db/DatabasePassword.h"
 #include "widgets/BusyDialog.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "common/FailureText.h"
 #include "common/IniFile.h"
 #include "common/Logging.h"
+#include "platform/File.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,25 +37,17 @@ std::optional<DatabaseKind> databaseKind(QString* error) {
 
 namespace {
 
-constexpr QFile::Permissions kOthersMayAccess = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-
 // A settings file edited by hand keeps the editor's mode; one holding the server's password is
 // the owner's alone.
 void tightenSettingsFile(const IniFile& ini) {
-#ifndef Q_OS_WIN
-    QFile file(ini.path());
-    if (!file.exists() || !(file.permissions() & kOthersMayAccess))
+    if (!platform::othersMayAccess(ini.path()))
         return;
-    if (file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+    if (platform::restrictToOwner(ini.path()))
         qCWarning(lcServer).noquote()
             << QStringLiteral("设置文件%1含有服务器密码，已改为只有本用户可读写（0600）")
                    .arg(QDir::toNativeSeparators(ini.path()));
     else
-        logFailure(QStringLiteral("设置文件含有服务器密码，但无法改为只有本用户可读写"), file.errorString());
-#else
-    Q_UNUSED(ini);
-#endif
+        logFailure(QStringLiteral("设置文件含有服务器密码，但无法改为只有本用户可读写"), ini.path());
 }
 
 } // namespace
@@ -81,7 +74,6 @@ QString serverPasswordFilePath() {
 
 QString explainServerConnectFailure(const ServerSettings& settings, const QString& rawError,
                                     const QString& path) {
-#ifndef Q_OS_WIN
     // libpq reads the file only when no password was given, and skips it unless it is a plain
     // file that neither group nor others may access.
     const QString lower = rawError.toLower();
@@ -93,15 +85,11 @@ QString explainServerConnectFailure(const ServerSettings& settings, const QStrin
         return rawError;
     if (!info.isFile())
         return QStringLiteral("密码文件%1不是普通文件，数据库客户端没有使用它\n").arg(path) + rawError;
-    if (info.permissions() & kOthersMayAccess)
+    if (platform::othersMayAccess(path))
         return QStringLiteral(
                    "密码文件%1其他用户也可以读取，数据库客户端因此没有使用它：请执行 chmod 600 %1\n")
                    .arg(path) +
                rawError;
-#else
-    Q_UNUSED(settings);
-    Q_UNUSED(path);
-#endif
     return rawError;
 }
 

@@ -48,6 +48,8 @@ bool setPathMode(const QString& path, int mode);
 // Takes group and other access off a file or folder the user owns, as it is; the bits it had
 // and has in `before` and `after`. False when there was nothing to take or it failed.
 bool restrictToOwner(const QString& path, int* before = nullptr, int* after = nullptr);
+// Whether group and others may reach a file by its permission bits (never on Windows, which has none).
+bool othersMayAccess(const QString& path);
 bool restrictToOwner(int fd);
 // A folder only its owner can enter; true also when it exists.
 bool makePrivateFolder(const QString& path);

@@ -1,11 +1,11 @@
 #include "core/data/AuditLog.h"
 
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
-#include "db/ShopSchema.h"
 #include "core/data/Money.h"
 #include "core/data/Schema.h"
 #include "core/security/CurrentOperator.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
+#include "db/ShopSchema.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/ShopSchema.h"
 #include "core/data/TableQuery.h"
+#include "db/ShopSchema.h"
 
 #include <QDate>
 #include <QString>

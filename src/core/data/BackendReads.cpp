@@ -1,7 +1,7 @@
 #include "core/data/BackendReads.h"
 
-#include "db/DatabaseBackend.h"
 #include "core/data/TableQuery.h"
+#include "db/DatabaseBackend.h"
 
 #include <algorithm>
 #include <charconv>

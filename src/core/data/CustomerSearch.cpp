@@ -1,9 +1,9 @@
 #include "core/data/CustomerSearch.h"
 
+#include "core/data/Query.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
-#include "core/data/Query.h"
 
 #include <QStringList>
 

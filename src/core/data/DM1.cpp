@@ -1,18 +1,18 @@
 #include "core/data/DM1.h"
 
-#include "db/CustomerSearchIndex.h"
 #include "common/DatabaseFileCheck.h"
-#include "db/DatabaseIdentity.h"
-#include "db/DatabasePassword.h"
 #include "common/DatabaseStamp.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
-#include "db/ShopSchema.h"
 #include "core/data/AuditLog.h"
 #include "core/data/LegacyImport.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
 #include "core/maintenance/Backup.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
+#include "db/ShopSchema.h"
 
 #include <QFileInfo>
 

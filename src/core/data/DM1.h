@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/Database.h"
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
+#include "db/Database.h"
 
 #include <QObject>
 #include <array>

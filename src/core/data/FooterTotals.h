@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/Database.h"
 #include "core/data/RowStore.h"
+#include "db/Database.h"
 
 #include <QList>
 #include <QVariant>

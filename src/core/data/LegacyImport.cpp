@@ -1,16 +1,16 @@
 #include "core/data/LegacyImport.h"
 
-#include "db/Database.h"
-#include "db/DatabaseIdentity.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/IsolatedChild.h"
 #include "common/Progress.h"
-#include "db/ShopSchema.h"
 #include "core/data/Money.h"
 #include "core/data/Schema.h"
-#include "platform/File.h"
 #include "core/security/PasswordHash.h"
+#include "db/Database.h"
+#include "db/DatabaseIdentity.h"
+#include "db/ShopSchema.h"
+#include "platform/File.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "core/data/Query.h"
 
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Money.h"
 #include "core/data/ResultLoader.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
 
 #include <algorithm>
 

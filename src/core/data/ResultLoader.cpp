@@ -1,10 +1,10 @@
 #include "core/data/ResultLoader.h"
 
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
 #include "core/data/BackendReads.h"
 #include "core/data/FooterTotals.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
 
 #include <algorithm>
 

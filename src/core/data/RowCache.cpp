@@ -1,7 +1,7 @@
 #include "core/data/RowCache.h"
 
-#include "db/Database.h"
 #include "core/data/TableQuery.h"
+#include "db/Database.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/data/RowSort.h"
 
-#include "db/Database.h"
 #include "core/data/Query.h"
+#include "db/Database.h"
 
 #include <algorithm>
 #include <memory>

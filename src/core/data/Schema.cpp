@@ -1,14 +1,14 @@
 #include "core/data/Schema.h"
 
+#include "core/data/AuditLog.h"
+#include "core/data/Money.h"
+#include "core/data/SchemaVersion.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
 #include "db/DatabaseIdentity.h"
 #include "db/Dialect.h"
 #include "db/ShopSchema.h"
-#include "core/data/AuditLog.h"
-#include "core/data/Money.h"
-#include "core/data/SchemaVersion.h"
 
 #include <QFile>
 

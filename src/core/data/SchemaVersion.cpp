@@ -1,11 +1,11 @@
 #include "core/data/SchemaVersion.h"
 
+#include "core/data/AuditLog.h"
+#include "core/data/Schema.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
 #include "db/DatabaseIdentity.h"
 #include "db/ShopSchema.h"
-#include "core/data/AuditLog.h"
-#include "core/data/Schema.h"
 
 namespace sd {
 

@@ -99,6 +99,11 @@ bool restrictToOwner(const QString& path, int* before, int* after) {
     return setPathMode(path, st.mode & 07700);
 }
 
+bool othersMayAccess(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077) != 0;
+}
+
 bool restrictToOwner(int fd) {
     FileStatus st;
     if (!fileStatus(fd, &st) || !st.regular || !st.ownedByUser || (st.mode & 077) == 0)

@@ -166,6 +166,10 @@ bool setPathMode(const QString&, int) {
     return true;
 }
 
+bool othersMayAccess(const QString&) {
+    return false;
+}
+
 bool restrictToOwner(const QString&, int*, int*) {
     return false;
 }
