@@ -1,11 +1,11 @@
 // Takes the user guide's screenshots from the real windows over a copy of the delivered database.
 // Run through scripts/guide-screenshots.sh (under Xvfb). Usage: sd_guideshots ASSETS_DIR OUT_DIR
 
-#include "gui/app/TMAIN.h"
 #include "common/ProgramFolder.h"
 #include "compact/TForm1.h"
 #include "core/data/DM1.h"
 #include "core/security/CurrentOperator.h"
+#include "gui/app/TMAIN.h"
 #include "gui/security/Tloginform.h"
 #include "widgets/ApplicationIcon.h"
 

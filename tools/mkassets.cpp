@@ -2,10 +2,10 @@
 // the default database password), the default background picture and the program's icon
 // (icons/servicedesk.svg and icons/<size>.png, drawn from one list of shapes).
 
+#include "core/data/Schema.h"
 #include "db/Database.h"
 #include "db/DatabaseIdentity.h"
 #include "db/DatabasePassword.h"
-#include "core/data/Schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "db/Compaction.h"
 
-#include "db/CustomerSearchIndex.h"
-#include "db/Database.h"
 #include "common/DatabaseFileCheck.h"
 #include "common/DatabaseLock.h"
 #include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/Database.h"
 #include "db/ShopSchema.h"
 #include "platform/File.h"
 #include "platform/FileLock.h"

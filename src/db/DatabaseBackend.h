@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/Database.h"
 #include "common/SchemaDescription.h"
+#include "db/Database.h"
 
 #include <QString>
 #include <QStringList>

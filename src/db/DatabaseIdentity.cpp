@@ -1,8 +1,8 @@
 #include "db/DatabaseIdentity.h"
 
+#include "common/FileUtil.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
-#include "common/FileUtil.h"
 #include "db/ShopSchema.h"
 
 #include <QRandomGenerator>

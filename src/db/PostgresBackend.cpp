@@ -1,7 +1,7 @@
 #include "db/PostgresBackend.h"
 
-#include "db/Dialect.h"
 #include "common/FileUtil.h"
+#include "db/Dialect.h"
 
 #include <charconv>
 #include <libpq-fe.h>

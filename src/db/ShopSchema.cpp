@@ -1,8 +1,8 @@
 #include "db/ShopSchema.h"
 
+#include "common/IsolatedChild.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
-#include "common/IsolatedChild.h"
 #include "platform/File.h"
 
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "gui/app/Startup.h"
-#include "gui/app/TMAIN.h"
 #include "common/IsolatedChild.h"
 #include "common/Logging.h"
 #include "common/ProgramFolder.h"
 #include "common/QtTranslation.h"
 #include "core/data/DM1.h"
-#include "widgets/ApplicationIcon.h"
+#include "gui/app/Startup.h"
+#include "gui/app/TMAIN.h"
 #include "gui/ui/Dialogs.h"
+#include "widgets/ApplicationIcon.h"
 #include "widgets/QtThreads.h"
 
 #include <QApplication>

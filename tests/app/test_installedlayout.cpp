@@ -1,12 +1,12 @@
-#include "gui/app/TMAIN.h"
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "core/security/CurrentOperator.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/TMAIN.h"
 #include "gui/security/Tloginform.h"
+#include "gui/ui/Desktop.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "gui/ui/Desktop.h"
 
 #include <QAction>
 #include <QComboBox>

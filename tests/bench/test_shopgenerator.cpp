@@ -3,10 +3,10 @@
 
 #include "support/DataSupport.h"
 
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "support/TestMain.h"
 
 #include <QCryptographicHash>

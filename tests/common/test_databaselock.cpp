@@ -1,9 +1,9 @@
-#include "gui/app/Startup.h"
-#include "db/Compaction.h"
 #include "common/DatabaseLock.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "common/SingleInstance.h"
+#include "db/Compaction.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/Startup.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,4 @@
 // labels: backends
-#include "gui/app/Startup.h"
-#include "db/Compaction.h"
-#include "db/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
@@ -11,6 +8,9 @@
 #include "core/data/Schema.h"
 #include "core/maintenance/Backup.h"
 #include "core/maintenance/Restore.h"
+#include "db/Compaction.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/Startup.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

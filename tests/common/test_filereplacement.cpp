@@ -2,9 +2,9 @@
 #include "common/Gbk.h"
 #include "common/ProgramFolder.h"
 #include "gui/reports/ExportGridToFile.h"
-#include "reports/ExportTestGrid.h"
 #include "gui/reports/export/ExportWriters.h"
 #include "gui/settings/Tdayinshezhi.h"
+#include "reports/ExportTestGrid.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

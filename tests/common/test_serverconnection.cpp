@@ -1,12 +1,12 @@
 // labels: backends
 // A server connection's settings and failures: the server's password apart from the files' key,
 // and each refusal of the server named in Chinese.
-#include "gui/app/TMAIN.h"
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/IniFile.h"
 #include "core/maintenance/Backup.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/TMAIN.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,12 +1,12 @@
 // links: data
-#include "db/Compaction.h"
-#include "db/Database.h"
 #include "common/DatabaseLock.h"
-#include "db/DatabasePassword.h"
 #include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
 #include "common/Progress.h"
 #include "core/data/Schema.h"
+#include "db/Compaction.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "support/DamagedFiles.h"
 #include "support/TestMain.h"
 

@@ -1,19 +1,19 @@
 // labels: backends
-#include "db/Database.h"
 #include "common/DatabaseLock.h"
-#include "db/DatabasePassword.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "support/TestSupport.h"
 
 #include "compact/TForm1.h"
 
+#include "support/TestMain.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include "support/TestMain.h"
 
 #include <QFile>
 #include <QFileInfo>

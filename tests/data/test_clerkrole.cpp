@@ -1,15 +1,15 @@
 // labels: backends
 // The shop's server set up by scripts/shop-server.sh: the owner's first connect makes the tables,
 // the clerk works the counter and may neither rewrite the audit log nor change the schema.
-#include "db/Compaction.h"
-#include "db/Database.h"
 #include "common/FailureText.h"
 #include "core/data/DM1.h"
 #include "core/masterdata/CustomerStore.h"
-#include "support/DataSupport.h"
 #include "core/transactions/ArrearsStore.h"
 #include "core/transactions/EntryStore.h"
 #include "core/transactions/RecordCorrection.h"
+#include "db/Compaction.h"
+#include "db/Database.h"
+#include "support/DataSupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,10 +1,10 @@
 // links: data
-#include "db/Compaction.h"
-#include "db/CustomerSearchIndex.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "core/data/CustomerSearch.h"
 #include "core/masterdata/CustomerStore.h"
+#include "db/Compaction.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 

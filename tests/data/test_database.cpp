@@ -1,14 +1,14 @@
-#include "gui/app/Startup.h"
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "common/FileUtil.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/data/DM1.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/Startup.h"
+#include "gui/ui/DBGrid.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "gui/ui/DBGrid.h"
 
 #include <QDir>
 #include <QFile>

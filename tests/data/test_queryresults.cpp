@@ -5,8 +5,8 @@
 
 #include "support/DataSupport.h"
 
-#include "db/Database.h"
 #include "core/data/Query.h"
+#include "db/Database.h"
 #include "support/TestMain.h"
 
 #include <algorithm>

@@ -2,16 +2,16 @@
 // The schema's version: a database of the schema the program made before versions were kept is
 // upgraded step by step after a safety copy, one of a newer program is refused untouched, and the
 // schema the description makes is the one those databases have.
-#include "db/Database.h"
-#include "db/DatabaseIdentity.h"
-#include "db/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
-#include "db/ShopSchema.h"
 #include "core/data/Query.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
 #include "core/maintenance/Restore.h"
+#include "db/Database.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
+#include "db/ShopSchema.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

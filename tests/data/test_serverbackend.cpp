@@ -1,14 +1,14 @@
 // labels: backends
 // The backend under the stores: parameters, values read back alike from either backend,
 // the first connect to an empty server database and a server that cannot be reached.
-#include "gui/app/TMAIN.h"
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
-#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "core/data/Schema.h"
 #include "core/data/TableQuery.h"
 #include "core/maintenance/Backup.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/TMAIN.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

@@ -1,12 +1,12 @@
 // labels: backends
 // links: data
-#include "db/Database.h"
-#include "db/DatabaseIdentity.h"
-#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/data/Schema.h"
 #include "core/maintenance/Backup.h"
+#include "db/Database.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 

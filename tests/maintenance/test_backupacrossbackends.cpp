@@ -1,17 +1,17 @@
 // labels: backends
 // Backups, restores, initialisation and purge on whichever backend the run uses: a .bak moves between
 // a file and a server, a failed restore changes nothing, the safety copies are real backups.
-#include "gui/app/TMAIN.h"
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
-#include "db/ShopSchema.h"
 #include "core/data/Schema.h"
 #include "core/data/TableQuery.h"
 #include "core/maintenance/Backup.h"
 #include "core/maintenance/Initialise.h"
 #include "core/maintenance/Purge.h"
 #include "core/maintenance/Restore.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
+#include "db/ShopSchema.h"
+#include "gui/app/TMAIN.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 

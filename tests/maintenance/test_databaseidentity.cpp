@@ -1,9 +1,5 @@
 // labels: backends
 // links: data
-#include "db/Compaction.h"
-#include "db/Database.h"
-#include "db/DatabaseIdentity.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
@@ -11,6 +7,10 @@
 #include "core/maintenance/Backup.h"
 #include "core/maintenance/Initialise.h"
 #include "core/maintenance/Restore.h"
+#include "db/Compaction.h"
+#include "db/Database.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 

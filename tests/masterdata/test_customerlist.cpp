@@ -6,8 +6,8 @@
 #include "gui/masterdata/Txiangzhen.h"
 #include "gui/masterdata/Txinzengkehu.h"
 #include "gui/masterdata/Txiugaikehu.h"
-#include "support/TestMain.h"
 #include "gui/ui/DBGrid.h"
+#include "support/TestMain.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -4,8 +4,8 @@
 #include "gui/masterdata/Txiangmu.h"
 #include "gui/masterdata/Txiangzhen.h"
 #include "gui/masterdata/Txinzengkehu.h"
-#include "support/TestMain.h"
 #include "gui/ui/DBNavigator.h"
+#include "support/TestMain.h"
 
 #include <QAction>
 #include <QMdiArea>

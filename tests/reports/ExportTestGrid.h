@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/TestSupport.h"
 #include "gui/ui/DBGrid.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,11 +1,11 @@
 // labels: backends
-#include "gui/app/TMAIN.h"
 #include "core/data/AuditLog.h"
-#include "gui/reports/Tcaozuorizhi.h"
 #include "core/security/CurrentOperator.h"
+#include "gui/app/TMAIN.h"
+#include "gui/reports/Tcaozuorizhi.h"
+#include "gui/ui/DBGrid.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
-#include "gui/ui/DBGrid.h"
 
 #include <QAction>
 #include <QComboBox>

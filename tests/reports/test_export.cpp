@@ -5,12 +5,12 @@
 #include "common/Gbk.h"
 #include "core/data/Query.h"
 #include "gui/masterdata/Tkehu.h"
-#include "reports/ExportTestGrid.h"
 #include "gui/reports/GridSnapshot.h"
 #include "gui/reports/Tchaxun.h"
 #include "gui/reports/Thuizong.h"
 #include "gui/reports/Tjiaokuanjilu.h"
 #include "gui/reports/Tyiri.h"
+#include "reports/ExportTestGrid.h"
 #include "support/TestMain.h"
 
 #include <QDir>

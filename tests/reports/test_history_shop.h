@@ -5,8 +5,8 @@
 // neighbour day on each side, with one record whose address is null.
 
 #include "core/data/Money.h"
-#include "support/TestSupport.h"
 #include "gui/ui/DBGrid.h"
+#include "support/TestSupport.h"
 
 #include <QDate>
 #include <QDateEdit>

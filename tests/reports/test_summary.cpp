@@ -1,8 +1,8 @@
 // labels: backends
-#include "db/Dialect.h"
 #include "core/data/Schema.h"
-#include "gui/reports/PrintPreviewWindow.h"
 #include "core/reports/ReportQueries.h"
+#include "db/Dialect.h"
+#include "gui/reports/PrintPreviewWindow.h"
 #include "gui/reports/Thuizong.h"
 #include "support/TestMain.h"
 #include "test_history_shop.h"

@@ -1,7 +1,7 @@
 // labels: backends
-#include "gui/app/TMAIN.h"
 #include "core/security/CurrentOperator.h"
 #include "core/security/PasswordHash.h"
+#include "gui/app/TMAIN.h"
 #include "gui/security/Tguaqi.h"
 #include "gui/security/Txiugaimima.h"
 #include "support/TestMain.h"

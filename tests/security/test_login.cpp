@@ -1,7 +1,7 @@
 // labels: backends
-#include "gui/app/TMAIN.h"
 #include "core/security/CurrentOperator.h"
 #include "core/security/PasswordHash.h"
+#include "gui/app/TMAIN.h"
 #include "gui/security/Tloginform.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"

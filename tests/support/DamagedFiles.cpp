@@ -1,7 +1,7 @@
 #include "support/DamagedFiles.h"
 
-#include "db/Database.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "support/DataSupport.h"
 
-#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/Logging.h"
 #include "common/ProgramFolder.h"
 #include "core/data/Schema.h"
+#include "db/DatabasePassword.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // Helpers of the tests that drive windows: the data fixtures, with message boxes in test mode and
 // recorded, and a user's keys and clicks.
 
-#include "support/DataSupport.h"
 #include "gui/ui/Dialogs.h"
+#include "support/DataSupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,12 +1,12 @@
 // labels: backends
-#include "gui/app/TMAIN.h"
 #include "core/security/CurrentOperator.h"
-#include "support/TestMain.h"
-#include "support/TestSupport.h"
-#include "test_arrears_support.h"
+#include "gui/app/TMAIN.h"
 #include "gui/transactions/OwedLabel.h"
 #include "gui/transactions/Tbushou.h"
 #include "gui/ui/DBGrid.h"
+#include "support/TestMain.h"
+#include "support/TestSupport.h"
+#include "test_arrears_support.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,15 +3,15 @@
 // Several workstations on one server: a save waits for another one's write, numbers stay unique,
 // an entry is collected once, a correction over a change made meanwhile is refused, customers
 // added at once each get a number of their own.
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "core/data/Query.h"
 #include "core/masterdata/CustomerStore.h"
-#include "support/DataSupport.h"
-#include "test_arrears_rows.h"
 #include "core/transactions/ArrearsStore.h"
 #include "core/transactions/EntryStore.h"
 #include "core/transactions/RecordCorrection.h"
+#include "db/DatabasePassword.h"
+#include "support/DataSupport.h"
+#include "test_arrears_rows.h"
 
 #include <QCoreApplication>
 #include <QProcess>

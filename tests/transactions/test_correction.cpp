@@ -1,14 +1,14 @@
 // labels: backends
+#include "core/transactions/RecordCorrection.h"
 #include "gui/app/Startup.h"
 #include "gui/app/TMAIN.h"
-#include "support/TestMain.h"
-#include "support/TestSupport.h"
-#include "test_arrears_support.h"
-#include "core/transactions/RecordCorrection.h"
 #include "gui/transactions/Tdingxiugai.h"
 #include "gui/transactions/Tweixiugai.h"
 #include "gui/transactions/Txiugaidinggoujilu.h"
 #include "gui/transactions/Txiugaiweixiujilu.h"
+#include "support/TestMain.h"
+#include "support/TestSupport.h"
+#include "test_arrears_support.h"
 
 #include <QAction>
 #include <QComboBox>

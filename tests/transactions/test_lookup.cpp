@@ -1,11 +1,11 @@
 // labels: backends
 #include "gui/app/TMAIN.h"
 #include "gui/masterdata/Txinzengkehu.h"
-#include "support/TestMain.h"
-#include "test_lookup_shop.h"
 #include "gui/transactions/Tdinggou.h"
 #include "gui/transactions/Tweixiu.h"
 #include "gui/ui/DBGrid.h"
+#include "support/TestMain.h"
+#include "test_lookup_shop.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 
 // Customers and window helpers shared by the sales, repair and lookup tests.
 
-#include "support/TestSupport.h"
 #include "gui/ui/Dialogs.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 #include "core/data/Money.h"
 #include "core/data/Schema.h"
 #include "core/security/CurrentOperator.h"
-#include "support/TestMain.h"
-#include "test_lookup_shop.h"
 #include "core/transactions/EntryStore.h"
 #include "gui/transactions/OwedLabel.h"
 #include "gui/transactions/PaymentRadioGroup.h"
 #include "gui/transactions/Tweixiu.h"
+#include "support/TestMain.h"
+#include "test_lookup_shop.h"
 
 #include <QDateEdit>
 #include <QPlainTextEdit>

@@ -1,15 +1,15 @@
 // labels: backends
-#include "gui/app/TMAIN.h"
 #include "common/IniFile.h"
 #include "core/data/Money.h"
 #include "core/security/CurrentOperator.h"
-#include "support/TestMain.h"
-#include "test_lookup_shop.h"
 #include "core/transactions/EntryStore.h"
+#include "gui/app/TMAIN.h"
 #include "gui/transactions/OwedLabel.h"
 #include "gui/transactions/PaymentRadioGroup.h"
 #include "gui/transactions/Tdinggou.h"
 #include "gui/transactions/Tweixiu.h"
+#include "support/TestMain.h"
+#include "test_lookup_shop.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
-#include "support/TestMain.h"
-#include "support/TestSupport.h"
 #include "gui/ui/AmountFilter.h"
 #include "gui/ui/DBGrid.h"
 #include "gui/ui/EnterChain.h"
+#include "support/TestMain.h"
+#include "support/TestSupport.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 #include "core/maintenance/Initialise.h"
 
+#include "core/data/AuditLog.h"
+#include "core/data/Schema.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
 #include "db/ShopSchema.h"
-#include "core/data/AuditLog.h"
-#include "core/data/Schema.h"
 
 namespace sd {
 

@@ -1,7 +1,7 @@
 #include "core/maintenance/Purge.h"
 
-#include "db/Database.h"
 #include "core/data/AuditLog.h"
+#include "db/Database.h"
 
 #include <QStringList>
 

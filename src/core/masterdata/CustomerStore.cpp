@@ -1,10 +1,10 @@
 #include "core/masterdata/CustomerStore.h"
 
-#include "db/Database.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Columns.h"
 #include "core/data/CustomerSearch.h"
 #include "core/data/Query.h"
+#include "db/Database.h"
 
 #include <QVariantList>
 

@@ -1,9 +1,9 @@
 #include "core/security/OperatorStore.h"
 
-#include "db/Database.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Columns.h"
 #include "core/security/PasswordHash.h"
+#include "db/Database.h"
 
 #include <QStringList>
 

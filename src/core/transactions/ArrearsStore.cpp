@@ -1,10 +1,10 @@
 #include "core/transactions/ArrearsStore.h"
 
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Columns.h"
 #include "core/data/CustomerSearch.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
 
 #include <QStringList>
 

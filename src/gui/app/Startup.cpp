@@ -1,19 +1,19 @@
 #include "gui/app/Startup.h"
 
-#include "gui/app/TMAIN.h"
-#include "gui/app/Tguanyu.h"
-#include "db/Compaction.h"
 #include "common/DatabaseFileCheck.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
+#include "db/Compaction.h"
+#include "gui/app/TMAIN.h"
+#include "gui/app/Tguanyu.h"
 #include "gui/masterdata/Txinzengkehu.h"
 #include "gui/masterdata/Txiugaikehu.h"
-#include "platform/File.h"
 #include "gui/security/Txiugaicaozuoyuan.h"
 #include "gui/transactions/Txiugaidinggoujilu.h"
 #include "gui/transactions/Txiugaiweixiujilu.h"
 #include "gui/ui/Dialogs.h"
+#include "platform/File.h"
 
 #include <QDir>
 #include <QFileInfo>

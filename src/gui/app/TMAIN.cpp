@@ -1,16 +1,16 @@
 #include "gui/app/TMAIN.h"
 
-#include "gui/app/MarqueeLabel.h"
-#include "gui/app/Tguanyu.h"
-#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
 #include "core/maintenance/Backup.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/MarqueeLabel.h"
+#include "gui/app/Tguanyu.h"
 #include "gui/security/Tloginform.h"
-#include "widgets/BusyDialog.h"
 #include "gui/ui/Desktop.h"
+#include "widgets/BusyDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>

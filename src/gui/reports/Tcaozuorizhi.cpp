@@ -2,8 +2,8 @@
 
 #include "core/data/AuditLog.h"
 #include "core/data/DM1.h"
-#include "gui/reports/ExportGridToFile.h"
 #include "core/reports/ReportQueries.h"
+#include "gui/reports/ExportGridToFile.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/DBGrid.h"
 

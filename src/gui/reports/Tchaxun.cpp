@@ -2,9 +2,9 @@
 
 #include "core/data/CustomerSearch.h"
 #include "core/data/DM1.h"
+#include "core/reports/ReportQueries.h"
 #include "gui/reports/CustomerCriteria.h"
 #include "gui/reports/ExportGridToFile.h"
-#include "core/reports/ReportQueries.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/DBGrid.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/reports/CustomerQueryWindow.h"
 #include "core/reports/ReportQueries.h"
+#include "gui/reports/CustomerQueryWindow.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "gui/reports/Thuizong.h"
 
 #include "core/data/DM1.h"
-#include "gui/reports/ExportGridToFile.h"
 #include "core/reports/ReportQueries.h"
+#include "gui/reports/ExportGridToFile.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/DBGrid.h"
 

@@ -1,10 +1,10 @@
 #include "gui/reports/Tjiaokuanjilu.h"
 
 #include "core/data/DM1.h"
+#include "core/reports/ReportQueries.h"
 #include "gui/reports/CustomerCriteria.h"
 #include "gui/reports/ExportGridToFile.h"
 #include "gui/reports/PrintDBGridEh.h"
-#include "core/reports/ReportQueries.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/DBGrid.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/data/DM1.h"
 #include "core/security/CurrentOperator.h"
+#include "core/transactions/EntryStore.h"
 #include "gui/transactions/CustomerBlock.h"
 #include "gui/transactions/EntryForm.h"
-#include "core/transactions/EntryStore.h"
 #include "gui/transactions/OwedLabel.h"
 #include "gui/transactions/PaymentRadioGroup.h"
 #include "gui/ui/AmountFilter.h"
