@@ -1,8 +1,11 @@
 #include "db/Database.h"
 
+#include "common/Progress.h"
 #include "db/DatabaseBackend.h"
 #include "db/PostgresBackend.h"
 #include "db/SqliteBackend.h"
+
+#include <QElapsedTimer>
 
 #include <atomic>
 
@@ -199,6 +202,33 @@ bool Statement::isInteger(int column) const {
 
 qint64 Statement::integer(int column) const {
     return m_impl ? m_impl->integer(column) : 0;
+}
+
+bool waitForWriteLock(const std::function<LockTry(QString* error)>& attempt, QString* error) {
+    QElapsedTimer waited;
+    waited.start();
+    std::shared_ptr<void> notice;
+    bool noticed = false;
+    for (;;) {
+        switch (attempt(error)) {
+        case LockTry::Taken:
+            return true;
+        case LockTry::Failed:
+            return false;
+        case LockTry::Busy:
+            break;
+        }
+        if (waited.elapsed() >= WriteLockWait::boundMs) {
+            if (error)
+                *error = kOtherWorkstationSaving;
+            return false;
+        }
+        if (!noticed && waited.elapsed() >= WriteLockWait::kNoticeMs && WriteLockWait::onLongWait) {
+            noticed = true;
+            notice = WriteLockWait::onLongWait();
+        }
+        ProgressPump::tick();
+    }
 }
 
 ReadSnapshot::ReadSnapshot(Database& db) {

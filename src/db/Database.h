@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -167,6 +168,19 @@ public:
 private:
     Database* m_db = nullptr; // while this snapshot's transaction is open
 };
+
+// How a write transaction waits for the write lock another workstation (or connection) holds: in
+// short slices, the UI pumped between them (ProgressPump::tick), the program told once the wait
+// passes a second (the windows show a busy dialog), and given up after `bound`.
+struct WriteLockWait {
+    static inline int boundMs = 15000; // tests shorten it
+    static constexpr int kNoticeMs = 1000;
+    // What it returns lives until the wait ends.
+    static inline std::function<std::shared_ptr<void>()> onLongWait;
+};
+
+// The refusal of a save that could not get the write lock within the bound.
+inline const QString kOtherWorkstationSaving = QStringLiteral("其他工作站正在保存，请稍后再试！");
 
 // A write transaction: rolls back on destruction unless committed. Transactions are never nested.
 // Writers follow one another: the backend's write transaction waits for the one write lock.

@@ -1,18 +1,19 @@
 #include "gui/app/TMAIN.h"
 
-#include "gui/app/MarqueeLabel.h"
-#include "gui/app/Tguanyu.h"
-#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
 #include "core/maintenance/Backup.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/MarqueeLabel.h"
+#include "gui/app/Tguanyu.h"
 #include "gui/security/Tloginform.h"
-#include "widgets/BusyDialog.h"
 #include "gui/ui/Desktop.h"
+#include "widgets/BusyDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -236,6 +238,13 @@ bool TMAIN::FormCreate() {
     bool connected = false;
     DM1->longWork = [this](const QString& text) -> std::shared_ptr<void> {
         return BusyDialog::unlessShown(isVisible() ? this : nullptr, text);
+    };
+    // A save waiting for another workstation's: the window stays painted and says why.
+    WriteLockWait::onLongWait = [self = QPointer<TMAIN>(this)]() -> std::shared_ptr<void> {
+        QWidget* over = QApplication::activeWindow();
+        if (!over && self && self->isVisible())
+            over = self;
+        return BusyDialog::unlessShown(over, QStringLiteral("其他工作站正在保存，正在等待……"));
     };
     {
         // Converting a shop's old file takes a while; a file in our format opens at once.
