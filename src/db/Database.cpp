@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "common/Progress.h"
+#include "db/DataGeneration.h"
 #include "db/DatabaseBackend.h"
 #include "db/PostgresBackend.h"
 #include "db/SqliteBackend.h"
@@ -248,6 +249,14 @@ Transaction::Transaction(Database& db) : m_db(db) {
         m_error = notOpen();
     else
         m_active = db.backend().beginWrite(db, &m_error);
+    db.m_generationAtCommit.reset();
+    if (!m_active || !db.m_generation)
+        return;
+    // Under the write lock: a restore or an initialisation elsewhere since this connection read.
+    if (readDataGeneration(db) != db.m_generation) {
+        rollback();
+        m_error = kDataReplaced;
+    }
 }
 
 Transaction::~Transaction() {
@@ -267,6 +276,9 @@ bool Transaction::commit(QString* error) {
         return false;
     }
     m_active = false;
+    if (m_db.m_generationAtCommit)
+        m_db.m_generation = m_db.m_generationAtCommit;
+    m_db.m_generationAtCommit.reset();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,10 +110,19 @@ public:
     bool gatherRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
                       QString* error = nullptr);
 
+    // The shop data's generation this connection read (db/DataGeneration); empty: none is checked.
+    const std::optional<qint64>& dataGeneration() const { return m_generation; }
+    void setDataGeneration(std::optional<qint64> generation) { m_generation = generation; }
+    // Taken by the current write transaction's commit.
+    void setDataGenerationAtCommit(std::optional<qint64> generation) { m_generationAtCommit = generation; }
+
 private:
+    friend class Transaction;
     std::shared_ptr<DatabaseBackend> m_backend;
     QString m_path;
     quint64 m_openSerial = 0;
+    std::optional<qint64> m_generation;
+    std::optional<qint64> m_generationAtCommit;
 };
 
 // A prepared statement that finalizes itself and refuses more than one statement.

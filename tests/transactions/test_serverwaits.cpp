@@ -3,8 +3,13 @@
 // A save never waits without a bound for a lock another connection holds, and a lost server
 // connection is replaced by the next action.
 #include "common/ProgramFolder.h"
+#include "core/maintenance/Backup.h"
+#include "core/maintenance/Initialise.h"
+#include "core/maintenance/Purge.h"
+#include "core/maintenance/Restore.h"
 #include "core/masterdata/CustomerStore.h"
 #include "core/transactions/EntryStore.h"
+#include "db/DataGeneration.h"
 #include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
 
@@ -163,6 +168,56 @@ private slots:
         const EntryResult afterLoss = saveSale(fx.db(), sale(9));
         QVERIFY2(afterLoss.ok, qPrintable(afterLoss.error));
         QCOMPARE(afterLoss.number, qint64(3));
+    }
+
+    // Another workstation's write over data it read before the change is refused; once it reads
+    // again it writes.
+    void aWriteAfterARestoreElsewhereIsRefused_data() {
+        QTest::addColumn<QString>("change");
+        // A file restore replaces the file under every connection: the program reconnects.
+        if (sdtest::serverBackend())
+            QTest::newRow("数据恢复") << QStringLiteral("restore");
+        QTest::newRow("数据初始化") << QStringLiteral("initialise");
+        QTest::newRow("历史数据清除") << QStringLiteral("purge");
+    }
+
+    void aWriteAfterARestoreElsewhereIsRefused() {
+        QFETCH(QString, change);
+        sdtest::ProgramFolderFixture fx;
+        addCustomers();
+        QVERIFY(saveSale(fx.db(), sale(7)).ok);
+        const QString backup = fx.file(QStringLiteral("backup/before.bak"));
+        QString error;
+        QVERIFY2(backupDatabaseFile(fx.db(), backup, &error), qPrintable(error));
+        Database stale;
+        QVERIFY(openOther(stale));
+        rememberDataGeneration(stale);
+        QVERIFY(stale.dataGeneration().has_value());
+
+        bool changed = false;
+        if (change == QLatin1String("restore"))
+            changed = restoreDatabaseFile(*fx.dm(), backup, &error);
+        else if (change == QLatin1String("initialise"))
+            changed = initialiseDatabase(fx.db(), &error);
+        else
+            changed = purgeHistoryBefore(fx.db(), QDate(2030, 1, 1), &error);
+        QVERIFY2(changed, qPrintable(error));
+        const qint64 sales = count(fx, QStringLiteral("dinggou"));
+        const qint64 customers = count(fx, QStringLiteral("客户信息"));
+        if (customers == 0)
+            addCustomers();
+
+        const EntryResult refused = saveSale(stale, sale(8));
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error, kDataReplaced);
+        QCOMPARE(count(fx, QStringLiteral("dinggou")), sales);
+        // The workstation that made the change goes on writing.
+        QVERIFY(saveSale(fx.db(), sale(9)).ok);
+
+        refreshDataGeneration(stale);
+        const EntryResult saved = saveSale(stale, sale(8));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(count(fx, QStringLiteral("dinggou")), sales + 2);
     }
 };
 

@@ -1,18 +1,20 @@
 #include "core/data/DM1.h"
 
-#include "db/CustomerSearchIndex.h"
+#include "db/DataGeneration.h"
+
 #include "common/DatabaseFileCheck.h"
-#include "db/DatabaseIdentity.h"
-#include "db/DatabasePassword.h"
 #include "common/DatabaseStamp.h"
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
-#include "db/ShopSchema.h"
 #include "core/data/AuditLog.h"
 #include "core/data/LegacyImport.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
 #include "core/maintenance/Backup.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
+#include "db/ShopSchema.h"
 
 #include <QFileInfo>
 
@@ -107,6 +109,7 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     QString identityError;
     if (!readOnly && !ensureDatabaseIdentity(ADOConnection1, &identityError))
         logFailure(QStringLiteral("添加数据库标识"), identityError);
+    rememberDataGeneration(ADOConnection1);
     return true;
 }
 
@@ -185,6 +188,7 @@ bool TDM1::connectToServer(const ServerSettings& settings, QString* error) {
     QString identityError;
     if (!ensureDatabaseIdentity(ADOConnection1, &identityError))
         logFailure(QStringLiteral("添加数据库标识"), identityError);
+    rememberDataGeneration(ADOConnection1);
     return true;
 }
 

@@ -1,11 +1,13 @@
 #include "core/data/Query.h"
 
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
+#include "db/DataGeneration.h"
+
 #include "core/data/AuditLog.h"
 #include "core/data/Money.h"
 #include "core/data/ResultLoader.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
 
 #include <algorithm>
 
@@ -80,6 +82,8 @@ int Query::columnIndex(const QString& name) const {
 }
 
 bool Query::open(QString* error) {
+    // What the windows show from now on is of the data as it is now.
+    refreshDataGeneration(m_db);
     if (m_tableQuery)
         return openLazy(*m_tableQuery, error);
     if (isEditable()) {

@@ -1,22 +1,23 @@
 #include "core/maintenance/Restore.h"
 
-#include "db/CustomerSearchIndex.h"
-#include "db/Database.h"
-#include "db/DatabaseBackend.h"
-#include "db/DatabaseIdentity.h"
-#include "db/DatabasePassword.h"
 #include "common/DatabaseStamp.h"
-#include "db/Dialect.h"
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
-#include "db/ShopSchema.h"
 #include "core/data/AuditLog.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
 #include "core/maintenance/Backup.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/DataGeneration.h"
+#include "db/Database.h"
+#include "db/DatabaseBackend.h"
+#include "db/DatabaseIdentity.h"
+#include "db/DatabasePassword.h"
+#include "db/Dialect.h"
+#include "db/ShopSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
     }
     if (!writeAuditLog(server, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
                        QDir::toNativeSeparators(chosen), error) ||
-        !tx.commit(error))
+        !advanceDataGeneration(server, error) || !tx.commit(error))
         return false;
     // Fresh statistics at once: until the server's own analysis comes round, its plans for the new
     // rows are guesses (sorting a million rows where an index gives their order). The vacuum also
