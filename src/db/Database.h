@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -177,16 +176,6 @@ public:
 
 private:
     Database* m_db = nullptr; // while this snapshot's transaction is open
-};
-
-// How a write transaction waits for the write lock another workstation (or connection) holds: in
-// short slices, the UI pumped between them (ProgressPump::tick), the program told once the wait
-// passes a second (the windows show a busy dialog), and given up after `bound`.
-struct WriteLockWait {
-    static inline int boundMs = 15000; // tests shorten it
-    static constexpr int kNoticeMs = 1000;
-    // What it returns lives until the wait ends.
-    static inline std::function<std::shared_ptr<void>()> onLongWait;
 };
 
 // The refusal of a save that could not get the write lock within the bound.

@@ -2,6 +2,7 @@
 
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
+#include "common/Progress.h"
 #include "db/Dialect.h"
 
 #include <charconv>

@@ -3,6 +3,7 @@
 // A save never waits without a bound for a lock another connection holds, and a lost server
 // connection is replaced by the next action.
 #include "common/ProgramFolder.h"
+#include "common/Progress.h"
 #include "core/maintenance/Backup.h"
 #include "core/maintenance/Initialise.h"
 #include "core/maintenance/Purge.h"

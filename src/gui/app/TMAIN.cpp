@@ -240,12 +240,7 @@ bool TMAIN::FormCreate() {
         return BusyDialog::unlessShown(isVisible() ? this : nullptr, text);
     };
     // A save waiting for another workstation's: the window stays painted and says why.
-    WriteLockWait::onLongWait = [self = QPointer<TMAIN>(this)]() -> std::shared_ptr<void> {
-        QWidget* over = QApplication::activeWindow();
-        if (!over && self && self->isVisible())
-            over = self;
-        return BusyDialog::unlessShown(over, QStringLiteral("其他工作站正在保存，正在等待……"));
-    };
+    BusyDialog::showForWriteLockWaits();
     {
         // Converting a shop's old file takes a while; a file in our format opens at once.
         std::unique_ptr<BusyDialog> busy;
