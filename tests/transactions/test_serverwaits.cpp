@@ -169,6 +169,28 @@ private slots:
         const EntryResult afterLoss = saveSale(fx.db(), sale(9));
         QVERIFY2(afterLoss.ok, qPrintable(afterLoss.error));
         QCOMPARE(afterLoss.number, qint64(3));
+
+        // Still down: the save says so, and works once the server is back.
+        const QString database = other.scalar(QStringLiteral("select current_database()")).toString();
+        ServerSettings elsewhere = databaseServerSettings();
+        elsewhere.database = QStringLiteral("postgres"); // a database cannot close itself
+        Database admin;
+        QVERIFY(admin.openServer(elsewhere));
+        const QString allow = QStringLiteral("alter database \"%1\" allow_connections %2").arg(database);
+        QString error;
+        QVERIFY2(admin.execScript(allow.arg(QStringLiteral("false")), &error), qPrintable(error));
+        QVERIFY(other
+                    .scalar(QStringLiteral("select pg_terminate_backend(?)"),
+                            {fx.scalar(QStringLiteral("select pg_backend_pid()"))})
+                    .toBool());
+        const EntryResult down = saveSale(fx.db(), sale(9));
+        QVERIFY2(admin.execScript(allow.arg(QStringLiteral("true")), &error), qPrintable(error));
+        QVERIFY(!down.ok);
+        QVERIFY2(down.error.startsWith(QStringLiteral("与数据库服务器的连接已断开，现在仍无法连接服务器")),
+                 qPrintable(down.error));
+        QVERIFY2(down.error.contains(QStringLiteral("服务器恢复后即可再保存")), qPrintable(down.error));
+        QCOMPARE(count(fx, QStringLiteral("dinggou")), qint64(3));
+        QVERIFY(saveSale(fx.db(), sale(9)).ok);
     }
 
     // Another workstation's write over data it read before the change is refused; once it reads
