@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace sd {
 
@@ -24,6 +25,16 @@ public:
 
 private:
     bool m_active = false;
+};
+
+// How a write transaction waits for the write lock another workstation (or connection) holds: in
+// short slices, the UI pumped between them (ProgressPump::tick), the program told once the wait
+// passes a second (the windows show a busy dialog), and given up after `bound`.
+struct WriteLockWait {
+    static inline int boundMs = 15000; // tests shorten it
+    static constexpr int kNoticeMs = 1000;
+    // What it returns lives until the wait ends.
+    static inline std::function<std::shared_ptr<void>()> onLongWait;
 };
 
 } // namespace sd

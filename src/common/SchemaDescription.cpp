@@ -193,6 +193,11 @@ const Table& identityTable() {
     return table;
 }
 
+const Table& generationTable() {
+    static const Table table{QStringLiteral("数据代数"), columns({{"代数", K::Whole}}), true};
+    return table;
+}
+
 const Table& versionTable() {
     static const Table table{QStringLiteral("数据结构版本"), columns({{"版本", K::Whole}}), true};
     return table;
@@ -227,6 +232,8 @@ const Table* findTable(const QString& name) {
         return &identityTable();
     if (name == versionTable().name)
         return &versionTable();
+    if (name == generationTable().name)
+        return &generationTable();
     return nullptr;
 }
 

@@ -41,6 +41,8 @@ const QList<Table>& shopTables();
 // The audit trail and the identity of the database, kept beside them.
 const Table& auditLogTable();
 const Table& identityTable();
+// The generation of the shop's data (db/DataGeneration), kept apart: no backup carries it.
+const Table& generationTable();
 // The server's record of the schema version (a file keeps it in its header).
 const Table& versionTable();
 // Every table above but the version's.

@@ -1,8 +1,12 @@
 #include "db/Database.h"
 
+#include "common/Progress.h"
+#include "db/DataGeneration.h"
 #include "db/DatabaseBackend.h"
 #include "db/PostgresBackend.h"
 #include "db/SqliteBackend.h"
+
+#include <QElapsedTimer>
 
 #include <atomic>
 
@@ -201,6 +205,33 @@ qint64 Statement::integer(int column) const {
     return m_impl ? m_impl->integer(column) : 0;
 }
 
+bool waitForWriteLock(const std::function<LockTry(QString* error)>& attempt, QString* error) {
+    QElapsedTimer waited;
+    waited.start();
+    std::shared_ptr<void> notice;
+    bool noticed = false;
+    for (;;) {
+        switch (attempt(error)) {
+        case LockTry::Taken:
+            return true;
+        case LockTry::Failed:
+            return false;
+        case LockTry::Busy:
+            break;
+        }
+        if (waited.elapsed() >= WriteLockWait::boundMs) {
+            if (error)
+                *error = kOtherWorkstationSaving;
+            return false;
+        }
+        if (!noticed && waited.elapsed() >= WriteLockWait::kNoticeMs && WriteLockWait::onLongWait) {
+            noticed = true;
+            notice = WriteLockWait::onLongWait();
+        }
+        ProgressPump::tick();
+    }
+}
+
 ReadSnapshot::ReadSnapshot(Database& db) {
     if (db.isOpen() && !db.inTransaction() && db.backend().beginReadSnapshot(db))
         m_db = &db;
@@ -218,6 +249,14 @@ Transaction::Transaction(Database& db) : m_db(db) {
         m_error = notOpen();
     else
         m_active = db.backend().beginWrite(db, &m_error);
+    db.m_generationAtCommit.reset();
+    if (!m_active || !db.m_generation)
+        return;
+    // Under the write lock: a restore or an initialisation elsewhere since this connection read.
+    if (readDataGeneration(db) != db.m_generation) {
+        rollback();
+        m_error = kDataReplaced;
+    }
 }
 
 Transaction::~Transaction() {
@@ -237,6 +276,9 @@ bool Transaction::commit(QString* error) {
         return false;
     }
     m_active = false;
+    if (m_db.m_generationAtCommit)
+        m_db.m_generation = m_db.m_generationAtCommit;
+    m_db.m_generationAtCommit.reset();
     return true;
 }
 

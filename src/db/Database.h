@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,10 +109,19 @@ public:
     bool gatherRowids(const QString& sql, const QVariantList& params, int sumColumns, RowidScan* out,
                       QString* error = nullptr);
 
+    // The shop data's generation this connection read (db/DataGeneration); empty: none is checked.
+    const std::optional<qint64>& dataGeneration() const { return m_generation; }
+    void setDataGeneration(std::optional<qint64> generation) { m_generation = generation; }
+    // Taken by the current write transaction's commit.
+    void setDataGenerationAtCommit(std::optional<qint64> generation) { m_generationAtCommit = generation; }
+
 private:
+    friend class Transaction;
     std::shared_ptr<DatabaseBackend> m_backend;
     QString m_path;
     quint64 m_openSerial = 0;
+    std::optional<qint64> m_generation;
+    std::optional<qint64> m_generationAtCommit;
 };
 
 // A prepared statement that finalizes itself and refuses more than one statement.
@@ -167,6 +177,9 @@ public:
 private:
     Database* m_db = nullptr; // while this snapshot's transaction is open
 };
+
+// The refusal of a save that could not get the write lock within the bound.
+inline const QString kOtherWorkstationSaving = QStringLiteral("其他工作站正在保存，请稍后再试！");
 
 // A write transaction: rolls back on destruction unless committed. Transactions are never nested.
 // Writers follow one another: the backend's write transaction waits for the one write lock.

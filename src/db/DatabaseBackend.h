@@ -17,6 +17,12 @@ inline QString quotedIdentifier(const QString& name) {
            QLatin1Char('"');
 }
 
+// One try of a backend at the write lock, waiting a slice at most.
+enum class LockTry { Taken, Busy, Failed };
+// Tries `attempt` until it takes the lock, fails, or WriteLockWait::boundMs has passed (the error
+// is then kOtherWorkstationSaving).
+bool waitForWriteLock(const std::function<LockTry(QString* error)>& attempt, QString* error);
+
 // One prepared statement of a backend; Statement is its caller's face.
 class BackendStatement {
 public:

@@ -1,6 +1,8 @@
 #include "db/PostgresBackend.h"
 
+#include "common/FailureText.h"
 #include "common/FileUtil.h"
+#include "common/Progress.h"
 #include "db/Dialect.h"
 
 #include <charconv>
@@ -66,19 +68,49 @@ const char* const kSetupLockSql = "SELECT pg_advisory_xact_lock(5464000001)::tex
 // The lock every write transaction takes first and holds to its end: writers of all
 // workstations follow one another as BEGIN IMMEDIATE makes them on a file.
 const char* const kWriteLockSql = "SELECT pg_advisory_xact_lock(5464000002)::text";
+// The write lock is waited for in slices of this, the window pumped between them.
+constexpr int kLockSliceMs = 200;
+// The server's code of a lock wait that passed lock_timeout.
+const char* const kLockTimeoutState = "55P03";
+
+const QString kConnectionLostNothingSaved =
+    QStringLiteral("与数据库服务器的连接已断开，本次操作未完成，没有写入任何内容，请再试一次！");
+const QString kCommitOutcomeUnknown =
+    QStringLiteral("与数据库服务器的连接在保存时断开，无法确定是否已保存，请重新检索后再确认！");
+
+// A lock another session held past the write transaction's bound is the same refusal as the
+// write lock's.
+QString statementErrorText(const PGconn* pg, const PGresult* result) {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    return state && qstrcmp(state, kLockTimeoutState) == 0 ? kOtherWorkstationSaving
+                                                           : serverErrorText(pg, result);
+}
+
+bool startsWithWord(const QString& sql, const char* word) {
+    return sql.trimmed().startsWith(QLatin1String(word), Qt::CaseInsensitive);
+}
 
 class PostgresStatement : public BackendStatement {
 public:
     PostgresStatement(const std::shared_ptr<PostgresBackend>& owner, const QString& sql)
-        : m_owner(owner), m_pg(owner->handle()) {
-        const QByteArray name = owner->nextStatementName();
-        PGresult* result =
-            PQprepare(m_pg, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
-        if (PQresultStatus(result) != PGRES_COMMAND_OK)
-            m_error = serverErrorText(m_pg, result);
-        else
-            m_name = name;
-        PQclear(result);
+        : m_owner(owner), m_pg(owner->handle()), m_sql(numberedPlaceholders(sql)),
+          m_commit(startsWithWord(sql, "commit")),
+          m_retryable(startsWithWord(sql, "select") || startsWithWord(sql, "begin")) {
+        if (owner->refusedInLostTransaction(sql, &m_error))
+            return;
+        if (!owner->ensureConnected(&m_error))
+            return;
+        const bool idle = !owner->inTransaction();
+        if (prepareOn(*owner) || PQstatus(m_pg) != CONNECTION_BAD)
+            return;
+        if (!idle) {
+            owner->loseTransaction();
+            m_error = kConnectionLostNothingSaved;
+            return;
+        }
+        // Lost before this statement: nothing of it reached the server.
+        if (owner->reconnect(&m_error))
+            prepareOn(*owner);
     }
 
     ~PostgresStatement() override {
@@ -87,7 +119,7 @@ public:
         if (m_name.isEmpty())
             return;
         if (const std::shared_ptr<PostgresBackend> owner = m_owner.lock())
-            owner->releaseStatement(m_name);
+            owner->releaseStatement(m_name, m_connection);
     }
 
     bool isValid() const override { return !m_name.isEmpty(); }
@@ -196,7 +228,58 @@ public:
     }
 
 private:
+    bool prepareOn(PostgresBackend& owner) {
+        m_error.clear();
+        m_name.clear();
+        PQclear(m_description);
+        m_description = nullptr;
+        m_connection = owner.connectionSerial();
+        const QByteArray name = owner.nextStatementName();
+        PGresult* result = PQprepare(m_pg, name.constData(), m_sql.constData(), 0, nullptr);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            m_error = statementErrorText(m_pg, result); // parsing locks the tables it names
+        else
+            m_name = name;
+        PQclear(result);
+        return !m_name.isEmpty();
+    }
+
     bool run() {
+        const std::shared_ptr<PostgresBackend> owner = m_owner.lock();
+        if (!owner)
+            return false;
+        if (owner->transactionLost()) {
+            m_error = kConnectionLostNothingSaved;
+            return false;
+        }
+        if (!owner->ensureConnected(&m_error))
+            return false;
+        // Prepared on a connection that was lost since: prepared again on the new one.
+        if (m_connection != owner->connectionSerial() && !prepareOn(*owner))
+            return false;
+        const bool idle = !owner->inTransaction();
+        if (execute(*owner))
+            return true;
+        if (PQstatus(m_pg) != CONNECTION_BAD)
+            return false;
+        if (!idle) {
+            // The transaction is gone with the connection: nothing of it was committed, unless
+            // this was its commit, whose answer never came.
+            m_error = m_commit ? kCommitOutcomeUnknown : kConnectionLostNothingSaved;
+            owner->loseTransaction();
+            return false;
+        }
+        if (!m_retryable) {
+            m_error = kCommitOutcomeUnknown; // a change outside a transaction may have been made
+            return false;
+        }
+        // A read or a BEGIN changed nothing: once more on a new connection.
+        if (!owner->reconnect(&m_error) || !prepareOn(*owner))
+            return false;
+        return execute(*owner);
+    }
+
+    bool execute(PostgresBackend& owner) {
         const int count = static_cast<int>(m_params.size());
         std::vector<QByteArray> texts(static_cast<size_t>(count));
         std::vector<const char*> values(static_cast<size_t>(count), nullptr);
@@ -229,14 +312,13 @@ private:
             PQexecPrepared(m_pg, m_name.constData(), count, values.data(), lengths.data(), formats.data(), 0);
         const ExecStatusType status = PQresultStatus(m_result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            m_error = serverErrorText(m_pg, m_result);
+            m_error = statementErrorText(m_pg, m_result);
             PQclear(m_result);
             m_result = nullptr;
             return false;
         }
         const char* changed = PQcmdTuples(m_result);
-        if (const std::shared_ptr<PostgresBackend> owner = m_owner.lock())
-            owner->setChanges(changed && *changed ? QByteArray(changed).toLongLong() : 0);
+        owner.setChanges(changed && *changed ? QByteArray(changed).toLongLong() : 0);
         return true;
     }
 
@@ -255,7 +337,11 @@ private:
     }
 
     std::weak_ptr<PostgresBackend> m_owner;
-    PGconn* m_pg = nullptr;
+    PGconn* m_pg = nullptr; // the backend's: a reconnect keeps the handle
+    QByteArray m_sql;
+    bool m_commit = false;
+    bool m_retryable = false; // changes nothing: may run again on a new connection
+    quint64 m_connection = 0; // the backend's connection the statement was prepared on
     QByteArray m_name;
     QVariantList m_params;
     mutable PGresult* m_description = nullptr;
@@ -284,6 +370,13 @@ std::shared_ptr<PostgresBackend> PostgresBackend::open(const ServerSettings& set
     add("application_name", kServerApplicationName);
     add("client_encoding", QStringLiteral("UTF8"));
     add("connect_timeout", QStringLiteral("10"));
+    // A workstation that stops (suspended, hung, cut off) holding the write lock loses it within a
+    // minute: the server ends a transaction idle that long, and notices a peer gone in 50 s.
+    add("options", QStringLiteral("-c idle_in_transaction_session_timeout=60000"));
+    add("keepalives", QStringLiteral("1"));
+    add("keepalives_idle", QStringLiteral("20"));
+    add("keepalives_interval", QStringLiteral("10"));
+    add("keepalives_count", QStringLiteral("3"));
     std::vector<const char*> k;
     std::vector<const char*> v;
     for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -357,6 +450,45 @@ QByteArray PostgresBackend::nextStatementName() {
     return "sd" + QByteArray::number(++m_statementCounter);
 }
 
+bool PostgresBackend::refusedInLostTransaction(const QString& sql, QString* error) {
+    if (!m_transactionLost)
+        return false;
+    // The rest of a transaction the lost connection took along runs nowhere: on a new connection
+    // it would be written without the part before. Its end ends it.
+    if (error)
+        *error = kConnectionLostNothingSaved;
+    if (startsWithWord(sql, "rollback") || startsWithWord(sql, "commit"))
+        m_transactionLost = false;
+    return true;
+}
+
+bool PostgresBackend::ensureConnected(QString* error) {
+    return PQstatus(m_pg) != CONNECTION_BAD || reconnect(error);
+}
+
+bool PostgresBackend::reconnect(QString* error) {
+    // The same parameters on the same handle; what was prepared on the old connection is gone.
+    PQreset(m_pg);
+    ++m_connectionSerial;
+    m_unreleased.clear();
+    if (PQstatus(m_pg) == CONNECTION_OK) {
+        PQsetNoticeProcessor(m_pg, ignoreNotice, nullptr);
+        return true;
+    }
+    if (error)
+        *error =
+            QStringLiteral("与数据库服务器的连接已断开，现在仍无法连接服务器（%1）。服务器恢复后即可再保存，"
+                           "已输入的内容仍在窗口中。")
+                .arg(failureCause(serverErrorText(m_pg)));
+    return false;
+}
+
+void PostgresBackend::releaseStatement(const QByteArray& name, quint64 connection) {
+    if (connection != m_connectionSerial || PQstatus(m_pg) == CONNECTION_BAD)
+        return; // went with its connection
+    releaseStatement(name);
+}
+
 void PostgresBackend::releaseStatement(const QByteArray& name) {
     if (PQtransactionStatus(m_pg) == PQTRANS_INERROR) {
         m_unreleased.push_back(name);
@@ -366,17 +498,23 @@ void PostgresBackend::releaseStatement(const QByteArray& name) {
 }
 
 bool PostgresBackend::execScript(const QString& sql, QString* error) {
+    if (refusedInLostTransaction(sql, error) || !ensureConnected(error))
+        return false;
     PGresult* result = PQexec(m_pg, sql.toUtf8().constData());
     const ExecStatusType status = PQresultStatus(result);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
     if (!ok && error)
-        *error = serverErrorText(m_pg, result);
+        *error = statementErrorText(m_pg, result);
     PQclear(result);
     return ok;
 }
 
 bool PostgresBackend::inTransaction() const {
-    return PQtransactionStatus(m_pg) != PQTRANS_IDLE;
+    // A lost connection's transaction is gone (PQTRANS_UNKNOWN), and open to its caller until it
+    // rolls back.
+    const PGTransactionStatusType status = PQtransactionStatus(m_pg);
+    return m_transactionLost || status == PQTRANS_ACTIVE || status == PQTRANS_INTRANS ||
+           status == PQTRANS_INERROR;
 }
 
 QString PostgresBackend::lastErrorText() const {
@@ -399,11 +537,27 @@ bool PostgresBackend::indexExists(Database& db, const QString& name) {
 }
 
 bool PostgresBackend::beginWrite(Database& db, QString* error) {
-    if (!db.exec(QStringLiteral("BEGIN"), {}, error))
-        return false;
     // A server's BEGIN keeps no other writer out: without the lock two workstations could both
-    // read the same max + 1, or check a row another one is about to change.
-    if (db.scalar(QString::fromLatin1(kWriteLockSql), {}, error).isValid())
+    // read the same max + 1, or check a row another one is about to change. Each try waits a
+    // slice on the server, so the wait stays in pg_locks while it lasts.
+    const QString slice = QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockSliceMs);
+    const bool taken = waitForWriteLock(
+        [&](QString* why) {
+            if (!db.exec(QStringLiteral("BEGIN"), {}, why))
+                return LockTry::Failed;
+            if (execScript(slice, why) && db.scalar(QString::fromLatin1(kWriteLockSql), {}, why).isValid())
+                return LockTry::Taken;
+            const bool busy = why && *why == kOtherWorkstationSaving; // the slice's lock timeout
+            if (inTransaction())
+                db.exec(QStringLiteral("ROLLBACK"));
+            return busy ? LockTry::Busy : LockTry::Failed;
+        },
+        error);
+    if (!taken)
+        return false;
+    // A table another session holds is waited for as long at most, by every statement of the
+    // transaction.
+    if (execScript(QStringLiteral("SET LOCAL lock_timeout = %1").arg(WriteLockWait::boundMs), error))
         return true;
     db.exec(QStringLiteral("ROLLBACK"));
     return false;

@@ -60,6 +60,19 @@ public:
     pg_conn* handle() const { return m_pg; }
     QByteArray nextStatementName();
     void releaseStatement(const QByteArray& name);
+    // A statement prepared on connection `connection` (connectionSerial()) is done.
+    void releaseStatement(const QByteArray& name, quint64 connection);
+    // Changes when a lost connection was replaced: statements prepared before are gone.
+    quint64 connectionSerial() const { return m_connectionSerial; }
+    // A new connection (same parameters) when the last one was lost; false with the cause when the
+    // server still cannot be reached.
+    bool ensureConnected(QString* error);
+    bool reconnect(QString* error);
+    // A transaction was open when the connection was lost: its caller's further statements are
+    // refused (true, with the cause) until its ROLLBACK or COMMIT, which are refused too.
+    void loseTransaction() { m_transactionLost = true; }
+    bool refusedInLostTransaction(const QString& sql, QString* error);
+    bool transactionLost() const { return m_transactionLost; }
     void setChanges(qint64 changes) { m_changes = changes; }
     // The server names a result column's table and column by their numbers in its catalogue.
     ColumnOrigin columnOrigin(unsigned table, int column);
@@ -70,6 +83,8 @@ private:
     pg_conn* m_pg = nullptr;
     qint64 m_changes = 0;
     quint64 m_statementCounter = 0;
+    quint64 m_connectionSerial = 0;
+    bool m_transactionLost = false;
     std::vector<QByteArray> m_unreleased;                // prepared statements a failed transaction kept
     QHash<unsigned, QHash<int, ColumnOrigin>> m_origins; // by table number, by column number
 };

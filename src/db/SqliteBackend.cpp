@@ -16,6 +16,11 @@ namespace sd {
 
 namespace {
 
+// How long a statement waits for a lock another connection of the program holds (a reader at a
+// commit); a write transaction's first lock is waited for in slices of kLockSliceMs instead.
+constexpr int kBusyTimeoutMs = 2000;
+constexpr int kLockSliceMs = 100;
+
 QString errorText(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("database is not open");
 }
@@ -317,7 +322,7 @@ std::shared_ptr<SqliteBackend> SqliteBackend::open(const QString& path, const QS
     const QByteArray k = key.toUtf8();
     if (sqlite3_key(db, k.constData(), static_cast<int>(k.size())) != SQLITE_OK)
         return fail(errorText(db));
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     const QByteArray scanName = kRowidScanFunction.toUtf8();
     if (sqlite3_create_function_v2(db, scanName.constData(), -1, SQLITE_UTF8, &backend->m_scan, nullptr,
                                    scanStep, scanFinal, nullptr) != SQLITE_OK)
@@ -414,7 +419,19 @@ bool SqliteBackend::isReadOnly() const {
 }
 
 bool SqliteBackend::beginWrite(Database& db, QString* error) {
-    return db.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+    // Each try waits a slice in SQLite's busy handler; the window is pumped between the tries.
+    sqlite3_busy_timeout(m_db, kLockSliceMs);
+    const bool taken = waitForWriteLock(
+        [&](QString* why) {
+            if (db.exec(QStringLiteral("BEGIN IMMEDIATE"), {}, why))
+                return LockTry::Taken;
+            const bool busy = (sqlite3_errcode(m_db) & 0xff) == SQLITE_BUSY ||
+                              (why && why->contains(QLatin1String("database is locked")));
+            return busy ? LockTry::Busy : LockTry::Failed;
+        },
+        error);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    return taken;
 }
 
 bool SqliteBackend::beginReadSnapshot(Database& db) {

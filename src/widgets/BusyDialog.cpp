@@ -37,4 +37,10 @@ std::shared_ptr<BusyDialog> BusyDialog::unlessShown(QWidget* parent, const QStri
     return std::make_shared<BusyDialog>(parent, text);
 }
 
+void BusyDialog::showForWriteLockWaits() {
+    WriteLockWait::onLongWait = []() -> std::shared_ptr<void> {
+        return unlessShown(QApplication::activeWindow(), QStringLiteral("其他工作站正在保存，正在等待……"));
+    };
+}
+
 } // namespace sd

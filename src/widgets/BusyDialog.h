@@ -24,6 +24,9 @@ public:
 
     // A busy dialog, or nothing when one is already up (work inside a restore or a conversion).
     static std::shared_ptr<BusyDialog> unlessShown(QWidget* parent, const QString& text);
+    // From now on a save that waits a second for another workstation's shows one over the active
+    // window until the wait ends (WriteLockWait).
+    static void showForWriteLockWaits();
 
 private:
     std::unique_ptr<QProgressDialog> m_dialog;

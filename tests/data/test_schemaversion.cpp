@@ -8,6 +8,7 @@
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
 #include "core/maintenance/Restore.h"
+#include "db/DataGeneration.h"
 #include "db/Database.h"
 #include "db/DatabaseIdentity.h"
 #include "db/DatabasePassword.h"
@@ -103,7 +104,7 @@ private slots:
         const QList<QVariantList> audit =
             fx.rows(QStringLiteral("SELECT \"操作\", \"原值\", \"新值\" FROM \"操作日志\""));
         QCOMPARE(audit, (QList<QVariantList>{{QStringLiteral("升级"), QStringLiteral("版本0"),
-                                              QStringLiteral("版本1（添加索引）")}}));
+                                              QStringLiteral("版本1（添加索引、添加数据代数）")}}));
         // Once at the current version it is only opened.
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QCOMPARE(backups().size(), 1);
@@ -119,7 +120,7 @@ private slots:
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_操作日志_时间")));
         QVERIFY(!databaseIdentity(fx.db()).isEmpty());
         QCOMPARE(fx.scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\"")).toString(),
-                 QStringLiteral("版本1（添加索引、添加操作日志、添加数据库标识）"));
+                 QStringLiteral("版本1（添加索引、添加操作日志、添加数据库标识、添加数据代数）"));
     }
 
     void aDatabaseOfANewerVersionIsRefusedUntouched() {
@@ -179,7 +180,9 @@ private slots:
             qPrintable(error));
         QVERIFY2(now.open(dir.filePath(QStringLiteral("now.db")), kDefaultDatabasePassword, &error, true),
                  qPrintable(error));
+        // Version 0 and the tables added since.
         QVERIFY2(before.execScript(fixtureSql(QStringLiteral("file.sql")), &error), qPrintable(error));
+        QVERIFY2(addDataGenerationTable(before, &error), qPrintable(error));
         QVERIFY2(createSchema(now, &error), qPrintable(error));
         const auto objects = [](Database& db) {
             QStringList out;

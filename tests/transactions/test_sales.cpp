@@ -1,8 +1,11 @@
 // labels: backends
 #include "common/IniFile.h"
+#include "common/ProgramFolder.h"
+#include "common/Progress.h"
 #include "core/data/Money.h"
 #include "core/security/CurrentOperator.h"
 #include "core/transactions/EntryStore.h"
+#include "db/DatabasePassword.h"
 #include "gui/app/TMAIN.h"
 #include "gui/transactions/OwedLabel.h"
 #include "gui/transactions/PaymentRadioGroup.h"
@@ -10,6 +13,7 @@
 #include "gui/transactions/Tweixiu.h"
 #include "support/TestMain.h"
 #include "test_lookup_shop.h"
+#include "widgets/BusyDialog.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -19,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace sd;
@@ -300,6 +305,51 @@ private slots:
                  QList<QVariantList>({{u"订购1"_s, u"未付款"_s, units("88")}}));
         QCOMPARE(count(fx, u"收款记录"_s), 0);
         QCOMPARE(w.RzRadioGroup2->itemIndex(), 1);
+    }
+
+    // Another workstation holds the write lock past the bound: the window stays painted with the busy
+    // box up, then says why; nothing written, the entry kept.
+    void aSaveBehindAnotherWorkstationsLockGivesUpAndKeepsTheEntry() {
+        sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
+        Tdinggou w;
+        QVERIFY(showActive(&w));
+        typeText(w.customerEdits().name, u"张三"_s);
+        enterAtFocus();
+        typeText(w.Edit4, u"联想"_s);
+        typeText(w.Edit6, u"88"_s);
+        Database other;
+        QVERIFY(sdtest::serverBackend() ? other.openServer(databaseServerSettings())
+                                        : other.open(databasePath(), kDefaultDatabasePassword));
+        Transaction held(other);
+        QVERIFY(held.isActive());
+
+        const int bound = WriteLockWait::boundMs;
+        WriteLockWait::boundMs = 2000;
+        BusyDialog::showForWriteLockWaits();
+        bool busyShown = false;
+        QTimer watch; // runs only while the wait pumps the window
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                busyShown = busyShown || (top->objectName() == u"BusyDialog"_s && top->isVisible());
+        });
+        watch.start(100);
+        sdtest::click(w.BitBtn2);
+        watch.stop();
+        WriteLockWait::boundMs = bound;
+        WriteLockWait::onLongWait = nullptr;
+
+        QVERIFY(busyShown);
+        QCOMPARE(lastShown().text, u"其他工作站正在保存，请稍后再试！"_s);
+        QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
+        QCOMPARE(count(fx, u"dinggou"_s) + count(fx, u"帐款明细"_s), 0);
+        QCOMPARE(w.Edit6->text(), u"88"_s);
+        QCOMPARE(w.customerEdits().name->text(), u"张三"_s);
+
+        held.rollback();
+        sdtest::click(w.BitBtn2);
+        QCOMPARE(lastShown().text, u"订购资料录入成功！"_s);
+        QCOMPARE(count(fx, u"dinggou"_s), 1);
     }
 
     // The customer list beside the entry window (or another workstation) deletes the customer

@@ -1,5 +1,7 @@
 #include "core/data/DM1.h"
 
+#include "db/DataGeneration.h"
+
 #include "common/DatabaseFileCheck.h"
 #include "common/DatabaseStamp.h"
 #include "common/FailureText.h"
@@ -107,6 +109,7 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
     QString identityError;
     if (!readOnly && !ensureDatabaseIdentity(ADOConnection1, &identityError))
         logFailure(QStringLiteral("添加数据库标识"), identityError);
+    rememberDataGeneration(ADOConnection1);
     return true;
 }
 
@@ -185,6 +188,7 @@ bool TDM1::connectToServer(const ServerSettings& settings, QString* error) {
     QString identityError;
     if (!ensureDatabaseIdentity(ADOConnection1, &identityError))
         logFailure(QStringLiteral("添加数据库标识"), identityError);
+    rememberDataGeneration(ADOConnection1);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "core/data/Query.h"
 
+#include "db/DataGeneration.h"
+
 #include "core/data/AuditLog.h"
 #include "core/data/Money.h"
 #include "core/data/ResultLoader.h"
@@ -80,6 +82,8 @@ int Query::columnIndex(const QString& name) const {
 }
 
 bool Query::open(QString* error) {
+    // What the windows show from now on is of the data as it is now.
+    refreshDataGeneration(m_db);
     if (m_tableQuery)
         return openLazy(*m_tableQuery, error);
     if (isEditable()) {

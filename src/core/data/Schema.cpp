@@ -1,5 +1,7 @@
 #include "core/data/Schema.h"
 
+#include "db/DataGeneration.h"
+
 #include "core/data/AuditLog.h"
 #include "core/data/Money.h"
 #include "core/data/SchemaVersion.h"
@@ -98,7 +100,7 @@ bool createSchema(Database& db, QString* error) {
     return db.execScript(shopSchemaSql(engine) + search + auditLogSchemaSql(engine) +
                              databaseIdentitySchemaSql(engine),
                          error) &&
-           setSchemaVersion(db, kSchemaVersion, error);
+           addDataGenerationTable(db, error) && setSchemaVersion(db, kSchemaVersion, error);
 }
 
 QStringList missingIndexes(Database& db) {

@@ -3,6 +3,7 @@
 #include "core/data/AuditLog.h"
 #include "core/data/Schema.h"
 #include "db/CustomerSearchIndex.h"
+#include "db/DataGeneration.h"
 #include "db/Database.h"
 #include "db/DatabaseIdentity.h"
 #include "db/ShopSchema.h"
@@ -45,6 +46,10 @@ bool addIdentityTable(Database& db, QString* error) {
     return db.execScript(databaseIdentitySchemaSql(engineOf(db)), error);
 }
 
+bool lacksDataGeneration(Database& db) {
+    return !db.tableExists(kDataGenerationTable);
+}
+
 // The file's own index; a server searches by scan.
 bool lacksCustomerSearchIndex(Database& db) {
     return engineOf(db) == schema::Engine::File && !customerSearchIndexReady(db);
@@ -58,6 +63,7 @@ const QList<UpgradeStep>& upgradeSteps() {
         {1, QStringLiteral("添加索引"), QStringLiteral("正在添加索引，请稍候……"), lacksIndexes, addIndexes},
         {1, QStringLiteral("添加操作日志"), QString(), lacksAuditLog, addAuditLog},
         {1, QStringLiteral("添加数据库标识"), QString(), lacksIdentityTable, addIdentityTable},
+        {1, QStringLiteral("添加数据代数"), QString(), lacksDataGeneration, addDataGenerationTable},
         {1, QStringLiteral("建立客户查找索引"), QStringLiteral("正在建立客户查找索引，请稍候……"),
          lacksCustomerSearchIndex, createCustomerSearchIndex},
     };

@@ -3,6 +3,7 @@
 #include "core/data/AuditLog.h"
 #include "core/data/Schema.h"
 #include "db/CustomerSearchIndex.h"
+#include "db/DataGeneration.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
 #include "db/ShopSchema.h"
@@ -40,7 +41,7 @@ bool initialiseDatabase(Database& db, QString* error) {
     // What is committed must still open: the same gate as a file that replaces the database.
     if (!db.backend().checkShopStructure(db, error))
         return false;
-    return tx.commit(error);
+    return advanceDataGeneration(db, error) && tx.commit(error);
 }
 
 } // namespace sd

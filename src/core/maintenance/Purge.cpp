@@ -1,6 +1,7 @@
 #include "core/maintenance/Purge.h"
 
 #include "core/data/AuditLog.h"
+#include "db/DataGeneration.h"
 #include "db/Database.h"
 
 #include <QStringList>
@@ -46,7 +47,7 @@ bool purgeHistoryBefore(Database& db, const QDate& day, QString* error) {
     if (!writeAuditLog(db, audit::kPurge, QString(), bound, removed.join(QStringLiteral("，")), QString(),
                        error))
         return false;
-    return tx.commit(error);
+    return advanceDataGeneration(db, error) && tx.commit(error);
 }
 
 bool unpaidBefore(Database& db, const QDate& day, UnpaidBefore* out, QString* error) {

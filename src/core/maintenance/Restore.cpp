@@ -11,6 +11,7 @@
 #include "core/data/SchemaVersion.h"
 #include "core/maintenance/Backup.h"
 #include "db/CustomerSearchIndex.h"
+#include "db/DataGeneration.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
 #include "db/DatabaseIdentity.h"
@@ -84,7 +85,7 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
     }
     if (!writeAuditLog(server, audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
                        QDir::toNativeSeparators(chosen), error) ||
-        !tx.commit(error))
+        !advanceDataGeneration(server, error) || !tx.commit(error))
         return false;
     // Fresh statistics at once: until the server's own analysis comes round, its plans for the new
     // rows are guesses (sorting a million rows where an index gives their order). The vacuum also

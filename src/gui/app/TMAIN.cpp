@@ -13,6 +13,7 @@
 #include "widgets/BusyDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -237,6 +239,8 @@ bool TMAIN::FormCreate() {
     DM1->longWork = [this](const QString& text) -> std::shared_ptr<void> {
         return BusyDialog::unlessShown(isVisible() ? this : nullptr, text);
     };
+    // A save waiting for another workstation's: the window stays painted and says why.
+    BusyDialog::showForWriteLockWaits();
     {
         // Converting a shop's old file takes a while; a file in our format opens at once.
         std::unique_ptr<BusyDialog> busy;
