@@ -1,8 +1,8 @@
 // labels: backends
-#include "db/Dialect.h"
 #include "core/data/Schema.h"
-#include "gui/reports/PrintPreviewWindow.h"
 #include "core/reports/ReportQueries.h"
+#include "db/Dialect.h"
+#include "gui/reports/PrintPreviewWindow.h"
 #include "gui/reports/Thuizong.h"
 #include "support/TestMain.h"
 #include "test_history_shop.h"
@@ -329,6 +329,8 @@ private slots:
             for (InvoiceFilter i : {InvoiceFilter::Issued, InvoiceFilter::All})
                 summaries << periodSummary(fx.db().backend(), RecordTable::Accounts, shop::kDay1, shop::kDay3,
                                            QStringLiteral("镇"), i, p);
+        // 显示全部交款记录: every payment's rowid and 金额 in the list's order.
+        summaries << allPayments();
         for (const TableQuery& s : summaries) {
             QString narrow = QStringLiteral("select rowid");
             for (const QString& c : dialect::tableColumns(s.table))
