@@ -25,7 +25,12 @@ void TMAIN::N3Click() {
         return;
     const QString target = SaveDialog1.fileName + QStringLiteral(".bak");
     QString error;
-    if (backupDatabaseFile(DM1->ADOConnection1, target, &error))
+    bool made = false;
+    {
+        BusyDialog busy(this, kBackupBusyText);
+        made = backupDatabaseFile(DM1->ADOConnection1, target, &error);
+    }
+    if (made)
         Dialogs::information(this, QStringLiteral("备份数据成功！"), QStringLiteral("提示！"));
     else
         Dialogs::failure(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), error);

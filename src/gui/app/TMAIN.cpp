@@ -1,16 +1,16 @@
 #include "gui/app/TMAIN.h"
 
-#include "gui/app/MarqueeLabel.h"
-#include "gui/app/Tguanyu.h"
-#include "db/DatabasePassword.h"
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
 #include "core/maintenance/Backup.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/MarqueeLabel.h"
+#include "gui/app/Tguanyu.h"
 #include "gui/security/Tloginform.h"
-#include "widgets/BusyDialog.h"
 #include "gui/ui/Desktop.h"
+#include "widgets/BusyDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -517,7 +517,12 @@ bool TMAIN::FormCloseQuery() {
 
 void TMAIN::FormClose() {
     QString error;
-    if (!makeAutomaticBackup(DM1->ADOConnection1, &error)) {
+    bool backedUp = false;
+    {
+        BusyDialog busy(this, kBackupBusyText);
+        backedUp = makeAutomaticBackup(DM1->ADOConnection1, &error);
+    }
+    if (!backedUp) {
         Dialogs::failure(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"), error);
         return;
     }
