@@ -72,7 +72,12 @@ void TMAIN::N4Click() {
     const QString label = QStringLiteral("初始化前");
     QString error;
     QString kept;
-    if (!keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error)) {
+    bool copied = false;
+    {
+        BusyDialog busy(this, kBackupBusyText);
+        copied = keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error);
+    }
+    if (!copied) {
         Dialogs::failure(this, safetyCopyFailure(label, QStringLiteral("数据初始化")),
                          Dialogs::kApplicationTitle, error);
         return;

@@ -20,9 +20,6 @@ class QToolButton;
 
 namespace sd {
 
-// Shown while a backup of the database is made (at close, by hand).
-inline const QString kBackupBusyText = QStringLiteral("正在备份数据，请稍候……");
-
 class MarqueeLabel;
 class Tloginform;
 
