@@ -663,6 +663,22 @@ void measureAllRecords(Harness& h) {
         h.measure(c);
     }
     delete huizong;
+
+    // 显示全部交款记录: every payment in date order with the sum of 金额.
+    auto* jiaokuan = openWindow<Tjiaokuanjilu>();
+    {
+        Case c;
+        c.name = QStringLiteral("Payment records: every payment (显示全部交款记录)");
+        c.target = Target::AllRecords;
+        c.act = [jiaokuan] { jiaokuan->BitBtn3->click(); };
+        c.views = [jiaokuan] { return QList<QTableView*>{jiaokuan->DBGridEh1->view()}; };
+        c.window = [jiaokuan]() -> QWidget* { return jiaokuan; };
+        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery9)}; };
+        c.check = [jiaokuan] { return checkFooterSum(jiaokuan->DBGridEh1, QStringLiteral("金额")); };
+        c.note = [] { return count(DM1->ADOQuery9); };
+        h.measure(c);
+    }
+    delete jiaokuan;
 }
 
 void measureExports(Harness& h, const ShopPicks& p, const QString& folder) {

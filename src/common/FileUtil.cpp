@@ -1,4 +1,5 @@
 #include "common/FileUtil.h"
+#include "common/Progress.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -351,6 +352,8 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
                     return true;
                 if (out.write(buffer, n) != n)
                     return false;
+                // A copy of a large database takes seconds: the busy window keeps painting.
+                ProgressPump::tick();
             }
         },
         error, check, mode);

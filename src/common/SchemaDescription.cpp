@@ -135,6 +135,8 @@ QList<Index> makeShopIndexes() {
           s("应付金额"), s("日期"), s("备注"), s("经手人"), s("付款情况")},
          "\"付款情况\"='未付款'"},
         {"收款记录", "", {s("日期")}},
+        // Every payment in date order with its footer sum, from the index alone.
+        {"收款记录", "日期_金额", {s("日期"), s("金额")}},
         {"收款记录", "", {s("客户编号")}},
         {"收款记录", "", {s("客户名称")}},
         {"收款记录", "", {s("电话")}},

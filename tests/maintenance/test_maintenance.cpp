@@ -1,6 +1,7 @@
 // labels: backends
 #include "common/FileUtil.h"
 #include "common/ProgramFolder.h"
+#include "common/Progress.h"
 #include "core/data/Schema.h"
 #include "core/data/TableQuery.h"
 #include "core/maintenance/Backup.h"
@@ -226,6 +227,49 @@ private slots:
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
         QCOMPARE(lastShown().buttons, Dialogs::Buttons::Ok);
         QVERIFY(!QFile::exists(fx.file(QStringLiteral("second.bak"))));
+    }
+
+    // A backup of a large shop takes many seconds: a busy box from the start, kept painted while the
+    // file is copied as well as while SQLite checks the copy.
+    void backupsShowABusyBoxAndKeepItPainted() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(1,'改动')"));
+        QStringList busy;
+        const auto recordBusy = [&busy] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                busy << dialog->labelText();
+        };
+        QTimer::singleShot(0, recordBusy);
+        Dialogs::pushAnswer(Dialogs::Result::Cancel);
+        main.FormClose();
+        QCOMPARE(busy, QStringList{QStringLiteral("正在备份数据，请稍候……")});
+        QVERIFY(QFile::exists(automaticBackupPath()));
+        QVERIFY(
+            Dialogs::shown().first().text.startsWith(QStringLiteral("退出系统前软件已经自动进行数据备份！")));
+
+        busy.clear();
+        Dialogs::clearShown();
+        QTimer::singleShot(0, recordBusy);
+        Dialogs::pushFileName(fx.file(QStringLiteral("copy")));
+        main.N3Click();
+        QCOMPARE(busy, QStringList{QStringLiteral("正在备份数据，请稍候……")});
+        QCOMPARE(lastShown().text, QStringLiteral("备份数据成功！"));
+
+        // The copy itself gives the window its turns, block by block.
+        const QString big = fx.file(QStringLiteral("big"));
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(QByteArray(1 << 20, 'x')), qint64(1 << 20));
+        }
+        int pumped = 0;
+        {
+            ProgressPump pump([&pumped] { ++pumped; }, 0);
+            QVERIFY(copyFileAtomically(big, fx.file(QStringLiteral("big.copy"))));
+        }
+        QVERIFY2(pumped >= 16, qPrintable(QString::number(pumped)));
+        QCOMPARE(readAll(fx.file(QStringLiteral("big.copy"))), readAll(big));
     }
 
     void restoreReplacesTheDatabaseAndGoesOn() {

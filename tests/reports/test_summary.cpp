@@ -329,6 +329,8 @@ private slots:
             for (InvoiceFilter i : {InvoiceFilter::Issued, InvoiceFilter::All})
                 summaries << periodSummary(fx.db().backend(), RecordTable::Accounts, shop::kDay1, shop::kDay3,
                                            QStringLiteral("镇"), i, p);
+        // 显示全部交款记录: every payment's rowid and 金额 in the list's order.
+        summaries << allPayments();
         for (const TableQuery& s : summaries) {
             QString narrow = QStringLiteral("select rowid");
             for (const QString& c : dialect::tableColumns(s.table))

@@ -476,7 +476,9 @@ private slots:
         QCOMPARE(grid.view()->model()->headerData(0, Qt::Horizontal).toString(),
                  QStringLiteral("交款日期 ▲2"));
         // The rows themselves are unchanged in the database.
-        QCOMPARE(fx.scalar(QStringLiteral("select group_concat(金额) from 收款记录")).toString(),
+        QCOMPARE(fx.scalar(QStringLiteral(
+                               "select group_concat(金额) from (select 金额 from 收款记录 order by rowid)"))
+                     .toString(),
                  QStringLiteral("30000,20000,10000"));
     }
 

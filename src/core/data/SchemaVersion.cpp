@@ -66,6 +66,9 @@ const QList<UpgradeStep>& upgradeSteps() {
         {1, QStringLiteral("添加数据代数"), QString(), lacksDataGeneration, addDataGenerationTable},
         {1, QStringLiteral("建立客户查找索引"), QStringLiteral("正在建立客户查找索引，请稍候……"),
          lacksCustomerSearchIndex, createCustomerSearchIndex},
+        // The index is in the description, so 添加索引 above builds it (under its notice); this
+        // step only records the version, which an older program then refuses.
+        {2, QStringLiteral("添加交款金额索引"), QString(), nullptr, addIndexes},
     };
     return steps;
 }

@@ -6,6 +6,9 @@
 
 namespace sd {
 
+// The busy box over every copy of the database: the backup at close, 数据备份, the safety copies.
+inline const QString kBackupBusyText = QStringLiteral("正在备份数据，请稍候……");
+
 class Database;
 
 // A consistent copy of the open database file: taken under a read lock with no write

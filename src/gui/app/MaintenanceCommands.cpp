@@ -25,7 +25,12 @@ void TMAIN::N3Click() {
         return;
     const QString target = SaveDialog1.fileName + QStringLiteral(".bak");
     QString error;
-    if (backupDatabaseFile(DM1->ADOConnection1, target, &error))
+    bool made = false;
+    {
+        BusyDialog busy(this, kBackupBusyText);
+        made = backupDatabaseFile(DM1->ADOConnection1, target, &error);
+    }
+    if (made)
         Dialogs::information(this, QStringLiteral("备份数据成功！"), QStringLiteral("提示！"));
     else
         Dialogs::failure(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误！"), error);
@@ -67,7 +72,12 @@ void TMAIN::N4Click() {
     const QString label = QStringLiteral("初始化前");
     QString error;
     QString kept;
-    if (!keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error)) {
+    bool copied = false;
+    {
+        BusyDialog busy(this, kBackupBusyText);
+        copied = keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error);
+    }
+    if (!copied) {
         Dialogs::failure(this, safetyCopyFailure(label, QStringLiteral("数据初始化")),
                          Dialogs::kApplicationTitle, error);
         return;

@@ -521,7 +521,12 @@ bool TMAIN::FormCloseQuery() {
 
 void TMAIN::FormClose() {
     QString error;
-    if (!makeAutomaticBackup(DM1->ADOConnection1, &error)) {
+    bool backedUp = false;
+    {
+        BusyDialog busy(this, kBackupBusyText);
+        backedUp = makeAutomaticBackup(DM1->ADOConnection1, &error);
+    }
+    if (!backedUp) {
         Dialogs::failure(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"), error);
         return;
     }

@@ -6,6 +6,7 @@
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/Dialogs.h"
 #include "gui/ui/FirstShow.h"
+#include "widgets/BusyDialog.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -78,7 +79,12 @@ void Tzhengli::BitBtn1Click() {
         return;
     const QString label = QStringLiteral("清除前");
     QString kept;
-    if (!keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error)) {
+    bool copied = false;
+    {
+        BusyDialog busy(this, kBackupBusyText);
+        copied = keepSafetyCopy(DM1->ADOConnection1, label, &kept, &error);
+    }
+    if (!copied) {
         Dialogs::failure(this, safetyCopyFailure(label, QStringLiteral("历史数据清除")),
                          Dialogs::kApplicationTitle, error);
         return;
