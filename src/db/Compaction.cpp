@@ -1,11 +1,11 @@
 #include "db/Compaction.h"
 
-#include "db/CustomerSearchIndex.h"
-#include "db/Database.h"
 #include "common/DatabaseFileCheck.h"
 #include "common/DatabaseLock.h"
 #include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
+#include "db/CustomerSearchIndex.h"
+#include "db/Database.h"
 #include "db/ShopSchema.h"
 #include "platform/File.h"
 #include "platform/FileLock.h"
@@ -88,8 +88,8 @@ bool compact(const QString& path, const QString& password, QString* error) {
     Database db;
     if (!db.open(path, password, error))
         return false;
-    // Once taken, the lock on the database stays until the connection closes, that is until the
-    // compacted copy has replaced the file: no other program can write in between.
+    // Once taken, the lock on the database stays until the connection closes, after the copy is
+    // made; from there to the replace, the lock file above keeps servicedesk and dbcompact out.
     if (!db.execScript(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"), error))
         return false;
     bool ok = db.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {tempName, password}, error);
@@ -131,6 +131,8 @@ bool compact(const QString& path, const QString& password, QString* error) {
     }
     if (!ok)
         return false;
+    // Closed before the replace: Windows renames over no file that is still open.
+    db.close();
     // What lands beside the database is checked before it replaces it.
     const FileCheck check = [&password](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, password, why);
