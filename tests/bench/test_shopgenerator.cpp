@@ -3,10 +3,10 @@
 
 #include "support/DataSupport.h"
 
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Schema.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "support/TestMain.h"
 
 #include <QCryptographicHash>
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kBench = QStringLiteral(SD_BINARY_DIR "/bench/sd_bench");
+const QString kBench = QStringLiteral(SD_BINARY_DIR "/bench/sd_bench" SD_EXECUTABLE_SUFFIX);
 
 // Runs the generator into `dataDir` and returns the file it names.
 QString generate(const QString& dataDir, const QString& seed) {

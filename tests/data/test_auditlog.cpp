@@ -1,7 +1,5 @@
 // labels: backends
 // links: data
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "common/ProgramFolder.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Query.h"
@@ -12,11 +10,15 @@
 #include "core/masterdata/CustomerStore.h"
 #include "core/security/CurrentOperator.h"
 #include "core/security/OperatorStore.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
+
 #include "core/transactions/ArrearsStore.h"
 #include "core/transactions/RecordCorrection.h"
 #include "transactions/test_arrears_rows.h"
+#include <QDir>
 
 using namespace sd;
 
@@ -254,7 +256,9 @@ private slots:
         if (backupHasLog)
             expected << QVariantList{QStringLiteral("0001"),     audit::kDelete, QStringLiteral("乡镇"),
                                      QStringLiteral("备份里的"), QString(),      QString()};
-        expected << row(audit::kRestore, QString(), QString(), kept, backup);
+        // The log names the files as the system writes them.
+        expected << row(audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
+                        QDir::toNativeSeparators(backup));
         QCOMPARE(logRows(fx), expected);
     }
 };
