@@ -1,12 +1,12 @@
 // labels: backends
 // A server connection's settings and failures: the server's password apart from the files' key,
 // and each refusal of the server named in Chinese.
-#include "gui/app/TMAIN.h"
-#include "db/Database.h"
-#include "db/DatabasePassword.h"
 #include "common/FailureText.h"
 #include "common/IniFile.h"
 #include "core/maintenance/Backup.h"
+#include "db/Database.h"
+#include "db/DatabasePassword.h"
+#include "gui/app/TMAIN.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -89,6 +89,9 @@ private slots:
     }
 
     void aPasswordFileOthersMayReadIsNamed() {
+        if (sdtest::runsOnWindows())
+            QSKIP(
+                "libpq on Windows does not look at the password file's permissions: the Linux run covers it");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pgpass"));
         QFile file(path);
