@@ -49,3 +49,12 @@ function(sd_windows_program target description)
     target_sources(${target} PRIVATE ${rc})
     set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
+
+# The programs and test programs of the build folder find Qt's Chinese texts beside them, as in the
+# program folder.
+foreach(prefix IN LISTS SD_WIN_PREFIXES)
+    if(EXISTS ${prefix}/translations/qtbase_zh_CN.qm)
+        file(COPY ${prefix}/translations/qtbase_zh_CN.qm DESTINATION ${CMAKE_BINARY_DIR}/translations)
+        file(COPY ${prefix}/translations/qtbase_zh_CN.qm DESTINATION ${CMAKE_BINARY_DIR}/tests/translations)
+    endif()
+endforeach()

@@ -4,22 +4,28 @@
 # With --fsync the server writes durably as an installed one does (fsync, synchronous_commit and
 # full_page_writes at their defaults): for measurements. Other settings keep their defaults.
 # As root the cluster belongs to the unprivileged "postgres" user (or "nobody" without it).
-#   scripts/pg-cluster.sh start DIR [PORT] [--fsync]   (PORT only names the socket file; default 54329)
+#   scripts/pg-cluster.sh start DIR [PORT] [--fsync] [--tcp]   (PORT names the socket file; default 54329)
 #   scripts/pg-cluster.sh stop DIR
 # Clients connect with host=DIR port=PORT user=servicedesk. Exits 3 when the PostgreSQL server
-# programs are not installed.
+# programs are not installed. With --tcp it also listens on 127.0.0.1:PORT, for clients without unix
+# sockets (the Windows test programs under wine).
 set -euo pipefail
 
 durable=no
+listen=""
 positional=()
 for arg in "$@"; do
-    if [[ $arg == --fsync ]]; then durable=yes; else positional+=("$arg"); fi
+    case $arg in
+    --fsync) durable=yes ;;
+    --tcp) listen=127.0.0.1 ;;
+    *) positional+=("$arg") ;;
+    esac
 done
 command=${positional[0]:-}
 dir=${positional[1]:-}
 port=${positional[2]:-54329}
 [[ ( $command == start || $command == stop ) && -n $dir ]] || {
-    echo "usage: $0 start|stop DIR [PORT] [--fsync]" >&2
+    echo "usage: $0 start|stop DIR [PORT] [--fsync] [--tcp]" >&2
     exit 2
 }
 
@@ -77,7 +83,7 @@ as_owner "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust --encoding=UTF
     exit 1
 }
 cat >>"$dir/data/postgresql.conf" <<CONF
-listen_addresses = ''
+listen_addresses = '$listen'
 unix_socket_directories = '$dir'
 port = $port
 max_connections = 200

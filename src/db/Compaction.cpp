@@ -89,7 +89,9 @@ bool compact(const QString& path, const QString& password, QString* error) {
     if (!db.open(path, password, error))
         return false;
     // Once taken, the lock on the database stays until the connection closes, that is until the
-    // compacted copy has replaced the file: no other program can write in between.
+    // compacted copy has replaced the file: no other program can write in between. Where a file
+    // that is open cannot be replaced, it closes before the replace, and from there on the lock
+    // file above keeps servicedesk and dbcompact out.
     if (!db.execScript(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"), error))
         return false;
     bool ok = db.exec(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), {tempName, password}, error);
@@ -131,6 +133,8 @@ bool compact(const QString& path, const QString& password, QString* error) {
     }
     if (!ok)
         return false;
+    if (!platform::replacesOpenFiles())
+        db.close();
     // What lands beside the database is checked before it replaces it.
     const FileCheck check = [&password](const QString& copy, QString* why) {
         return checkShopDatabaseFile(copy, password, why);

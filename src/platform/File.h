@@ -57,6 +57,9 @@ bool makePrivateFolder(const QString& path);
 bool removeFile(const QString& path);
 // Renames over an existing `to`; on Windows with write-through, so the rename is on disk when it returns.
 bool replaceFile(const QString& from, const QString& to);
+// Whether a file may be renamed over while it is open (POSIX: yes; Windows: no, its holder must
+// close it first).
+bool replacesOpenFiles();
 // Renames unless `to` exists (EEXIST then).
 bool renameWithoutReplacing(const QString& from, const QString& to);
 // A second name for a file (EEXIST when `to` exists).

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kBench = QStringLiteral(SD_BINARY_DIR "/bench/sd_bench");
+const QString kBench = QStringLiteral(SD_BINARY_DIR "/bench/sd_bench" SD_EXECUTABLE_SUFFIX);
 
 // Runs the generator into `dataDir` and returns the file it names.
 QString generate(const QString& dataDir, const QString& seed) {

@@ -89,6 +89,9 @@ private slots:
     }
 
     void aPasswordFileOthersMayReadIsNamed() {
+        if (sdtest::runsOnWindows())
+            QSKIP(
+                "libpq on Windows does not look at the password file's permissions: the Linux run covers it");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("pgpass"));
         QFile file(path);

@@ -19,6 +19,8 @@
 #include "support/TestMain.h"
 #include "transactions/test_arrears_rows.h"
 
+#include <QDir>
+
 using namespace sd;
 
 namespace {
@@ -316,7 +318,8 @@ private slots:
         QList<QVariantList> expected;
         expected << QVariantList{QStringLiteral("0001"), audit::kDelete, QStringLiteral("乡镇"),
                                  QStringLiteral("当前"), QString(),      QString()};
-        expected << row(audit::kRestore, QString(), QString(), kept, backup);
+        expected << row(audit::kRestore, QString(), QString(), QDir::toNativeSeparators(kept),
+                        QDir::toNativeSeparators(backup));
         QCOMPARE(logRows(fx), expected);
     }
 };

@@ -86,6 +86,7 @@ class TestExportInterop : public QObject {
     Q_OBJECT
 private slots:
     void libreOfficeReadsWhatWasWritten() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("LibreOffice");
         sdtest::ProgramFolderFixture fx;
         addTwoSales(fx);
         // Characters GBK lacks: kept in the page and the document, '?' in the sheet.
@@ -188,6 +189,7 @@ private slots:
     }
 
     void libreOfficeReadsTheXlsx() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("LibreOffice");
         sdtest::ProgramFolderFixture fx;
         addTwoSales(fx);
         addSale(fx, 3, QStringLiteral("新星®电脑"), QVariant(), 10000, 0, QStringLiteral("笑\U0001F600"));

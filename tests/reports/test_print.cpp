@@ -141,6 +141,7 @@ class TestPrint : public QObject {
     Q_OBJECT
 private slots:
     void previewPrintsTitleHeaderGridAndFooterOnPages() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("pdftotext");
         sdtest::ProgramFolderFixture fx;
         addTwoSales(fx);
         addSales(fx, 150);
@@ -187,6 +188,7 @@ private slots:
     // One long remark wraps inside its column rather than shrinking the whole table; amounts,
     // phones and totals print whole at no less than 7 pt, also without optimal column widths.
     void longRemarkWrapsAndNumbersPrintWholeAtAReadableSize() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("pdftotext");
         sdtest::ProgramFolderFixture fx;
         const QString remark = QStringLiteral("客户要求加装固态硬盘并更换电源风扇，").repeated(5); // 90
         QCOMPARE(remark.size(), 90);
@@ -239,6 +241,7 @@ private slots:
     // A remark longer than a page: every cell of its row prints where the row starts, the remark
     // goes on below the title row of the next pages, and the row after it follows the remark's end.
     void rowTallerThanAPagePrintsWholeAcrossPages() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("pdftotext");
         sdtest::ProgramFolderFixture fx;
         const QString sentence = QStringLiteral("客户反映开机无显示，检查后更换内存条并清理灰尘，句。");
         const QString remark = QStringLiteral("备注开头") + sentence.repeated(120);
@@ -278,6 +281,7 @@ private slots:
 
     // Rows that do not fit the rest of a page move whole to the next.
     void rowsThatDoNotFitARestMoveWhole() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("pdftotext");
         sdtest::ProgramFolderFixture fx;
         addSales(fx, 40, QStringLiteral("备").repeated(150));
         auto grid = makeSaleGrid(fx);
@@ -295,6 +299,7 @@ private slots:
     }
 
     void neverOpenedQueryPrintsAnEmptyTable() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("pdftotext");
         sdtest::ProgramFolderFixture fx;
         auto grid = makeSaleGrid(fx, false);
         PrintDBGridEh component(grid.get(), QStringLiteral("销售情况汇总"), nullptr);

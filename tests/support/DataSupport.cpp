@@ -51,7 +51,10 @@ void prepareServerDatabase() {
     if (!server.made) {
         const QString host = qEnvironmentVariable("SD_TEST_PGHOST");
         const QString port = qEnvironmentVariable("SD_TEST_PGPORT", QStringLiteral("54329"));
-        if (host.isEmpty() || !QFileInfo::exists(QDir(host).filePath(QStringLiteral(".s.PGSQL.") + port))) {
+        // A socket folder must hold the cluster's socket; an address (over TCP) is taken as given.
+        const bool socketFolder = host.startsWith(QLatin1Char('/'));
+        if (host.isEmpty() ||
+            (socketFolder && !QFileInfo::exists(QDir(host).filePath(QStringLiteral(".s.PGSQL.") + port)))) {
             // Not a pass: CTest reports the run as skipped (SKIP_RETURN_CODE), with this reason.
             std::fprintf(stdout,
                          "SKIP: no PostgreSQL test cluster (SD_TEST_PGHOST=%s); is postgresql-15 "

@@ -4,15 +4,29 @@
 
 #include "core/data/DM1.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
 
+// The Windows test programs run under wine and cannot start the Linux programs (pdftotext, unzip,
+// LibreOffice) that read back what they wrote; the same test run on Linux does.
+#define SD_SKIP_WITHOUT_LINUX_TOOL(tool)                                                                     \
+    do {                                                                                                     \
+        if (sdtest::runsOnWindows())                                                                         \
+            QSKIP(tool " is a Linux program out of reach here: the Linux run of this test covers it");       \
+    } while (false)
+
 namespace sdtest {
 
+// For the few checks of what only one system has; the program itself asks src/platform.
+inline bool runsOnWindows() {
+    return QSysInfo::productType() == QLatin1String("windows");
+}
+
 // The backend the store and report tests run on: SD_TEST_BACKEND=postgresql runs them on a
-// database of the throwaway cluster at SD_TEST_PGHOST (socket folder) / SD_TEST_PGPORT
+// database of the throwaway cluster at SD_TEST_PGHOST (socket folder, or 127.0.0.1) / SD_TEST_PGPORT
 // (scripts/pg-cluster.sh); without the cluster the process ends with kSkipExitCode.
 bool serverBackend();
 inline constexpr int kSkipExitCode = 77;

@@ -99,6 +99,10 @@ bool restrictToOwner(const QString& path, int* before, int* after) {
     return setPathMode(path, st.mode & 07700);
 }
 
+bool replacesOpenFiles() {
+    return true;
+}
+
 bool othersMayAccess(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 077) != 0;

@@ -166,6 +166,10 @@ bool setPathMode(const QString&, int) {
     return true;
 }
 
+bool replacesOpenFiles() {
+    return false;
+}
+
 bool othersMayAccess(const QString&) {
     return false;
 }
