@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/DatabasePassword.h"
 #include "support/DamagedFiles.h"
+#include "support/DataSupport.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -258,7 +259,7 @@ private slots:
             setWriteBudgetForTesting(4096);
         QVERIFY(!CompactDatabaseFile(m_db, password, &error));
         setWriteBudgetForTesting(-1);
-        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY2(sdtest::namesChildCause(error, reason), qPrintable(error));
 
         QCOMPARE(QFileInfo::exists(m_db), existed);
         QVERIFY(readAll(m_db) == before);

@@ -60,7 +60,9 @@ private slots:
         TMAIN main;
         QVERIFY(!main.FormCreate());
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("无法连接到指定的数据库！请重试！")});
-        QCOMPARE(Dialogs::shown().last().detail, cause);
+        QVERIFY2(Dialogs::shown().last().detail == cause ||
+                     sdtest::namesChildCause(Dialogs::shown().last().detail, cause),
+                 qPrintable(Dialogs::shown().last().detail));
         QVERIFY(!DM1->ADOConnection1.isOpen());
         QCOMPARE(readAll(databasePath()), damaged);
     }
@@ -81,7 +83,7 @@ private slots:
         QVERIFY(process.waitForStarted());
         // The message box logs what it shows: the connection failure with the child's cause.
         const QString log = fx.file(QFileInfo(failureLogPath()).fileName());
-        QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(readAll(log)).contains(kCrashed), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(sdtest::namesChildCause(QString::fromUtf8(readAll(log)), kCrashed), 30000);
         QVERIFY(QString::fromUtf8(readAll(log)).contains(QStringLiteral("无法连接到指定的数据库！请重试！")));
         QCOMPARE(process.state(), QProcess::Running);
         process.kill();

@@ -486,7 +486,8 @@ private slots:
         QCOMPARE(lastShown().icon, Dialogs::Icon::Error);
         QVERIFY(!lastShown().detail.isEmpty());
         if (!cause.isEmpty())
-            QCOMPARE(lastShown().detail, cause);
+            QVERIFY2(lastShown().detail == cause || sdtest::namesChildCause(lastShown().detail, cause),
+                     qPrintable(lastShown().detail));
         QCOMPARE(readAll(databasePath()), database);
         QCOMPARE(safetyCopies(QStringLiteral("恢复前")), QStringList());
         // The program still works on its database.

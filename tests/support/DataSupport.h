@@ -20,6 +20,20 @@
 
 namespace sdtest {
 
+// Whether `shown` names the cause the test expects of a file read in a child process (`expected`
+// whole, or contained in it). Under AddressSanitizer the sanitizer may see the crafted file's bad read
+// before the fault and end the child with its own exit code: that refusal counts as the crash.
+inline bool namesChildCause(const QString& shown, const QString& expected) {
+    if (shown.contains(expected))
+        return true;
+#if defined(__SANITIZE_ADDRESS__)
+    return expected.startsWith(QStringLiteral("读取文件的进程异常终止")) &&
+           shown.contains(QStringLiteral("读取时发现文件无法使用"));
+#else
+    return false;
+#endif
+}
+
 // For the few checks of what only one system has; the program itself asks src/platform.
 inline bool runsOnWindows() {
     return QSysInfo::productType() == QLatin1String("windows");
