@@ -84,14 +84,14 @@ QList<Table> makeShopTables() {
 // One index per entry: the table, then its columns; named ix_<table>_<first column> unless a name is
 // given.
 QList<Index> makeShopIndexes() {
-    struct Spec {
+    struct Listed {
         const char* table;
         const char* name; // after "ix_<table>_"; empty: the first column
         QStringList columns;
         const char* where = "";
     };
     const auto s = [](const char* text) { return QString::fromUtf8(text); };
-    const QList<Spec> specs = {
+    const QList<Listed> listed = {
         {"操作员", "", {s("操作员")}},
         {"客户信息", "", {s("客户编号")}},
         {"客户信息", "", {s("客户名称")}},
@@ -144,11 +144,11 @@ QList<Index> makeShopIndexes() {
         {"收款记录", "", {s("地址")}},
     };
     QList<Index> out;
-    for (const Spec& spec : specs) {
-        const QString table = s(spec.table);
-        const QString suffix = *spec.name ? s(spec.name) : spec.columns.first();
-        out << Index{QStringLiteral("ix_") + table + QLatin1Char('_') + suffix, table, spec.columns,
-                     s(spec.where)};
+    for (const Listed& entry : listed) {
+        const QString table = s(entry.table);
+        const QString suffix = *entry.name ? s(entry.name) : entry.columns.first();
+        out << Index{QStringLiteral("ix_") + table + QLatin1Char('_') + suffix, table, entry.columns,
+                     s(entry.where)};
     }
     return out;
 }
