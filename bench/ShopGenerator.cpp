@@ -565,6 +565,10 @@ ShopScale tinyScale() {
     return {60, 300, 200};
 }
 
+ShopScale demoScale() {
+    return {300, 1500, 1000};
+}
+
 QString cachedShopFile(const QString& dataDir, const ShopScale& scale, quint64 seed) {
     QCryptographicHash fingerprint(QCryptographicHash::Sha1);
     fingerprint.addData(QByteArray::number(kGeneratorVersion));

@@ -21,6 +21,8 @@ ShopScale referenceScale();
 ShopScale doubleScale();
 // A few hundred rows, for tests of the generator itself.
 ShopScale tinyScale();
+// A few hundred customers with some years of business: the demo shop of the user guide's pictures.
+ShopScale demoScale();
 
 // The period the records are spread over (both days included).
 inline const QDate kFirstDay{2015, 1, 1};

@@ -322,7 +322,7 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(QStringLiteral("Measures servicedesk on a generated shop."));
     parser.addHelpOption();
     const QCommandLineOption scaleOption(QStringLiteral("scale"),
-                                         QStringLiteral("reference (default), 2x, small or tiny."),
+                                         QStringLiteral("reference (default), 2x, small, demo or tiny."),
                                          QStringLiteral("name"), QStringLiteral("reference"));
     const QCommandLineOption customersOption(QStringLiteral("customers"), QStringLiteral("Customers."),
                                              QStringLiteral("n"));
@@ -386,6 +386,8 @@ int main(int argc, char* argv[]) {
         scale = {10000, 50000, 50000};
     else if (scaleName == QStringLiteral("tiny"))
         scale = tinyScale();
+    else if (scaleName == QStringLiteral("demo"))
+        scale = demoScale();
     else if (scaleName != QStringLiteral("reference")) {
         say(QStringLiteral("unknown scale ") + scaleName);
         return 2;
