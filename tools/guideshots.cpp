@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -116,10 +117,18 @@ QString firstValue(const QString& sql, const QVariantList& values = {}) {
 void withModal(const std::function<void(QWidget*)>& drive, const std::function<void()>& open) {
     QTimer::singleShot(0, [drive] {
         QTest::qWait(300);
-        if (QWidget* dialog = QApplication::activeModalWidget())
-            drive(dialog);
-        else
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) {
             allWritten = false;
+            return;
+        }
+        drive(dialog);
+        // Steps that did not close it would leave the run waiting for ever.
+        if (auto* box = qobject_cast<QDialog*>(dialog); box && box->isVisible()) {
+            std::fprintf(stderr, "%s stayed open\n", qPrintable(box->objectName()));
+            allWritten = false;
+            box->reject();
+        }
     });
     open();
 }
