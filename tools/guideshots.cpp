@@ -234,7 +234,24 @@ int main(int argc, char* argv[]) {
     const QDate monthStart(lastDay.year(), lastDay.month(), 1);
 
     const Shot shots[] = {
-        {main.N32, "customers"},
+        {main.N32,
+         "customers",
+         {},
+         [&](QWidget* w) {
+             withModal(
+                 [](QWidget* dialog) {
+                     type(dialog, "Edit2", QStringLiteral("石桥镇中心小学"));
+                     type(dialog, "Edit6", QStringLiteral("王老师"));
+                     type(dialog, "Edit5", QStringLiteral("13803710266"));
+                     // The address from a township and a village, picked with the arrow keys.
+                     for (const char* box : {"ComboBox1", "ComboBox2"})
+                         if (auto* combo = child<QComboBox>(dialog, box))
+                             QTest::keyClick(combo, Qt::Key_Down);
+                     shoot(dialog, "newcustomer");
+                     click(dialog, "BitBtn2");
+                 },
+                 [&] { click(w, "BtnNew"); });
+         }},
         {main.N10, "sale",
          [&](QWidget* w) {
              type(w, "Edit7", customer, true);
