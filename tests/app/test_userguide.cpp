@@ -64,8 +64,8 @@ QSet<QString> windowTexts() {
             for (const QRegularExpressionMatch& m : literal.globalMatch(readText(it.next()))) {
                 const QString text = oneLine(unescaped(m.captured(1)));
                 texts.insert(text);
-                for (const QString& part : text.split(QLatin1Char('|')))
-                    texts.insert(part);
+                for (const QString& entry : text.split(QLatin1Char('|')))
+                    texts.insert(entry);
             }
         }
     }
@@ -109,7 +109,7 @@ private slots:
         QTest::newRow("no such button")
             << ui("进入") + ui("确认金额后保存") << QStringList{QStringLiteral("确认金额后保存")};
         QTest::newRow("no such choice") << ui("付清") + ui("已付款") << QStringList{QStringLiteral("付清")};
-        QTest::newRow("part of a text") << ui("开始") << QStringList{QStringLiteral("开始")};
+        QTest::newRow("a piece of a text") << ui("开始") << QStringList{QStringLiteral("开始")};
     }
     void aNameTheWindowsDoNotShowIsCaught() {
         QFETCH(QString, html);
