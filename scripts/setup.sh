@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libsqlcipher-dev sqlcipher libssl-dev
           mdbtools-dev mdbtools libxlsxwriter-dev libpq-dev postgresql-15 fonts-wqy-microhei qt6-translations-l10n poppler-utils xauth xvfb
-          clang libclang-rt-14-dev  # these two for scripts/fuzz.sh (libFuzzer)
-          openbox pngquant)  # these two for scripts/guide-screenshots.sh (window frames, small pictures)
+          file lintian  # scripts/package.sh
+          openbox pngquant  # scripts/guide-screenshots.sh (window frames, small pictures)
+          clang libclang-rt-14-dev)  # the last two for scripts/fuzz.sh (libFuzzer)
 if [[ "${1:-}" == "--with-interop" ]]; then
     packages+=(libreoffice-calc-nogui libreoffice-writer-nogui)
 fi

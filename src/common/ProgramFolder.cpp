@@ -25,17 +25,29 @@ std::optional<bool>& writableOverride() {
     return writable;
 }
 
-bool programFolderWritable() {
+// The package lays the programs out as Debian does, <prefix>/bin beside <prefix>/share/servicedesk; a
+// program folder holds share/servicedesk itself. A bin folder never holds the shop: root may write it.
+bool installedUnderPrefix() {
+    const QDir program(programFolder());
+    return program.dirName() == QLatin1String("bin") &&
+           !QFileInfo(program.filePath(QStringLiteral("share/servicedesk"))).isDir();
+}
+
+bool dataInUsersFolder() {
+    if (installedUnderPrefix())
+        return true;
     if (writableOverride())
-        return *writableOverride();
-    return platform::folderWritable(programFolder());
+        return !*writableOverride();
+    return !platform::folderWritable(programFolder());
 }
 
 QString inData(const char* relative) {
     return QDir(dataFolder()).filePath(QString::fromLatin1(relative));
 }
-QString inProgram(const char* relative) {
-    return QDir(programFolder()).filePath(QString::fromLatin1(relative));
+QString inShare(const char* relative) {
+    const QString share = installedUnderPrefix() ? QStringLiteral("../share/servicedesk/")
+                                                 : QStringLiteral("share/servicedesk/");
+    return QDir::cleanPath(QDir(programFolder()).filePath(share + QString::fromLatin1(relative)));
 }
 } // namespace
 
@@ -54,7 +66,7 @@ void setProgramFolderWritableOverride(std::optional<bool> writable) {
 }
 
 QString dataFolder() {
-    if (programFolderWritable())
+    if (!dataInUsersFolder())
         return programFolder();
     // Not AppDataLocation: its name follows each program's application name, and both programs
     // must meet in one folder.
@@ -75,21 +87,23 @@ QString defaultBackgroundPath() {
     return inData("image/001.jpg");
 }
 QString helpFilePath() {
-    return inProgram("help.chm");
+    if (installedUnderPrefix())
+        return inShare("help.chm");
+    return QDir(programFolder()).filePath(QStringLiteral("help.chm"));
 }
 QString userGuidePath() {
-    return inProgram("share/servicedesk/guide/index.html");
+    return inShare("guide/index.html");
 }
 QString deliveredDatabasePath() {
-    return inProgram("share/servicedesk/database/database.mdb");
+    return inShare("database/database.mdb");
 }
 QString deliveredPicturePath() {
-    return inProgram("share/servicedesk/image/001.jpg");
+    return inShare("image/001.jpg");
 }
 
 bool makeDataFolder(QString* error) {
     const QString folder = dataFolder();
-    if (!programFolderWritable()) {
+    if (dataInUsersFolder()) {
         // The user's own folder: other accounts of the computer see nothing of the shop in it.
         if (QDir().mkpath(QFileInfo(folder).absolutePath()) && platform::makePrivateFolder(folder))
             return true;
@@ -121,7 +135,7 @@ bool prepareDataFolder(QString* error) {
     const bool firstStart = isNewDataFolder();
     if (!firstStart && !databaseFileProblem(databasePath()).isEmpty())
         return true;
-    // Also a writable program folder of the package (run by root) gets the delivered files.
+    // Also a program folder run by root, where no folder is read-only, gets the delivered files.
     const QString folder = dataFolder();
     if (!makeDataFolder(error))
         return false;

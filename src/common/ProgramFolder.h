@@ -10,8 +10,9 @@ QString programFolder();
 void setProgramFolderOverride(const QString& folder);
 
 // The shop's data folder: the program folder when it is writable (a portable copy, scripts/run.sh's
-// dist/), else <user data>/servicedesk with the same layout (an installed package). Both programs
-// resolve it the same way. Every path of the shop below is built from it.
+// dist/), else <user data>/servicedesk with the same layout; always the latter for programs installed
+// in <prefix>/bin (the package). Both programs resolve it the same way. Every path of the shop below
+// is built from it.
 QString dataFolder();
 // Tests run as root, where no folder is read-only: this replaces the writability probe.
 void setProgramFolderWritableOverride(std::optional<bool> writable);
@@ -21,11 +22,12 @@ QString settingsFilePath();      // myini.ini
 QString backupFolder();          // backup
 QString defaultBackgroundPath(); // image/001.jpg
 
-// The program's own files, in the program folder.
+// The program's own files: in the program folder's share/servicedesk, or <prefix>/share/servicedesk
+// for programs in <prefix>/bin. The shop's help.chm lies beside the programs of a program folder.
 QString helpFilePath();          // help.chm
-QString userGuidePath();         // share/servicedesk/guide/index.html
-QString deliveredDatabasePath(); // share/servicedesk/database/database.mdb
-QString deliveredPicturePath();  // share/servicedesk/image/001.jpg
+QString userGuidePath();         // guide/index.html
+QString deliveredDatabasePath(); // database/database.mdb
+QString deliveredPicturePath();  // image/001.jpg
 
 // Makes the data folder; a user's data folder (not the program folder) is made, or made again,
 // readable by its owner alone. False with `error` when it cannot be made.

@@ -17,9 +17,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <unistd.h>
 
 using namespace sd;
 
@@ -30,36 +30,37 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The programs and their own files as the package installs them (no shop data beside them),
-// read-only, and a fresh HOME.
+// The programs and their own files as the package installs them (<prefix>/bin, <prefix>/share, no
+// shop data beside them), read-only, and a fresh HOME. Root, who may write anywhere, runs it as is.
 struct InstalledProgram {
     QTemporaryDir work;
+    QString prefix;
     QString program;
+    QString share;
     QString home;
 
     InstalledProgram() {
-        program = work.filePath(QStringLiteral("opt"));
+        prefix = work.filePath(QStringLiteral("usr"));
+        program = prefix + QStringLiteral("/bin");
+        share = prefix + QStringLiteral("/share/servicedesk");
         home = work.filePath(QStringLiteral("home"));
         QProcess install;
         install.start(QStringLiteral("cmake"),
                       {QStringLiteral("--install"), QStringLiteral(SD_BINARY_DIR), QStringLiteral("--prefix"),
-                       program, QStringLiteral("--component"), QStringLiteral("program")});
+                       prefix, QStringLiteral("--component"), QStringLiteral("package")});
         if (!install.waitForFinished(120000) || install.exitCode() != 0)
             qFatal("cmake --install failed: %s", install.readAllStandardError().constData());
-        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a-w"), program});
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a-w"), prefix});
         QDir().mkpath(home);
         qputenv("HOME", QFile::encodeName(home));
         qunsetenv("XDG_DATA_HOME");
         setProgramFolderOverride(program);
-        // Permission bits do not bind root.
-        if (::geteuid() == 0)
-            setProgramFolderWritableOverride(false);
         Dialogs::setTestMode(true);
     }
     ~InstalledProgram() {
         setProgramFolderWritableOverride(std::nullopt);
         setProgramFolderOverride(QString());
-        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), program});
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), prefix});
     }
     QString dataFile(const QString& relative) const {
         return QDir(home).filePath(QStringLiteral(".local/share/servicedesk/") + relative);
@@ -71,7 +72,7 @@ struct InstalledProgram {
 class TestInstalledLayout : public QObject {
     Q_OBJECT
 private slots:
-    void readOnlyProgramFolderKeepsTheShopInTheUsersDataFolder() {
+    void installedProgramsKeepTheShopInTheUsersDataFolder() {
         InstalledProgram installed;
         QVERIFY(!QFileInfo::exists(QDir(installed.program).filePath(QStringLiteral("database"))));
         QCOMPARE(dataFolder(), installed.dataFile(QString()).chopped(1));
@@ -137,20 +138,46 @@ private slots:
         QCOMPARE(readAll(databasePath()), shop);
     }
 
-    // The package's folder run by a user who may write it (root): the shop lives beside the
-    // programs, and gets the delivered database there rather than none at all.
-    void writableInstalledFolderGetsTheDeliveredDatabaseBesideThePrograms() {
-        InstalledProgram installed;
-        QProcess::execute(QStringLiteral("chmod"),
-                          {QStringLiteral("-R"), QStringLiteral("u+w"), installed.program});
-        setProgramFolderWritableOverride(true);
-        QCOMPARE(dataFolder(), installed.program);
-        QVERIFY(!QFileInfo::exists(databasePath()));
-        QString error;
-        QVERIFY2(prepareDataFolder(&error), qPrintable(error));
-        QCOMPARE(readAll(databasePath()), readAll(deliveredDatabasePath()));
-        QVERIFY(QFileInfo(backupFolder()).isDir());
-        QVERIFY(!QFileInfo::exists(installed.dataFile(QString())));
+    // Where the shop and the program's own files are, by the layout around the program and whether
+    // the program's folder may be written (root may write /usr/bin).
+    void theLayoutAroundTheProgramPlacesTheShop_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("share");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("inUsersFolder");
+        QTest::newRow("program folder") << "dist"
+                                        << "dist/share/servicedesk" << true << false;
+        QTest::newRow("read-only program folder") << "dist"
+                                                  << "dist/share/servicedesk" << false << true;
+        QTest::newRow("installed, root") << "usr/bin"
+                                         << "usr/share/servicedesk" << true << true;
+        QTest::newRow("installed") << "usr/bin"
+                                   << "usr/share/servicedesk" << false << true;
+        QTest::newRow("program folder named bin") << "bin"
+                                                  << "bin/share/servicedesk" << true << false;
+    }
+    void theLayoutAroundTheProgramPlacesTheShop() {
+        QFETCH(QString, program);
+        QFETCH(QString, share);
+        QFETCH(bool, writable);
+        QFETCH(bool, inUsersFolder);
+        QTemporaryDir work;
+        const QDir root(work.path());
+        QVERIFY(root.mkpath(program) && root.mkpath(share));
+        const QString home = root.filePath(QStringLiteral("home"));
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_DATA_HOME");
+        setProgramFolderOverride(root.filePath(program));
+        setProgramFolderWritableOverride(writable);
+        auto restore = qScopeGuard([] {
+            setProgramFolderWritableOverride(std::nullopt);
+            setProgramFolderOverride(QString());
+        });
+        QCOMPARE(dataFolder(),
+                 inUsersFolder ? home + QStringLiteral("/.local/share/servicedesk") : root.filePath(program));
+        QCOMPARE(deliveredDatabasePath(), root.filePath(share + QStringLiteral("/database/database.mdb")));
+        QCOMPARE(deliveredPicturePath(), root.filePath(share + QStringLiteral("/image/001.jpg")));
+        QCOMPARE(userGuidePath(), root.filePath(share + QStringLiteral("/guide/index.html")));
     }
 
     void helpOpensTheShopsChmElseTheGuideElseSaysSo_data() {
@@ -158,7 +185,7 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QStringList>("tried");
         const QString chm = QStringLiteral("help.chm");
-        const QString guide = QStringLiteral("share/servicedesk/guide/index.html");
+        const QString guide = QStringLiteral("guide/index.html");
         QTest::newRow("guide") << false << true << QStringList{guide};
         QTest::newRow("help.chm") << true << true << QStringList{chm};
         QTest::newRow("nothing opens") << true << false << QStringList{chm, guide};
@@ -169,8 +196,8 @@ private slots:
         QFETCH(QStringList, tried);
         InstalledProgram installed;
         if (chm) {
-            QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("u+w"), installed.program});
-            QFile f(QDir(installed.program).filePath(QStringLiteral("help.chm")));
+            QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("u+w"), installed.share});
+            QFile f(QDir(installed.share).filePath(QStringLiteral("help.chm")));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QVERIFY(prepareDataFolder());
@@ -183,7 +210,7 @@ private slots:
             main.N36->trigger();
             QList<QUrl> expected;
             for (const QString& file : tried)
-                expected << QUrl::fromLocalFile(QDir(installed.program).filePath(file));
+                expected << QUrl::fromLocalFile(QDir(installed.share).filePath(file));
             QCOMPARE(Desktop::opened(), expected);
             if (opens)
                 QVERIFY(sdtest::messages().isEmpty());
