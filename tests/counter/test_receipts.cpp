@@ -16,7 +16,6 @@
 
 #include <QDateEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -29,17 +28,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The text of a PDF without its blanks and line breaks: a wrapped value reads as one word.
 QString pdfText(const QString& pdf) {
-    return run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s}).remove(QRegularExpression(u"\\s+"_s));
+    return sdtest::programOutput(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s})
+        .remove(QRegularExpression(u"\\s+"_s));
+}
+
+// The parts `text` lacks, for a failure message; empty when it holds them all.
+QString missingFrom(const QString& text, const QStringList& parts) {
+    QStringList missing;
+    for (const QString& part : parts) {
+        if (!text.contains(part))
+            missing << part;
+    }
+    return missing.isEmpty() ? QString() : missing.join(u", "_s) + u" not in "_s + text;
 }
 
 void setShop(const QString& name, const QString& slogan, const QString& footer) {
@@ -143,12 +145,13 @@ private slots:
         fx.exec(u"update 帐款明细 set 应付金额=? where id='订购1'"_s, {yuan("4888")});
         sdtest::click(w.BtnReceipt);
         const QString text = printPreview(&w, fx.file(u"sale.pdf"_s));
-        for (const QString& part :
-             {u"诚信电脑城"_s, u"装机维修一条龙"_s, u"销售单"_s, u"单号：订购1"_s, u"日期：2024-03-05"_s,
-              u"客户名称：张三"_s, u"电话：0551-6601"_s, u"订购型号：联想T4900"_s, u"主机序列号：SN-001"_s,
-              u"经手人：0001系统管理员"_s, u"价格：4888.00元"_s, u"付款情况：已付款"_s, u"客户签字："_s,
-              u"保修一年，凭单保修"_s})
-            QVERIFY2(text.contains(part), qPrintable(part + u" not in "_s + text));
+        QCOMPARE(
+            missingFrom(text, QStringList{u"诚信电脑城"_s, u"装机维修一条龙"_s, u"销售单"_s, u"单号：订购1"_s,
+                                          u"日期：2024-03-05"_s, u"客户名称：张三"_s, u"电话：0551-6601"_s,
+                                          u"订购型号：联想T4900"_s, u"主机序列号：SN-001"_s,
+                                          u"经手人：0001系统管理员"_s, u"价格：4888.00元"_s,
+                                          u"付款情况：已付款"_s, u"客户签字："_s, u"保修一年，凭单保修"_s}),
+            QString());
         QVERIFY(!text.contains(u"4999.50"_s));
         QVERIFY(!text.contains(u"欠款"_s));
 
@@ -183,10 +186,11 @@ private slots:
 
         sdtest::click(w.BtnReceipt);
         const QString text = printPreview(&w, fx.file(u"repair.pdf"_s));
-        for (const QString& part :
-             {u"诚信电脑城"_s, u"维修单"_s, u"单号：维修1"_s, u"维修项目：主机、显示器"_s,
-              u"主机序列号：SN-NEW"_s, u"维修费：180.25元"_s, u"付款情况：未付款"_s, u"欠款：180.25元"_s})
-            QVERIFY2(text.contains(part), qPrintable(part + u" not in "_s + text));
+        QCOMPARE(
+            missingFrom(text, QStringList{u"诚信电脑城"_s, u"维修单"_s, u"单号：维修1"_s,
+                                          u"维修项目：主机、显示器"_s, u"主机序列号：SN-NEW"_s,
+                                          u"维修费：180.25元"_s, u"付款情况：未付款"_s, u"欠款：180.25元"_s}),
+            QString());
 
         // Showing the window afresh begins a new record too.
         w.FormShow();
@@ -225,8 +229,7 @@ private slots:
             selectRow(w->DBGridEh1, rowOf(w->DBGridEh1, c.id));
             sdtest::click(w->BtnReceipt);
             const QString text = printPreview(w, fx.file(u"reprint.pdf"_s));
-            for (const QString& part : c.printed)
-                QVERIFY2(text.contains(part), qPrintable(part + u" not in "_s + text));
+            QCOMPARE(missingFrom(text, c.printed), QString());
             QVERIFY(!text.contains(c.other));
         }
     }
@@ -299,10 +302,11 @@ private slots:
             paintSlips(&printer, receiptSlip(r, {u"诚信电脑城"_s, u"装机维修"_s, u"欢迎您再次光临！"_s})), 1);
 
         const QString text = pdfText(pdf);
-        for (const QString& part : {r.customerName, r.address, r.serial, u"维修123"_s, u"9999999.99元"_s})
-            QVERIFY2(text.contains(part), qPrintable(part + u" not in "_s + text));
+        QCOMPARE(missingFrom(
+                     text, QStringList{r.customerName, r.address, r.serial, u"维修123"_s, u"9999999.99元"_s}),
+                 QString());
         // Every word stands inside the page, its 3 mm margins on either side.
-        const QString boxes = run(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+        const QString boxes = sdtest::programOutput(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
         const qreal pageWidth = 58 / 25.4 * 72;
         int words = 0;
         static const QRegularExpression word(

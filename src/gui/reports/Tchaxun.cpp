@@ -123,8 +123,11 @@ Tchaxun::Tchaxun(QWidget* parent)
     side->addWidget(GroupBox6);
     auto* radioRow = new QHBoxLayout;
     radioRow->addWidget(RadioGroup1, 1);
-    radioRow->addWidget(BtnReceipt);
-    radioRow->addWidget(BitBtn2);
+    // Stacked: side by side they would widen the window past its designed width.
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(BtnReceipt);
+    buttons->addWidget(BitBtn2);
+    radioRow->addLayout(buttons);
     side->addLayout(radioRow);
     top->addLayout(side, 2);
     auto* layout = new QVBoxLayout(this);
