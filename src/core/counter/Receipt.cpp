@@ -1,6 +1,5 @@
 #include "core/counter/Receipt.h"
 
-#include "common/IniFile.h"
 #include "core/data/Columns.h"
 #include "db/Database.h"
 
@@ -48,12 +47,6 @@ bool loadOperatorName(Database& db, Receipt* r, QString* error) {
 }
 
 } // namespace
-
-ShopHeading readShopHeading(const IniFile& ini) {
-    return {ini.readString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("岚微电脑公司")),
-            ini.readString(kProgramSection, QStringLiteral("广告语"), QString()),
-            ini.readString(kProgramSection, QStringLiteral("小票尾"), QStringLiteral("欢迎您再次光临！"))};
-}
 
 ReceiptLoad loadReceipt(Database& db, RecordKind kind, qint64 number, Receipt* out, QString* error) {
     const RecordColumns& c = kind == RecordKind::Sale ? kSaleColumns : kRepairColumns;

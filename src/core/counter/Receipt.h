@@ -10,17 +10,6 @@
 namespace sd {
 
 class Database;
-class IniFile;
-
-// The shop as its receipts head and close them: the name and slogan of the main window and the
-// receipt footer of the settings file.
-struct ShopHeading {
-    QString name;
-    QString slogan;
-    QString footer;
-};
-// Read from `ini` with the defaults the program starts with.
-ShopHeading readShopHeading(const IniFile& ini);
 
 // A sale or repair as a receipt shows it: every value read back from the database, so the slip
 // tells what was stored, not what was typed.

@@ -2,7 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
-#include "core/counter/Receipt.h"
+#include "core/counter/ShopHeading.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
 #include "core/maintenance/Backup.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/counter/Receipt.h"
+#include "core/counter/ShopHeading.h"
 #include "gui/print/Slip.h"
 
 class QWidget;

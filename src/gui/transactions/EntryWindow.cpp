@@ -49,19 +49,18 @@ void EntryWindow::buildReceiptButton(const QRect& geometry, QPushButton* saveBut
 }
 
 void EntryWindow::receiptReady(RecordKind kind, qint64 number) {
-    m_receiptKind = kind;
-    m_receiptNumber = number;
+    m_receipt = {kind, number};
     BtnReceipt->setEnabled(true);
 }
 
 void EntryWindow::forgetReceipt() {
-    m_receiptNumber = 0;
+    m_receipt.reset();
     BtnReceipt->setEnabled(false);
 }
 
 void EntryWindow::BtnReceiptClick() {
-    if (m_receiptNumber > 0)
-        previewReceipt(this, m_receiptKind, m_receiptNumber);
+    if (m_receipt)
+        previewReceipt(this, m_receipt->first, m_receipt->second);
 }
 
 void EntryWindow::buildCustomerBlock(QGroupBox* box, const CustomerBlock::Layout& layout) {

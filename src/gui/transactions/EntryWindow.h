@@ -4,6 +4,8 @@
 #include "gui/transactions/CustomerBlock.h"
 
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 class QGroupBox;
 class QLabel;
@@ -86,8 +88,7 @@ protected:
 
 private:
     QPushButton* m_saveButton = nullptr;
-    RecordKind m_receiptKind = RecordKind::Sale;
-    qint64 m_receiptNumber = 0;
+    std::optional<std::pair<RecordKind, qint64>> m_receipt;
 };
 
 } // namespace sd
