@@ -3,6 +3,7 @@
 #include "core/counter/Receipt.h"
 #include "core/security/CurrentOperator.h"
 #include "gui/print/ReceiptSlip.h"
+#include "gui/print/SlipLayout.h"
 #include "gui/print/SlipPrinting.h"
 #include "gui/reports/PrintPreviewWindow.h"
 #include "gui/reports/Tchaxun.h"
@@ -15,6 +16,7 @@
 #include "transactions/test_lookup_shop.h"
 
 #include <QDateEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -317,6 +319,61 @@ private slots:
             QVERIFY2(m.captured(2).toDouble() <= pageWidth - 3 / 25.4 * 72 + 0.5, qPrintable(m.captured(0)));
         }
         QVERIFY(words > 10);
+    }
+
+    void copiesShareAPageWhileTheyFit() {
+        SD_SKIP_WITHOUT_LINUX_TOOL("pdftotext");
+        sdtest::ProgramFolderFixture fx;
+        Slip slip;
+        slip.shopName = u"诚信电脑城"_s;
+        slip.title = u"接修单"_s;
+        for (int i = 0; i < 8; ++i)
+            slip.rows.append({u"项目%1"_s.arg(i), u"内容%1"_s.arg(i)});
+        slip.signatures = {u"客户签字"_s};
+        auto pages = [&](const QPageSize& paper, QString* text) {
+            const QString pdf = fx.file(u"copies.pdf"_s);
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPageSize(paper);
+            applySlipPageLayout(&printer);
+            const int painted = paintSlips(&printer, slip, 2);
+            *text = sdtest::programOutput(u"pdftotext"_s, {pdf, u"-"_s});
+            return painted;
+        };
+        QString text;
+        // The shop's and the customer's copy on one sheet.
+        QCOMPARE(pages(QPageSize(QPageSize::A4), &text), 1);
+        QCOMPARE(text.count(u"诚信电脑城"_s), 2);
+        QCOMPARE(text.count(u"\f"_s), 1);
+        // A short receipt page takes one copy a page, each whole.
+        QCOMPARE(pages(QPageSize(QSizeF(80, 90), QPageSize::Millimeter, u"80mm"_s), &text), 2);
+        const QStringList printed = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), 2);
+        for (const QString& page : printed)
+            QVERIFY2(page.contains(u"诚信电脑城"_s) && page.contains(u"内容7"_s), qPrintable(page));
+    }
+
+    void codePictureStandsBesideTheTitle() {
+        Slip slip;
+        slip.shopName = u"诚信电脑城"_s;
+        slip.title = u"接修单"_s;
+        slip.code = QImage(21, 21, QImage::Format_Mono);
+        slip.code.fill(0); // all black
+        QImage page(600, 400, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3780); // 96 dpi
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        const SlipLayout layout(slip, &page, page.width());
+        QPainter painter(&page);
+        layout.paint(painter, QPointF(0, 0));
+        painter.end();
+        QVERIFY(layout.pieceHeight(0) >= layout.mm(24) - 1); // the title block holds the whole code
+        const int side = int(layout.mm(24));
+        // Black all over its square at the right edge, and square: sharp, not stretched.
+        QCOMPARE(page.pixelColor(page.width() - side / 2, int(layout.pieceHeight(0) / 2)), QColor(Qt::black));
+        QCOMPARE(page.pixelColor(page.width() - side + 2, int(layout.pieceHeight(0) / 2)), QColor(Qt::black));
+        QCOMPARE(page.pixelColor(page.width() - side - 4, int(layout.pieceHeight(0) / 2)), QColor(Qt::white));
     }
 
     void entryIdsNameTheirRecords_data() {
