@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstdlib>
@@ -186,6 +187,14 @@ QList<QVariantList> ProgramFolderFixture::rows(const QString& sql, const QVarian
     if (st.hasError())
         qFatal("select failed: %s: %s", qPrintable(sql), qPrintable(st.error()));
     return out;
+}
+
+QString programOutput(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void recordLongWork(sd::TDM1* dm, QStringList* texts) {

@@ -121,6 +121,10 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// What `program` printed on its standard output, run to its end: a Linux tool reading back a file the
+// program wrote (pdftotext, pdfinfo). A failure is warned about, with what it said.
+QString programOutput(const QString& program, const QStringList& args);
+
 // Records the texts of the busy notices the data module shows for long work (instead of showing them).
 void recordLongWork(sd::TDM1* dm, QStringList* texts);
 

@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
+#include "core/counter/ShopHeading.h"
 #include "core/data/DM1.h"
 #include "core/data/LegacyImport.h"
 #include "core/maintenance/Backup.h"
@@ -259,14 +260,12 @@ bool TMAIN::FormCreate() {
     if (legacy.converted)
         Dialogs::information(nullptr, legacy.message);
     IniFile ini = settingsFile();
-    QString shopName =
-        ini.readString(kProgramSection, QStringLiteral("店铺名称"), QStringLiteral("岚微电脑公司"));
-    QString slogan = ini.readString(kProgramSection, QStringLiteral("广告语"), QString());
+    const ShopHeading shop = readShopHeading(ini);
     QString background = ini.readString(kProgramSection, QStringLiteral("背景"), defaultBackgroundPath());
     if (background.isEmpty())
         background = defaultBackgroundPath();
-    applySlogan(slogan);
-    applyShopName(shopName);
+    applySlogan(shop.slogan);
+    applyShopName(shop.name);
     loadBackground(background);
 
     if (!loginform) {

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -35,6 +36,17 @@ PrintPreviewWindow::PrintPreviewWindow(PrintDBGridEh* component, std::shared_ptr
                                        QWidget* parent)
     : QDialog(parent, Qt::Window), m_component(component), m_table(std::move(table)),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    build(parent);
+}
+
+PrintPreviewWindow::PrintPreviewWindow(Painter paint, std::function<void(QPrinter*)> pageLayout,
+                                       QWidget* parent)
+    : QDialog(parent, Qt::Window), m_paint(std::move(paint)), m_pageLayout(std::move(pageLayout)),
+      m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    build(parent);
+}
+
+void PrintPreviewWindow::build(QWidget* parent) {
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
 
@@ -88,6 +100,8 @@ PrintPreviewWindow::PrintPreviewWindow(PrintDBGridEh* component, std::shared_ptr
 
     if (m_component)
         m_component->applyPageLayout(m_printer.get());
+    else if (m_pageLayout)
+        m_pageLayout(m_printer.get());
     if (QScreen* screen = (parent ? parent->screen() : QGuiApplication::primaryScreen()))
         resize(screen->availableSize() * 0.85);
     rebuild();
@@ -113,7 +127,7 @@ void PrintPreviewWindow::rebuild() {
 }
 
 void PrintPreviewWindow::paintPages(QPrinter* printer) {
-    if (!m_component || !m_table)
+    if (!m_paint && (!m_component || !m_table))
         return;
     const bool preview = !m_printing;
     m_building = true;
@@ -122,13 +136,17 @@ void PrintPreviewWindow::paintPages(QPrinter* printer) {
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     // While building the preview the window stays responsive, so "停止" can be pressed.
-    m_component->paint(printer, *m_table, [&] {
+    const auto keepGoing = [&] {
         if (preview && sinceEvents.elapsed() > 100) {
             QCoreApplication::processEvents();
             sinceEvents.restart();
         }
         return !(preview && m_stopRequested);
-    });
+    };
+    if (m_paint)
+        m_paint(printer, keepGoing);
+    else
+        m_component->paint(printer, *m_table, keepGoing);
     m_building = false;
     updateControls();
     if (m_closeRequested)
@@ -171,8 +189,19 @@ void PrintPreviewWindow::PrintButtonClick() {
 }
 
 void PrintPreviewWindow::SetupButtonClick() {
-    if (!m_component || m_building)
+    if (m_building)
         return;
+    if (!m_component) {
+        if (!m_paint)
+            return;
+        QPageSetupDialog dialog(m_printer.get(), this);
+        if (dialog.exec() == QDialog::Accepted) {
+            if (m_pageLayout)
+                m_pageLayout(m_printer.get());
+            rebuild();
+        }
+        return;
+    }
     const QPageLayout::Orientation before = m_printer->pageLayout().orientation();
     PrintSettingsDialog dialog(m_component->settings(), m_printer.get(), this);
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QPrintPreviewWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,6 +24,11 @@ class PrintPreviewWindow : public QDialog {
     Q_OBJECT
 public:
     PrintPreviewWindow(PrintDBGridEh* component, std::shared_ptr<const ExportTable> table, QWidget* parent);
+    // Pages of anything else (a slip): `paint` paints them, asking `keepGoing` after each, and
+    // returns how many; `pageLayout` sets up a printer's page for them. "打印设置" then offers the
+    // printer's page setup (the paper).
+    using Painter = std::function<int(QPrinter*, const std::function<bool()>& keepGoing)>;
+    PrintPreviewWindow(Painter paint, std::function<void(QPrinter*)> pageLayout, QWidget* parent);
     ~PrintPreviewWindow() override;
 
     QPrinter* printer() const { return m_printer.get(); }
@@ -55,12 +61,15 @@ protected:
     void reject() override;
 
 private:
+    void build(QWidget* parent);
     void paintPages(QPrinter* printer);
     void applyZoom();
     void updateControls();
 
     QPointer<PrintDBGridEh> m_component;
     std::shared_ptr<const ExportTable> m_table;
+    Painter m_paint;
+    std::function<void(QPrinter*)> m_pageLayout;
     std::unique_ptr<QPrinter> m_printer;
     QVBoxLayout* m_layout;
     QPrintPreviewWidget* m_preview = nullptr;

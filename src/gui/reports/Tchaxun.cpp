@@ -1,13 +1,16 @@
 #include "gui/reports/Tchaxun.h"
 
+#include "core/counter/Receipt.h"
 #include "core/data/CustomerSearch.h"
 #include "core/data/DM1.h"
 #include "core/reports/ReportQueries.h"
+#include "gui/print/ReceiptSlip.h"
 #include "gui/reports/CustomerCriteria.h"
 #include "gui/reports/ExportGridToFile.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/DBGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +68,7 @@ Tchaxun::Tchaxun(QWidget* parent)
         QStringLiteral("RadioGroup1"), QString(),
         {QStringLiteral("发票已开"), QStringLiteral("发票未开"), QStringLiteral("显示全部")}, 3, this);
     BitBtn2 = makeReportButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this);
+    BtnReceipt = makeReportButton(QStringLiteral("BtnReceipt"), QStringLiteral("打印单据"), this);
 
     DBGridEh1 = makeRecordGrid(
         QStringLiteral("DBGridEh1"), DM1->DataSource7,
@@ -119,7 +123,11 @@ Tchaxun::Tchaxun(QWidget* parent)
     side->addWidget(GroupBox6);
     auto* radioRow = new QHBoxLayout;
     radioRow->addWidget(RadioGroup1, 1);
-    radioRow->addWidget(BitBtn2);
+    // Stacked: side by side they would widen the window past its designed width.
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(BtnReceipt);
+    buttons->addWidget(BitBtn2);
+    radioRow->addLayout(buttons);
     side->addLayout(radioRow);
     top->addLayout(side, 2);
     auto* layout = new QVBoxLayout(this);
@@ -138,6 +146,13 @@ Tchaxun::Tchaxun(QWidget* parent)
     connect(EditSerial, &QLineEdit::returnPressed, BtnSerial, &QPushButton::click);
     connect(BtnSerial, &QPushButton::clicked, this, &Tchaxun::BtnSerialClick);
     connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
+    connect(BtnReceipt, &QPushButton::clicked, this, &Tchaxun::BtnReceiptClick);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (DBGrid* grid : {DBGridEh1, DBGridEh2, DBGridEh3}) {
+            if (now && (now == grid || grid->isAncestorOf(now)))
+                m_receiptGrid = grid;
+        }
+    });
     connect(DBGridEh1, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh1DblClick);
     connect(DBGridEh2, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh2DblClick);
     connect(DBGridEh3, &DBGrid::doubleClicked, this, &Tchaxun::DBGridEh3DblClick);
@@ -236,6 +251,24 @@ void Tchaxun::DBGridEh2DblClick() {
 
 void Tchaxun::DBGridEh3DblClick() {
     ExportGridToFile(DBGridEh3, SaveDialog1, QStringLiteral("file1"), DM1->ADOQuery8, ExportMessage::A, this);
+}
+
+void Tchaxun::BtnReceiptClick() {
+    std::optional<std::pair<RecordKind, qint64>> record;
+    Query* rows = m_receiptGrid ? m_receiptGrid->query() : nullptr;
+    if (rows && !rows->isEmpty()) {
+        const QVariant id = rows->fieldValue(QStringLiteral("id"));
+        bool ok = false;
+        if (m_receiptGrid == DBGridEh3)
+            record = recordOfEntryId(id.toString());
+        else if (const qint64 number = id.toLongLong(&ok); ok)
+            record = std::pair{m_receiptGrid == DBGridEh1 ? RecordKind::Sale : RecordKind::Repair, number};
+    }
+    if (!record) {
+        Dialogs::error(this, QStringLiteral("请先在表格中选中要打印单据的销售或维修记录！"));
+        return;
+    }
+    previewReceipt(this, record->first, record->second);
 }
 
 void Tchaxun::BitBtn2Click() {

@@ -3,6 +3,7 @@
 #include "core/reports/ReportQueries.h"
 #include "gui/reports/CustomerQueryWindow.h"
 
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,7 @@ public:
     QGroupBox* GroupBox6;
     ReportRadioGroup* RadioGroup1;
     QPushButton* BitBtn2;
+    QPushButton* BtnReceipt; // 打印单据 of the sale or repair last chosen in a grid
     QGroupBox* GroupBox3;
     DBGrid* DBGridEh1;
     QGroupBox* GroupBox4;
@@ -52,6 +54,7 @@ public slots:
     void DBGridEh2DblClick();
     void DBGridEh3DblClick();
     void BitBtn2Click();
+    void BtnReceiptClick();
 
 protected:
     void loadCustomerNumber() override;
@@ -62,6 +65,8 @@ private:
     void closeHistories();
     // Opens the three history queries, repairs first; stops at the first failure, shown.
     void loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement);
+
+    QPointer<DBGrid> m_receiptGrid; // the history grid the user was last in
 };
 
 extern Tchaxun* chaxun;

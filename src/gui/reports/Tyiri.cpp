@@ -1,6 +1,7 @@
 #include "gui/reports/Tyiri.h"
 
 #include "core/data/DM1.h"
+#include "core/reports/DayTakings.h"
 #include "core/reports/ReportQueries.h"
 #include "gui/reports/ExportGridToFile.h"
 #include "gui/ui/ChildWindow.h"
@@ -92,6 +93,10 @@ Tyiri::Tyiri(QWidget* parent)
     layout->addWidget(GroupBox1, 1);
     layout->addWidget(GroupBox2, 1);
     layout->addWidget(GroupBox3, 1);
+    LabelTakings = new QLabel(this);
+    LabelTakings->setObjectName(QStringLiteral("LabelTakings"));
+    LabelTakings->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(LabelTakings);
 
     attachOutputs({QStringLiteral("一日销售情况汇总"), QStringLiteral("一日维修情况汇总"),
                    QStringLiteral("一日帐款情况汇总")});
@@ -110,10 +115,12 @@ void Tyiri::FormShow() {
     DM1->ADOQuery12->close();
     DM1->ADOQuery13->close();
     DM1->ADOQuery14->close();
+    LabelTakings->clear();
 }
 
 void Tyiri::BitBtn1Click() {
     const QDate day = DateTimePicker1->date();
+    LabelTakings->clear();
     const std::pair<Query*, RecordTable> loads[] = {{DM1->ADOQuery12, RecordTable::Sales},
                                                     {DM1->ADOQuery13, RecordTable::Repairs},
                                                     {DM1->ADOQuery14, RecordTable::Accounts}};
@@ -124,6 +131,13 @@ void Tyiri::BitBtn1Click() {
             return;
         }
     }
+    DayTakings takings;
+    QString error;
+    if (!loadDayTakings(DM1->ADOConnection1, day, &takings, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    LabelTakings->setText(dayTakingsText(takings));
 }
 
 void Tyiri::BitBtn2Click() {

@@ -24,6 +24,7 @@ public:
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
     QGroupBox* GroupBox3;
+    QLabel* LabelTakings; // the money taken on the day loaded, old debts collected included
 
 public slots:
     void FormShow() override;

@@ -1,5 +1,6 @@
 #include "gui/transactions/EntryWindow.h"
 
+#include "gui/print/ReceiptSlip.h"
 #include "gui/ui/EnterChain.h"
 #include "gui/ui/FirstShow.h"
 
@@ -28,6 +29,38 @@ EntryWindow::EntryWindow(const QString& name, const QString& caption, QPoint pos
 void EntryWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
+}
+
+bool EntryWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The save button comes on once the next record's customer is found: a new record is begun.
+    if (watched == m_saveButton && event->type() == QEvent::EnabledChange && m_saveButton->isEnabled())
+        forgetReceipt();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EntryWindow::buildReceiptButton(const QRect& geometry, QPushButton* saveButton) {
+    BtnReceipt = new QPushButton(QStringLiteral("打印单据"), this);
+    BtnReceipt->setObjectName(QStringLiteral("BtnReceipt"));
+    BtnReceipt->setGeometry(geometry);
+    BtnReceipt->setEnabled(false);
+    m_saveButton = saveButton;
+    m_saveButton->installEventFilter(this);
+    connect(BtnReceipt, &QPushButton::clicked, this, &EntryWindow::BtnReceiptClick);
+}
+
+void EntryWindow::receiptReady(RecordKind kind, qint64 number) {
+    m_receipt = {kind, number};
+    BtnReceipt->setEnabled(true);
+}
+
+void EntryWindow::forgetReceipt() {
+    m_receipt.reset();
+    BtnReceipt->setEnabled(false);
+}
+
+void EntryWindow::BtnReceiptClick() {
+    if (m_receipt)
+        previewReceipt(this, m_receipt->first, m_receipt->second);
 }
 
 void EntryWindow::buildCustomerBlock(QGroupBox* box, const CustomerBlock::Layout& layout) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/transactions/RecordCorrection.h"
 #include "gui/transactions/CustomerBlock.h"
 
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 class QGroupBox;
 class QLabel;
@@ -50,6 +53,7 @@ public:
     DBGrid* DBGridEh2;
     QPushButton* BitBtn4;
     QPushButton* BitBtn5;
+    QPushButton* BtnReceipt; // 打印单据: the receipt of the record just saved
 
 public slots:
     virtual void FormShow() = 0;
@@ -63,9 +67,17 @@ public slots:
     void BitBtn5Click();
     void BitBtn6Click();
     void DBGridEh2DblClick();
+    void BtnReceiptClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // BtnReceipt at `geometry`, usable from a save until `saveButton` is enabled for the next record.
+    void buildReceiptButton(const QRect& geometry, QPushButton* saveButton);
+    // The record just saved, whose receipt BtnReceipt prints.
+    void receiptReady(RecordKind kind, qint64 number);
+    void forgetReceipt();
 
     // Rows 0 to 6 of `box`, with the marks, buttons and owed label beside them.
     void buildCustomerBlock(QGroupBox* box, const CustomerBlock::Layout& layout);
@@ -73,6 +85,10 @@ protected:
     void attachCustomerBlock(const CustomerBlock::Lookup& lookup, EnterChain* enter);
 
     CustomerBlock* m_customer = nullptr;
+
+private:
+    QPushButton* m_saveButton = nullptr;
+    std::optional<std::pair<RecordKind, qint64>> m_receipt;
 };
 
 } // namespace sd

@@ -2,6 +2,7 @@
 
 #include "core/data/CustomerSearch.h"
 #include "core/data/DM1.h"
+#include "gui/print/ReceiptSlip.h"
 #include "gui/transactions/RecordEditDialog.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/CustomerPickList.h"
@@ -94,10 +95,12 @@ RecordCorrectionWindow::RecordCorrectionWindow(const char* objectName, const Set
     BitBtn10 = makeButton("BitBtn10", QStringLiteral("刷新"));
     QPushButton* deleteButton = makeButton(setup.deleteButton, QStringLiteral("删除记录"));
     BitBtn2 = makeButton("BitBtn2", QStringLiteral("退出"));
+    BtnReceipt = makeButton("BtnReceipt", QStringLiteral("打印单据"));
     auto* commands = new QGridLayout;
     commands->addWidget(BitBtn4, 0, 0, 1, 2);
     commands->addWidget(BitBtn10, 1, 0);
     commands->addWidget(deleteButton, 1, 1);
+    commands->addWidget(BtnReceipt, 2, 0);
     commands->addWidget(BitBtn2, 2, 1);
 
     m_right = new QWidget(this);
@@ -144,6 +147,7 @@ RecordCorrectionWindow::RecordCorrectionWindow(const char* objectName, const Set
     connect(BitBtn11, &QPushButton::clicked, this, &RecordCorrectionWindow::BitBtn11Click);
     connect(BitBtn8, &QPushButton::clicked, this, &RecordCorrectionWindow::BitBtn8Click);
     connect(BitBtn2, &QPushButton::clicked, this, &RecordCorrectionWindow::BitBtn2Click);
+    connect(BtnReceipt, &QPushButton::clicked, this, &RecordCorrectionWindow::BtnReceiptClick);
     connect(DBGridEh1, &DBGrid::doubleClicked, this, &RecordCorrectionWindow::DBGridEh1DblClick);
     connect(DBGridEh4, &DBGrid::doubleClicked, this, &RecordCorrectionWindow::DBGridEh4DblClick);
 }
@@ -199,6 +203,16 @@ void RecordCorrectionWindow::BitBtn8Click() {
 
 void RecordCorrectionWindow::BitBtn2Click() {
     closeChildWindow(this);
+}
+
+void RecordCorrectionWindow::BtnReceiptClick() {
+    Query* records = m_setup.records->query();
+    if (records->isEmpty())
+        return;
+    bool ok = false;
+    const qint64 id = records->fieldValue(QStringLiteral("id")).toLongLong(&ok);
+    if (ok)
+        previewReceipt(this, m_setup.kind, id);
 }
 
 void RecordCorrectionWindow::lookup(const QString& column, QLineEdit* edit) {

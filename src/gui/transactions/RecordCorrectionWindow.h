@@ -36,9 +36,10 @@ public:
     QComboBox* ComboBox1;
     QLabel* Label8; // 包含
     QLineEdit* Edit5;
-    QPushButton* BitBtn4;  // 显示全部…记录
-    QPushButton* BitBtn10; // 刷新
-    QPushButton* BitBtn2;  // 退出
+    QPushButton* BitBtn4;    // 显示全部…记录
+    QPushButton* BitBtn10;   // 刷新
+    QPushButton* BitBtn2;    // 退出
+    QPushButton* BtnReceipt; // 打印单据 of the current record
     QGroupBox* GroupBox3;
     DBGrid* DBGridEh1;
     QGroupBox* GroupBox5;
@@ -52,6 +53,7 @@ public slots:
     void BitBtn11Click();
     void BitBtn8Click();
     void BitBtn2Click();
+    void BtnReceiptClick();
     void DBGridEh1DblClick();
     void DBGridEh4DblClick();
 

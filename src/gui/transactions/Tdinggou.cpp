@@ -55,6 +55,7 @@ Tdinggou::Tdinggou(QWidget* parent)
     BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setGeometry(320, 482, 90, 30);
+    buildReceiptButton(QRect(430, 482, 100, 30), BitBtn2);
 
     CustomerBlock::Lookup lookup;
     lookup.saveButton = BitBtn2;
@@ -91,7 +92,8 @@ Tdinggou::Tdinggou(QWidget* parent)
                                 Edit12,
                                 Edit13,
                                 BitBtn2,
-                                BitBtn3});
+                                BitBtn3,
+                                BtnReceipt});
 
     AmountFilter::install(Edit6);
     AmountFilter::install(Edit13);
@@ -114,6 +116,7 @@ void Tdinggou::FormShow() {
     LabelOwed->forget();
     DateTimePicker1->setDate(QDate::currentDate());
     BitBtn2->setEnabled(false);
+    forgetReceipt();
     GroupBox2->hide();
     Edit7->setFocus();
 }
@@ -164,6 +167,7 @@ void Tdinggou::BitBtn2Click() {
         Dialogs::standardError(this, result.error);
         return;
     }
+    receiptReady(RecordKind::Sale, result.number);
     Dialogs::information(this, QStringLiteral("订购资料录入成功！"));
     clearEntry();
     // What the customer owes now, until the next customer is looked up.

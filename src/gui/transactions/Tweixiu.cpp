@@ -72,6 +72,7 @@ Tweixiu::Tweixiu(QWidget* parent)
     BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setGeometry(360, 482, 90, 30);
+    buildReceiptButton(QRect(470, 482, 100, 30), BitBtn2);
 
     CustomerBlock::Lookup lookup;
     lookup.saveButton = BitBtn2;
@@ -106,7 +107,8 @@ Tweixiu::Tweixiu(QWidget* parent)
                                 RzRadioGroup2->item(1),
                                 Edit12,
                                 BitBtn2,
-                                BitBtn3});
+                                BitBtn3,
+                                BtnReceipt});
 
     AmountFilter::install(Edit5);
     AmountFilter::install(Edit12);
@@ -148,6 +150,7 @@ void Tweixiu::FormShow() {
     DateTimePicker1->setDate(QDate::currentDate());
     GroupBox2->hide();
     BitBtn2->setEnabled(false);
+    forgetReceipt();
     Edit6->setFocus();
 }
 
@@ -247,6 +250,7 @@ void Tweixiu::BitBtn2Click() {
         Dialogs::standardError(this, result.error);
         return;
     }
+    receiptReady(RecordKind::Repair, result.number);
     Dialogs::information(this, QStringLiteral("维修资料录入成功！"));
     clearEntry();
     // What the customer owes now, until the next customer is looked up.
