@@ -2,6 +2,7 @@
 
 #include "gui/reports/PrintDBGridEh.h"
 #include "gui/reports/PrintSettingsDialog.h"
+#include "widgets/DialogFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,6 +38,8 @@ PrintPreviewWindow::PrintPreviewWindow(PrintDBGridEh* component, std::shared_ptr
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
+    // A page view: it may fill the screen, but never leave it while it blocks the program.
+    setDialogFrame(this, TitleButtons::CloseMaximise, Qt::Window);
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
@@ -166,6 +169,7 @@ void PrintPreviewWindow::printNow() {
 
 void PrintPreviewWindow::PrintButtonClick() {
     QPrintDialog dialog(m_printer.get(), this);
+    setDialogFrame(&dialog, TitleButtons::Close);
     if (dialog.exec() == QDialog::Accepted)
         printNow();
 }

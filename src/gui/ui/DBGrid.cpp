@@ -3,6 +3,7 @@
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
 #include "gui/ui/Dialogs.h"
+#include "widgets/DialogFrame.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -885,6 +886,7 @@ void DBGrid::openFindDialog() {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("findDialog"));
     dialog.setWindowTitle(QStringLiteral("查找"));
+    setDialogFrame(&dialog, TitleButtons::Close);
     auto* edit = new QLineEdit(m_lastFind, &dialog);
     auto* currentOnly = new QCheckBox(QStringLiteral("只在当前列中查找"), &dialog);
     auto* caseBox = new QCheckBox(QStringLiteral("区分大小写"), &dialog);
@@ -902,6 +904,7 @@ void DBGrid::openFindDialog() {
     buttons->addWidget(findButton);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     findButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(findButton, &QPushButton::clicked, &dialog, [&] {
