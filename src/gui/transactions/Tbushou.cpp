@@ -19,7 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
@@ -89,6 +93,29 @@ std::vector<ArrearsEntry> ArrearsListModel::tickedEntries() const {
             out.push_back(m_entries[i]);
     }
     return out;
+}
+
+CustomerOwed ArrearsListModel::listed() const {
+    CustomerOwed owed;
+    owed.count = static_cast<int>(m_entries.size());
+    for (const ArrearsEntry& e : m_entries) {
+        if (owed.total)
+            owed.total = owed.total->checkedAdd(e.amount);
+    }
+    return owed;
+}
+
+void ArrearsListModel::replaceEntries(std::vector<ArrearsEntry> entries) {
+    QSet<QString> ticked;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_ticked[i])
+            ticked.insert(m_entries[i].id);
+    }
+    setEntries(std::move(entries));
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_ticked[i] = ticked.contains(m_entries[i].id) ? 1 : 0;
+    if (!ticked.isEmpty() && !m_entries.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
 std::optional<Money> ArrearsListModel::tickedSum() const {
@@ -374,6 +401,7 @@ void Tbushou::FormShow() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         edit->clear();
     m_model->clear();
+    m_read = nullptr;
     LabelOwed->forget();
     GroupBox3->hide();
     ComboBox1->clear();
@@ -381,12 +409,46 @@ void Tbushou::FormShow() {
     ComboBox1->setCurrentIndex(0);
 }
 
-void Tbushou::fillList(bool ok, std::vector<ArrearsEntry>&& entries, const QString& error) {
-    if (!ok) {
+void Tbushou::fillList(std::function<bool(std::vector<ArrearsEntry>*, QString*)> read) {
+    std::vector<ArrearsEntry> entries;
+    QString error;
+    if (!read(&entries, &error)) {
         Dialogs::standardError(this, error);
         return;
     }
+    m_read = std::move(read);
     m_model->setEntries(std::move(entries));
+    showListedOwed();
+}
+
+void Tbushou::rereadList() {
+    if (!m_read)
+        return;
+    std::vector<ArrearsEntry> entries;
+    QString error;
+    if (!m_read(&entries, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    m_model->replaceEntries(std::move(entries));
+    showListedOwed();
+}
+
+void Tbushou::showListedOwed() {
+    // What the list holds, whoever it belongs to: two customers of one name are listed together.
+    LabelOwed->showOwed(m_model->listed());
+}
+
+void Tbushou::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (m_watchingActivation || !frame || !frame->mdiArea())
+        return;
+    m_watchingActivation = true;
+    connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* active) {
+        if (active == frame)
+            rereadList();
+    });
 }
 
 void Tbushou::searchBy(const QString& column, QLineEdit* edit) {
@@ -413,14 +475,10 @@ void Tbushou::searchBy(const QString& column, QLineEdit* edit) {
         if (field != edit)
             field->setText(found ? scratch->fieldText(name) : QString());
     }
-    if (found)
-        LabelOwed->showCustomer(Edit5->text());
-    else
-        LabelOwed->forget();
     // The arrears carry the typed value itself, also when no customer has it any more.
-    std::vector<ArrearsEntry> entries;
-    const bool ok = findArrears(DM1->ADOConnection1, column, text, &entries, &error);
-    fillList(ok, std::move(entries), error);
+    fillList([column, text](std::vector<ArrearsEntry>* entries, QString* error) {
+        return findArrears(DM1->ADOConnection1, column, text, entries, error);
+    });
 }
 
 void Tbushou::BitBtn1Click() {
@@ -440,10 +498,9 @@ void Tbushou::BitBtn11Click() {
 }
 
 void Tbushou::BitBtn2Click() {
-    std::vector<ArrearsEntry> entries;
-    QString error;
-    const bool ok = findAllArrears(DM1->ADOConnection1, &entries, &error);
-    fillList(ok, std::move(entries), error);
+    fillList([](std::vector<ArrearsEntry>* entries, QString* error) {
+        return findAllArrears(DM1->ADOConnection1, entries, error);
+    });
 }
 
 void Tbushou::BitBtn12Click() {
@@ -461,13 +518,11 @@ void Tbushou::DBGridEh2DblClick() {
                             {Edit3, QStringLiteral("电话")},
                             {Edit7, QStringLiteral("手机")}});
     GroupBox3->hide();
-    LabelOwed->showCustomer(Edit5->text());
     m_model->clear();
-    std::vector<ArrearsEntry> entries;
-    QString error;
-    const bool ok =
-        findArrears(DM1->ADOConnection1, QStringLiteral("客户名称"), Edit1->text(), &entries, &error);
-    fillList(ok, std::move(entries), error);
+    showListedOwed();
+    fillList([name = Edit1->text()](std::vector<ArrearsEntry>* entries, QString* error) {
+        return findArrears(DM1->ADOConnection1, QStringLiteral("客户名称"), name, entries, error);
+    });
 }
 
 void Tbushou::BitBtn8Click() {
@@ -501,7 +556,8 @@ void Tbushou::BitBtn3Click() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         edit->clear();
     m_model->clear();
-    LabelOwed->refresh();
+    m_read = nullptr;
+    showListedOwed();
 }
 
 void Tbushou::BitBtn4Click() {
