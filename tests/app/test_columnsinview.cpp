@@ -4,6 +4,7 @@
 #include "gui/reports/Thuizong.h"
 #include "gui/reports/Tjiaokuanjilu.h"
 #include "gui/reports/Tyiri.h"
+#include "gui/transactions/Tbushou.h"
 #include "gui/transactions/Tdingxiugai.h"
 #include "gui/transactions/Tweixiugai.h"
 #include "gui/ui/DBGrid.h"
@@ -18,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 using namespace sd;
@@ -209,6 +211,40 @@ private slots:
                 checkGrid(g, window->windowTitle(), &namesCut);
         }
         QVERIFY(namesCut > 0);
+
+        // 补收欠款's list: ids, amounts and titles whole, the amounts in view; the name cut.
+        auto* bushou = qobject_cast<Tbushou*>(open(main.N28));
+        QVERIFY(bushou);
+        sdtest::click(bushou->BitBtn2);
+        QTableView* list = bushou->ListView1;
+        QHeaderView* header = list->horizontalHeader();
+        QCOMPARE(list->model()->rowCount(), 4);
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+        const int tickBox = list->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list);
+        bool cut = false;
+        for (int c = 0; c < list->model()->columnCount(); ++c) {
+            const QString title = list->model()->headerData(c, Qt::Horizontal).toString();
+            const int width = header->sectionSize(c);
+            QVERIFY2(textWidth(header, title) <= width - 4, qPrintable(title));
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, c);
+                const QString text = index.data().toString();
+                if (title == QStringLiteral("客户名称")) {
+                    QCOMPARE(text, kLongName);
+                    QVERIFY(textWidth(list, text) > width);
+                    QCOMPARE(index.data(Qt::ToolTipRole).toString(), kLongName);
+                    cut = true;
+                } else if (title != QStringLiteral("地址") && title != QStringLiteral("备注")) {
+                    QVERIFY2(textWidth(list, text) + (c == 0 ? tickBox : 0) <= width - 4,
+                             qPrintable(title + QLatin1Char(' ') + text));
+                }
+            }
+            if (title == QStringLiteral("应付金额")) {
+                const int left = header->sectionViewportPosition(c);
+                QVERIFY(left >= 0 && left + width <= list->viewport()->width());
+            }
+        }
+        QVERIFY(cut);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "core/security/CurrentOperator.h"
 #include "gui/transactions/OwedLabel.h"
 #include "gui/ui/ChildWindow.h"
+#include "gui/ui/ColumnFit.h"
 #include "gui/ui/CustomerPickList.h"
 #include "gui/ui/DBGrid.h"
 #include "gui/ui/Dialogs.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
@@ -39,12 +41,19 @@ const QStringList kSearchColumns = {QStringLiteral("客户名称"), QStringLiter
 struct ListColumn {
     QString caption;
     int width;
+    bool text = false; // names, addresses, remarks: cut first
 };
-const QList<ListColumn> kListColumns = {
-    {QStringLiteral("ID"), 40},         {QStringLiteral("客户编号"), 65}, {QStringLiteral("客户名称"), 95},
-    {QStringLiteral("地址"), 190},      {QStringLiteral("电话"), 80},     {QStringLiteral("手机"), 90},
-    {QStringLiteral("主机序列号"), 80}, {QStringLiteral("应付金额"), 64}, {QStringLiteral("日期"), 95},
-    {QStringLiteral("备注"), 140},      {QStringLiteral("经手人"), 60}};
+const QList<ListColumn> kListColumns = {{QStringLiteral("ID"), 40},
+                                        {QStringLiteral("客户编号"), 65},
+                                        {QStringLiteral("客户名称"), 95, true},
+                                        {QStringLiteral("地址"), 190, true},
+                                        {QStringLiteral("电话"), 80},
+                                        {QStringLiteral("手机"), 90},
+                                        {QStringLiteral("主机序列号"), 80},
+                                        {QStringLiteral("应付金额"), 64},
+                                        {QStringLiteral("日期"), 95},
+                                        {QStringLiteral("备注"), 140, true},
+                                        {QStringLiteral("经手人"), 60}};
 
 } // namespace
 
@@ -183,6 +192,10 @@ QVariant ArrearsListModel::data(const QModelIndex& index, int role) const {
         if (index.column() > 0)
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole: {
+        const QString shown = text(m_entries[row], index.column());
+        return m_isCut && m_isCut(index.column(), shown) ? QVariant(shown) : QVariant();
+    }
     default:
         return {};
     }
@@ -315,6 +328,11 @@ Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setWordWrap(false);
     ListView1->installEventFilter(this);
+    ListView1->viewport()->installEventFilter(this);
+    m_model->setCutTest([this](int column, const QString& text) {
+        return !text.isEmpty() && ListView1->fontMetrics().horizontalAdvance(text) + listCellRoom(column) >
+                                      ListView1->columnWidth(column);
+    });
     ListView1->verticalHeader()->hide();
     ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
@@ -383,6 +401,8 @@ QPushButton* Tbushou::makeButton(const char* name, const QString& caption) {
 
 // Space ticks the current row whichever of its cells is current.
 bool Tbushou::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1->viewport() && event->type() == QEvent::Resize)
+        fitListColumns();
     if (watched == ListView1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
@@ -418,6 +438,7 @@ void Tbushou::fillList(std::function<bool(std::vector<ArrearsEntry>*, QString*)>
     }
     m_read = std::move(read);
     m_model->setEntries(std::move(entries));
+    fitListColumns();
     showListedOwed();
 }
 
@@ -431,7 +452,41 @@ void Tbushou::rereadList() {
         return;
     }
     m_model->replaceEntries(std::move(entries));
+    fitListColumns();
     showListedOwed();
+}
+
+int Tbushou::listCellRoom(int column) const {
+    int room = 10;
+    if (column == 0)
+        room += ListView1->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, ListView1) + 8;
+    return room;
+}
+
+void Tbushou::fitListColumns() {
+    QHeaderView* header = ListView1->horizontalHeader();
+    const QFontMetrics metrics = ListView1->fontMetrics();
+    QList<ColumnSpace> columns(kListColumns.size());
+    // The first rows stand for the rest, as in the grids.
+    const int rows = std::min(m_model->rowCount(), 200);
+    for (int c = 0; c < columns.size(); ++c) {
+        ColumnSpace& space = columns[c];
+        space.designed = kListColumns[c].width + (c == 0 ? 40 : 0);
+        space.text = kListColumns[c].text;
+        space.least = header->sectionSizeHint(c);
+        if (space.text)
+            continue;
+        for (int row = 0; row < rows; ++row)
+            space.least =
+                std::max(space.least, metrics.horizontalAdvance(m_model->index(row, c).data().toString()) +
+                                          listCellRoom(c));
+    }
+    const QList<int> widths =
+        fitColumnWidths(columns, ListView1->viewport()->width(), ColumnFitMode::Designed);
+    for (int c = 0; c < widths.size(); ++c) {
+        if (header->sectionSize(c) != widths[c])
+            header->resizeSection(c, widths[c]);
+    }
 }
 
 void Tbushou::showListedOwed() {

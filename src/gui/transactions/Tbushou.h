@@ -44,12 +44,17 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Tells whether a text is cut in its column, so that such a cell shows it whole as tooltip.
+    void setCutTest(std::function<bool(int column, const QString& text)> isCut) {
+        m_isCut = std::move(isCut);
+    }
 
 private:
     QString text(const ArrearsEntry& e, int column) const;
 
     std::vector<ArrearsEntry> m_entries;
     std::vector<char> m_ticked;
+    std::function<bool(int, const QString&)> m_isCut;
 };
 
 // Arrears collection (caption "补收欠款"): finds a customer's unpaid entries and settles the
@@ -121,6 +126,9 @@ private:
     // another window collected or deleted entries.
     void rereadList();
     void showListedOwed();
+    // Titles, ids, numbers and amounts whole; names, addresses and remarks give way.
+    void fitListColumns();
+    int listCellRoom(int column) const; // beside the text: margins, and the tick box of the id
     void placePickList();
 
     ArrearsListModel* m_model;

@@ -2,6 +2,7 @@
 
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
+#include "gui/ui/ColumnFit.h"
 #include "gui/ui/Dialogs.h"
 #include "widgets/DialogFrame.h"
 
@@ -24,7 +25,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -846,69 +846,11 @@ void DBGrid::fitColumns() {
 }
 
 QList<int> DBGrid::fitWidths(const QList<int>& base, const QList<int>& least, int available) const {
-    const qsizetype n = base.size();
-    QList<int> widths(n);
-    if (m_autoFit && available > 50) {
-        // Shares of the width in the designed proportions; a column whose share is below its
-        // narrowest keeps that, and the others share what is left. What still does not fit
-        // scrolls.
-        QList<bool> pinned(n, false);
-        double scale = 0;
-        for (qsizetype pass = 0; pass <= n; ++pass) {
-            qint64 freeBase = 0;
-            qint64 room = available;
-            for (qsizetype i = 0; i < n; ++i) {
-                if (pinned[i])
-                    room -= least[i];
-                else
-                    freeBase += base[i];
-            }
-            if (freeBase <= 0)
-                break;
-            scale = std::max(0.0, double(room) / double(freeBase));
-            bool changed = false;
-            for (qsizetype i = 0; i < n; ++i) {
-                if (!pinned[i] && base[i] * scale < least[i]) {
-                    pinned[i] = true;
-                    changed = true;
-                }
-            }
-            if (!changed)
-                break;
-        }
-        for (qsizetype i = 0; i < n; ++i)
-            widths[i] = pinned[i] ? least[i] : std::max(least[i], int(base[i] * scale));
-        return widths;
-    }
-    // Designed widths; when they overflow, texts (the columns with no number measured) give up
-    // what they have above their narrowest, in proportion, then the other columns likewise.
-    qint64 excess = -available;
-    for (qsizetype i = 0; i < n; ++i) {
-        widths[i] = std::max(base[i], least[i]);
-        excess += widths[i];
-    }
-    if (available <= 50)
-        return widths;
-    for (const bool texts : {true, false}) {
-        if (excess <= 0)
-            break;
-        qint64 slack = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            if ((m_minWidths.value(i) == 0) == texts)
-                slack += widths[i] - least[i];
-        }
-        if (slack <= 0)
-            continue;
-        const double share = std::min(1.0, double(excess) / double(slack));
-        for (qsizetype i = 0; i < n; ++i) {
-            if ((m_minWidths.value(i) == 0) != texts)
-                continue;
-            const int cut = std::min(widths[i] - least[i], int(std::ceil((widths[i] - least[i]) * share)));
-            widths[i] -= cut;
-            excess -= cut;
-        }
-    }
-    return widths;
+    QList<ColumnSpace> columns(base.size());
+    for (qsizetype i = 0; i < base.size(); ++i)
+        columns[i] = {base[i], least[i], m_minWidths.value(i) == 0}; // no number measured: a text
+    return fitColumnWidths(columns, available,
+                           m_autoFit ? ColumnFitMode::Proportional : ColumnFitMode::Designed);
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event) {
