@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what servicedesk needs from Debian's packages (skipping what is present), then
-# configures and builds into ./build. Usage: scripts/setup.sh [--with-interop]
+# configures and builds into ./build: everything, or with --programs only the two programs (and the
+# files they ship with), not the tests. Usage: scripts/setup.sh [--with-interop] [--programs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,9 +10,14 @@ packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libsqlcipher-d
           file lintian  # scripts/package.sh
           openbox pngquant  # scripts/guide-screenshots.sh (window frames, small pictures)
           clang libclang-rt-14-dev)  # the last two for scripts/fuzz.sh (libFuzzer)
-if [[ "${1:-}" == "--with-interop" ]]; then
-    packages+=(libreoffice-calc-nogui libreoffice-writer-nogui)
-fi
+targets=()
+for arg in "$@"; do
+    case $arg in
+    --with-interop) packages+=(libreoffice-calc-nogui libreoffice-writer-nogui) ;;
+    --programs) targets=(--target servicedesk dbcompact) ;;
+    *) echo "usage: scripts/setup.sh [--with-interop] [--programs]" >&2; exit 2 ;;
+    esac
+done
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,4 +30,4 @@ if (( ${#missing[@]} )); then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" "${targets[@]}"

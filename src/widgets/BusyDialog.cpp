@@ -1,4 +1,5 @@
 #include "widgets/BusyDialog.h"
+#include "widgets/DialogFrame.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -8,8 +9,8 @@ namespace sd {
 int BusyDialog::s_shown = 0;
 
 BusyDialog::BusyDialog(QWidget* parent, const QString& text)
-    : m_dialog(std::make_unique<QProgressDialog>(
-          text, QString(), 0, 0, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)) {
+    : m_dialog(std::make_unique<QProgressDialog>(text, QString(), 0, 0, parent)) {
+    setDialogFrame(m_dialog.get(), TitleButtons::None);
     m_dialog->setObjectName(QStringLiteral("BusyDialog"));
     m_dialog->setWindowTitle(parent ? parent->window()->windowTitle() : QApplication::applicationName());
     m_dialog->setWindowModality(Qt::ApplicationModal);

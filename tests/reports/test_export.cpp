@@ -456,7 +456,10 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(Dialogs::shown().size(), 1);
         QCOMPARE(Dialogs::shown()[0].icon, Dialogs::Icon::Error);
-        QVERIFY(Dialogs::shown()[0].text.contains(QStringLiteral("65536")));
+        QCOMPARE(Dialogs::shown()[0].text,
+                 QStringLiteral("XLS文件最多只能保存65536行，这个表格连同标题行和合计行共有65537行，"
+                                "无法导出为XLS文件。请选择文本、CSV、HTLM或RTF格式导出。\n"
+                                "要得到电子表格，请选择“Excel 2007 (*.XLSX)”。"));
         QCOMPARE(q->currentRow(), 0);
 
         // The same rows as text are fine.
@@ -643,6 +646,11 @@ private slots:
             QCOMPARE(d->filter, expected);
             QCOMPARE(d->filterIndex, 5); // XLS stays the proposed kind
         }
+        // What the file dialog lists: each kind's pattern once.
+        QCOMPARE(Dialogs::nameFilters(expected),
+                 (QStringList{QStringLiteral("文本 (*.TXT)"), QStringLiteral("CSV (*.CSV)"),
+                              QStringLiteral("HTLM (*.HTM)"), QStringLiteral("RTF (*.RTF)"),
+                              QStringLiteral("XLS (*.XLS)"), QStringLiteral("Excel 2007 (*.XLSX)")}));
     }
 
     void htmlAndRtfDeclareTheirEncoding() {

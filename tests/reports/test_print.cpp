@@ -221,8 +221,9 @@ private slots:
                 QVERIFY2(texts.join(QString()).contains(remark), qPrintable(context));
             else // at the grid's width, on one line, visibly cut
                 QVERIFY2(std::any_of(texts.begin(), texts.end(),
-                                     [](const QString& t) {
-                                         return t.startsWith(QStringLiteral("客户要")) &&
+                                     [&](const QString& t) {
+                                         // as narrow as the titles and numbers of the other columns leave it
+                                         return t.size() > 1 && remark.startsWith(t.chopped(1)) &&
                                                 t.endsWith(QChar(0x2026));
                                      }),
                          qPrintable(context));

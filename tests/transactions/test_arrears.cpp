@@ -149,7 +149,7 @@ private slots:
             QVERIFY(e->text().isEmpty());
     }
 
-    void owedLineShowsTheFoundCustomerUntilCollected() {
+    void owedLineFollowsTheListUntilCollected() {
         sdtest::ProgramFolderFixture fx;
         sdtest::addCustomer(fx, 1, QStringLiteral("张三"), QStringLiteral("555"));
         addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("100"));
@@ -162,9 +162,11 @@ private slots:
         Tbushou w;
         w.show();
         QCOMPARE(w.LabelOwed->text(), QString());
+        // Every entry with that phone is listed, 李四's too, and the line says so.
         sdtest::typeText(w.Edit3, QStringLiteral("555"));
         sdtest::pressEnter(w.Edit3);
-        QCOMPARE(w.LabelOwed->text(), QStringLiteral("欠款 2 笔，共 350.50 元"));
+        QCOMPARE(listedIds(w).size(), 3);
+        QCOMPARE(w.LabelOwed->text(), QStringLiteral("欠款 3 笔，共 420.50 元"));
 
         sdtest::typeText(w.Edit5, QStringLiteral("9"));
         QCOMPARE(w.LabelOwed->text(), QString());
@@ -340,6 +342,61 @@ private slots:
         QCOMPARE(Dialogs::shown().last().caption, Dialogs::kApplicationTitle);
         QCOMPARE(Dialogs::shown().last().icon, Icon::Error);
         QCOMPARE(w.arrears()->rowCount(), 2);
+    }
+
+    // Two customers of one name: the line sums what the list shows, by name, by number or picked,
+    // and follows the list when it is read again on coming back to the window after another
+    // window collected or deleted entries.
+    void owedLineAgreesWithTheListForCustomersOfOneName() {
+        sdtest::ProgramFolderFixture fx;
+        sdtest::addCustomer(fx, 1, QStringLiteral("张三"));
+        sdtest::addCustomer(fx, 2, QStringLiteral("张三"));
+        sdtest::addCustomer(fx, 3, QStringLiteral("李四"));
+        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("100"));
+        addEntry(fx, QStringLiteral("维修1"), 1, QStringLiteral("张三"), QStringLiteral("250.5"));
+        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("张三"), QStringLiteral("70"));
+        addEntry(fx, QStringLiteral("订购3"), 3, QStringLiteral("李四"), QStringLiteral("5"));
+        TMAIN main;
+        main.resize(1400, 1000);
+        main.show();
+        main.N28->trigger();
+        QMdiSubWindow* frame = main.mdiArea()->activeSubWindow();
+        auto* w = qobject_cast<Tbushou*>(frame->widget());
+        QVERIFY(w);
+
+        sdtest::typeText(w->Edit1, QStringLiteral("张三"));
+        sdtest::pressEnter(w->Edit1);
+        QCOMPARE(listedIds(*w).size(), 3);
+        QCOMPARE(w->LabelOwed->text(), QStringLiteral("欠款 3 笔，共 420.50 元"));
+
+        sdtest::typeText(w->Edit5, QStringLiteral("2"));
+        sdtest::pressEnter(w->Edit5);
+        QCOMPARE(listedIds(*w), QStringList{QStringLiteral("订购2")});
+        QCOMPARE(w->LabelOwed->text(), QStringLiteral("欠款 1 笔，共 70.00 元"));
+
+        sdtest::typeText(w->Edit6, QStringLiteral("张"));
+        sdtest::click(w->BitBtn12);
+        sdtest::doubleClickRow(w->DBGridEh2->view(), 1);
+        QCOMPARE(listedIds(*w).size(), 3);
+        QCOMPARE(w->LabelOwed->text(), QStringLiteral("欠款 3 笔，共 420.50 元"));
+        tick(*w, QStringLiteral("订购2"));
+
+        // Elsewhere 维修1 is collected and 订购1 deleted with its sale.
+        std::vector<ArrearsEntry> elsewhere;
+        QVERIFY(findArrears(fx.db(), QStringLiteral("客户编号"), QStringLiteral("1"), &elsewhere));
+        elsewhere.erase(std::remove_if(elsewhere.begin(), elsewhere.end(),
+                                       [](const ArrearsEntry& e) { return e.id != QStringLiteral("维修1"); }),
+                        elsewhere.end());
+        QVERIFY(collectArrears(fx.db(), elsewhere, QStringLiteral("0001"), QDate::currentDate()));
+        fx.exec(QStringLiteral("delete from 帐款明细 where id='订购1'"));
+        QCOMPARE(w->LabelOwed->text(), QStringLiteral("欠款 3 笔，共 420.50 元"));
+
+        main.N32->trigger(); // another window comes to the front, then this one again
+        QVERIFY(main.mdiArea()->activeSubWindow() != frame);
+        main.mdiArea()->setActiveSubWindow(frame);
+        QCOMPARE(listedIds(*w), QStringList{QStringLiteral("订购2")});
+        QCOMPARE(w->LabelOwed->text(), QStringLiteral("欠款 1 笔，共 70.00 元"));
+        QVERIFY(w->arrears()->isTicked(0)); // ticks of entries still listed stay
     }
 
     void pickListsTheEntriesOfThePickedName() {

@@ -1,16 +1,20 @@
+#include "core/data/Money.h"
 #include "gui/ui/AmountFilter.h"
 #include "gui/ui/DBGrid.h"
 #include "gui/ui/EnterChain.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QToolTip>
 #include <QWidget>
 
 using namespace sd;
@@ -444,6 +448,73 @@ private slots:
                      qPrintable(QString::number(width)));
         else
             QCOMPARE(width, narrowest);
+    }
+
+    // Too narrow for its designed widths: the name gives way (cut, whole as tooltip, while an uncut
+    // cell keeps the grid's hint), then titles take two lines; the amount, the record number, the
+    // titles and the footer label stay whole, the amount inside the view.
+    void textsGiveWayToTitlesNumbersAndAmounts() {
+        sdtest::ProgramFolderFixture fx;
+        const QString name = QStringLiteral("城关镇新星电脑科技有限公司第一分店维修部");
+        addPayment(fx, QStringLiteral("2026-03-02"), 1234567, name,
+                   Money::parse(u"9999999.99"_qs)->toVariant());
+        DBGrid grid;
+        grid.setDataSource(fx.dm()->DataSource9);
+        grid.setAutoFitColWidths(false);
+        QList<GridColumn> columns = {{QStringLiteral("客户名称"), QStringLiteral("客户名称"), 200},
+                                     {QStringLiteral("日期"), QStringLiteral("交款日期"), 120,
+                                      Qt::AlignCenter, GridColumn::Footer::Text, QStringLiteral("合计金额")},
+                                     {QStringLiteral("客户编号"), QStringLiteral("客户编号"), 120},
+                                     {QStringLiteral("金额"),
+                                      QStringLiteral("金额"),
+                                      120,
+                                      Qt::AlignRight,
+                                      GridColumn::Footer::Sum,
+                                      {}}};
+        grid.setColumns(columns);
+        grid.setHint(QStringLiteral("双击导出"));
+        QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
+        QHeaderView* header = grid.view()->horizontalHeader();
+        const QFontMetrics metrics = grid.view()->fontMetrics();
+        for (const int width : {420, 280}) {
+            grid.resize(width, 200);
+            grid.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&grid));
+            const QString at = QString::number(width);
+            QCOMPARE(grid.view()->horizontalScrollBar()->maximum(), 0);
+            for (int c = 0; c < 4; ++c) {
+                for (const QString& line :
+                     grid.view()->model()->headerData(c, Qt::Horizontal).toString().split(u'\n'))
+                    QVERIFY2(header->fontMetrics().horizontalAdvance(line) + 4 <= header->sectionSize(c),
+                             qPrintable(at + line));
+            }
+            for (int c = 1; c < 4; ++c)
+                QVERIFY2(metrics.horizontalAdvance(grid.cellText(0, c)) + 4 <= header->sectionSize(c),
+                         qPrintable(at + grid.cellText(0, c)));
+            QVERIFY(metrics.horizontalAdvance(QStringLiteral("合计金额")) + 4 <= header->sectionSize(1));
+            QVERIFY(metrics.horizontalAdvance(grid.footerText(3)) + 4 <= header->sectionSize(3));
+            QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <=
+                    grid.view()->viewport()->width());
+            QVERIFY(metrics.horizontalAdvance(name) > header->sectionSize(0));
+
+            auto tooltipAt = [&](int column) {
+                const QRect cell = grid.view()->visualRect(grid.view()->model()->index(0, column));
+                QHelpEvent help(QEvent::ToolTip, cell.center(),
+                                grid.view()->viewport()->mapToGlobal(cell.center()));
+                QApplication::sendEvent(grid.view()->viewport(), &help);
+                return QToolTip::isVisible() ? QToolTip::text() : QString();
+            };
+            QCOMPARE(tooltipAt(0), name);
+            QToolTip::hideText();
+            QCOMPARE(tooltipAt(3), QStringLiteral("双击导出"));
+            QToolTip::hideText();
+        }
+        // At 280 pixels some titles could only stay whole on two lines.
+        bool wrapped = false;
+        for (int c = 0; c < 4; ++c)
+            wrapped =
+                wrapped || grid.view()->model()->headerData(c, Qt::Horizontal).toString().contains(u'\n');
+        QVERIFY(wrapped);
     }
 
     void titleClicksSortInMemoryAndCtrlAddsColumns() {

@@ -1,6 +1,7 @@
 #include "gui/app/Tguanyu.h"
 
 #include "common/ProgramFolder.h"
+#include "widgets/DialogFrame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ Tguanyu::Tguanyu(QWidget* parent) : QDialog(parent) {
     if (!guanyu)
         guanyu = this;
     setWindowTitle(QStringLiteral("关于本系统"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setDialogFrame(this, TitleButtons::Close, Qt::Tool);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     QPixmap picture(defaultBackgroundPath());

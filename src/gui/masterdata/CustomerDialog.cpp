@@ -3,6 +3,7 @@
 #include "core/data/DM1.h"
 #include "gui/ui/Dialogs.h"
 #include "gui/ui/EnterChain.h"
+#include "widgets/DialogFrame.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,7 +34,7 @@ CustomerDialog::CustomerDialog(const QString& objectName, const QString& caption
     setObjectName(objectName);
     setWindowTitle(caption);
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setDialogFrame(this, TitleButtons::Close);
 
     GroupBox1 = named<QGroupBox>(this, "GroupBox1");
     Edit1 = named<QLineEdit>(GroupBox1, "Edit1");

@@ -80,7 +80,8 @@ void ExportGridToFile(DBGrid* grid, Dialogs::FileDialog& dialog, const QString& 
     if (kind == ExportKind::Xls && lines > kXlsMaxLines) {
         Dialogs::standardError(parent,
                                QStringLiteral("XLS文件最多只能保存%1行，这个表格连同标题行和合计行共有%2行，"
-                                              "无法导出为XLS文件。请选择文本、CSV、HTLM或RTF格式导出。")
+                                              "无法导出为XLS文件。请选择文本、CSV、HTLM或RTF格式导出。\n"
+                                              "要得到电子表格，请选择“Excel 2007 (*.XLSX)”。")
                                    .arg(kXlsMaxLines)
                                    .arg(lines));
         return;

@@ -2,6 +2,7 @@
 
 #include "gui/reports/PrintDBGridEh.h"
 #include "gui/reports/PrintSettingsDialog.h"
+#include "widgets/DialogFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,6 +50,8 @@ PrintPreviewWindow::PrintPreviewWindow(Painter paint, std::function<void(QPrinte
 void PrintPreviewWindow::build(QWidget* parent) {
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
+    // A page view: it may fill the screen, but never leave it while it blocks the program.
+    setDialogFrame(this, TitleButtons::CloseMaximise, Qt::Window);
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
@@ -184,6 +187,7 @@ void PrintPreviewWindow::printNow() {
 
 void PrintPreviewWindow::PrintButtonClick() {
     QPrintDialog dialog(m_printer.get(), this);
+    setDialogFrame(&dialog, TitleButtons::Close);
     if (dialog.exec() == QDialog::Accepted)
         printNow();
 }

@@ -1,4 +1,5 @@
 #include "gui/reports/PrintSettingsDialog.h"
+#include "widgets/DialogFrame.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -37,6 +38,7 @@ PrintSettingsDialog::PrintSettingsDialog(const PrintDBGridEh::Settings& settings
     : QDialog(parent), m_printer(printer), m_orientation(settings.orientation) {
     setObjectName(QStringLiteral("PrintSettingsDialog"));
     setWindowTitle(QStringLiteral("打印设置"));
+    setDialogFrame(this, TitleButtons::Close);
 
     GroupBoxMargins = new QGroupBox(QStringLiteral("页边距(&M)"), this);
     GroupBoxMargins->setObjectName(QStringLiteral("GroupBoxMargins"));
@@ -118,6 +120,7 @@ PrintSettingsDialog::PrintSettingsDialog(const PrintDBGridEh::Settings& settings
     layout->addLayout(top);
     layout->addLayout(fontRow);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -151,6 +154,7 @@ void PrintSettingsDialog::PrinterSetupClick() {
     if (!m_printer)
         return;
     QPageSetupDialog dialog(m_printer, this);
+    setDialogFrame(&dialog, TitleButtons::Close);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_printerChanged = true;

@@ -2,6 +2,7 @@
 
 #include "core/security/CurrentOperator.h"
 #include "gui/ui/Dialogs.h"
+#include "widgets/DialogFrame.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ namespace sd {
 Tguaqi::Tguaqi(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("guaqi"));
     setWindowTitle(QStringLiteral("暂时离开"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setDialogFrame(this, TitleButtons::None);
     setWindowModality(Qt::ApplicationModal);
 
     GroupBox1 = new QGroupBox(QStringLiteral("暂时离开"), this);

@@ -4,6 +4,7 @@
 #include "core/security/CurrentOperator.h"
 #include "core/security/PasswordHash.h"
 #include "gui/ui/Dialogs.h"
+#include "widgets/DialogFrame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +43,7 @@ bool equalsIgnoringAsciiCase(const QString& a, const QString& b) {
 Tloginform::Tloginform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("loginform"));
     setWindowTitle(QStringLiteral("进入系统"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setDialogFrame(this, TitleButtons::Close);
     setStyleSheet(QStringLiteral("QDialog#loginform { background-color: #C0DCC0; }"));
 
     GroupBox1 = new QGroupBox(this);
@@ -97,7 +98,8 @@ Tloginform::Tloginform(QWidget* parent) : QDialog(parent) {
     connect(button2, &QPushButton::clicked, this, &Tloginform::Button2Click);
     cbusername->installEventFilter(this);
     edtpassword->installEventFilter(this);
-    resize(300, 200);
+    // Not resizable: nothing in it grows, and a resizable window gets a maximise button.
+    setFixedSize(sizeHint().expandedTo(QSize(300, 200)));
 }
 
 void Tloginform::showEvent(QShowEvent* event) {

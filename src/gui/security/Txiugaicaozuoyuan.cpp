@@ -3,7 +3,9 @@
 #include "core/data/DM1.h"
 #include "core/security/OperatorStore.h"
 #include "gui/ui/Dialogs.h"
+#include "widgets/DialogFrame.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -18,7 +20,9 @@ Txiugaicaozuoyuan::Txiugaicaozuoyuan(QWidget* parent) : QDialog(parent) {
         xiugaicaozuoyuan = this;
     setWindowTitle(QStringLiteral("修改操作人员"));
     setModal(true);
+    setDialogFrame(this, TitleButtons::Close);
     createEditor(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     Edit1->setReadOnly(true);
     connect(Button1, &QPushButton::clicked, this, &Txiugaicaozuoyuan::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txiugaicaozuoyuan::BitBtn1Click);

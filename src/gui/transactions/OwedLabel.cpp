@@ -31,7 +31,16 @@ void OwedLabel::refresh() {
         Dialogs::standardError(window(), error);
         return;
     }
-    setText(owedText(owed));
+    showText(owedText(owed));
+}
+
+void OwedLabel::showOwed(const CustomerOwed& owed) {
+    m_number.reset();
+    showText(owedText(owed));
+}
+
+void OwedLabel::showText(const QString& shown) {
+    setText(shown);
     // A large total keeps every digit: the text gets smaller rather than cut at the label's edge.
     QFont f = parentWidget() ? parentWidget()->font() : font();
     setFont(f);

@@ -5,6 +5,8 @@
 
 namespace sd {
 
+struct CustomerOwed;
+
 // "欠款 N 笔，共 X 元" for the customer an entry or arrears window has looked up; empty when that
 // customer owes nothing or no customer is looked up.
 class OwedLabel : public QLabel {
@@ -16,9 +18,13 @@ public:
     void showCustomer(const QString& number);
     // Reads the last customer's state again, e.g. after a save or a collection.
     void refresh();
+    // Shows these figures, for no one customer (what a list holds).
+    void showOwed(const CustomerOwed& owed);
     void forget();
 
 private:
+    void showText(const QString& shown);
+
     std::optional<qint64> m_number;
 };
 

@@ -4,6 +4,7 @@
 #include "core/data/Query.h"
 #include "gui/ui/Dialogs.h"
 #include "gui/ui/EnterChain.h"
+#include "widgets/DialogFrame.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -21,7 +22,7 @@ RecordEditDialog::RecordEditDialog(const char* objectName, const QString& captio
     : QDialog(parent), m_kind(kind) {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(caption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setDialogFrame(this, TitleButtons::Close);
     setModal(true);
 
     Edit7 = makeEdit("Edit7");

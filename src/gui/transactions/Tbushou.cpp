@@ -5,6 +5,7 @@
 #include "core/security/CurrentOperator.h"
 #include "gui/transactions/OwedLabel.h"
 #include "gui/ui/ChildWindow.h"
+#include "gui/ui/ColumnFit.h"
 #include "gui/ui/CustomerPickList.h"
 #include "gui/ui/DBGrid.h"
 #include "gui/ui/Dialogs.h"
@@ -19,7 +20,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
@@ -35,12 +41,19 @@ const QStringList kSearchColumns = {QStringLiteral("客户名称"), QStringLiter
 struct ListColumn {
     QString caption;
     int width;
+    bool text = false; // names, addresses, remarks: cut first
 };
-const QList<ListColumn> kListColumns = {
-    {QStringLiteral("ID"), 40},         {QStringLiteral("客户编号"), 65}, {QStringLiteral("客户名称"), 95},
-    {QStringLiteral("地址"), 190},      {QStringLiteral("电话"), 80},     {QStringLiteral("手机"), 90},
-    {QStringLiteral("主机序列号"), 80}, {QStringLiteral("应付金额"), 64}, {QStringLiteral("日期"), 95},
-    {QStringLiteral("备注"), 140},      {QStringLiteral("经手人"), 60}};
+const QList<ListColumn> kListColumns = {{QStringLiteral("ID"), 40},
+                                        {QStringLiteral("客户编号"), 65},
+                                        {QStringLiteral("客户名称"), 95, true},
+                                        {QStringLiteral("地址"), 190, true},
+                                        {QStringLiteral("电话"), 80},
+                                        {QStringLiteral("手机"), 90},
+                                        {QStringLiteral("主机序列号"), 80},
+                                        {QStringLiteral("应付金额"), 64},
+                                        {QStringLiteral("日期"), 95},
+                                        {QStringLiteral("备注"), 140, true},
+                                        {QStringLiteral("经手人"), 60}};
 
 } // namespace
 
@@ -89,6 +102,29 @@ std::vector<ArrearsEntry> ArrearsListModel::tickedEntries() const {
             out.push_back(m_entries[i]);
     }
     return out;
+}
+
+CustomerOwed ArrearsListModel::listed() const {
+    CustomerOwed owed;
+    owed.count = static_cast<int>(m_entries.size());
+    for (const ArrearsEntry& e : m_entries) {
+        if (owed.total)
+            owed.total = owed.total->checkedAdd(e.amount);
+    }
+    return owed;
+}
+
+void ArrearsListModel::replaceEntries(std::vector<ArrearsEntry> entries) {
+    QSet<QString> ticked;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_ticked[i])
+            ticked.insert(m_entries[i].id);
+    }
+    setEntries(std::move(entries));
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_ticked[i] = ticked.contains(m_entries[i].id) ? 1 : 0;
+    if (!ticked.isEmpty() && !m_entries.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
 std::optional<Money> ArrearsListModel::tickedSum() const {
@@ -156,6 +192,10 @@ QVariant ArrearsListModel::data(const QModelIndex& index, int role) const {
         if (index.column() > 0)
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole: {
+        const QString shown = text(m_entries[row], index.column());
+        return m_isCut && m_isCut(index.column(), shown) ? QVariant(shown) : QVariant();
+    }
     default:
         return {};
     }
@@ -288,6 +328,11 @@ Tbushou::Tbushou(QWidget* parent) : QWidget(parent) {
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setWordWrap(false);
     ListView1->installEventFilter(this);
+    ListView1->viewport()->installEventFilter(this);
+    m_model->setCutTest([this](int column, const QString& text) {
+        return !text.isEmpty() && ListView1->fontMetrics().horizontalAdvance(text) + listCellRoom(column) >
+                                      ListView1->columnWidth(column);
+    });
     ListView1->verticalHeader()->hide();
     ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ListView1->verticalHeader()->setDefaultSectionSize(ListView1->fontMetrics().height() + 6);
@@ -356,6 +401,8 @@ QPushButton* Tbushou::makeButton(const char* name, const QString& caption) {
 
 // Space ticks the current row whichever of its cells is current.
 bool Tbushou::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1->viewport() && event->type() == QEvent::Resize)
+        fitListColumns();
     if (watched == ListView1 && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
@@ -374,6 +421,7 @@ void Tbushou::FormShow() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         edit->clear();
     m_model->clear();
+    m_read = nullptr;
     LabelOwed->forget();
     GroupBox3->hide();
     ComboBox1->clear();
@@ -381,12 +429,81 @@ void Tbushou::FormShow() {
     ComboBox1->setCurrentIndex(0);
 }
 
-void Tbushou::fillList(bool ok, std::vector<ArrearsEntry>&& entries, const QString& error) {
-    if (!ok) {
+void Tbushou::fillList(std::function<bool(std::vector<ArrearsEntry>*, QString*)> read) {
+    std::vector<ArrearsEntry> entries;
+    QString error;
+    if (!read(&entries, &error)) {
         Dialogs::standardError(this, error);
         return;
     }
+    m_read = std::move(read);
     m_model->setEntries(std::move(entries));
+    fitListColumns();
+    showListedOwed();
+}
+
+void Tbushou::rereadList() {
+    if (!m_read)
+        return;
+    std::vector<ArrearsEntry> entries;
+    QString error;
+    if (!m_read(&entries, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    m_model->replaceEntries(std::move(entries));
+    fitListColumns();
+    showListedOwed();
+}
+
+int Tbushou::listCellRoom(int column) const {
+    int room = 10;
+    if (column == 0)
+        room += ListView1->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, ListView1) + 8;
+    return room;
+}
+
+void Tbushou::fitListColumns() {
+    QHeaderView* header = ListView1->horizontalHeader();
+    const QFontMetrics metrics = ListView1->fontMetrics();
+    QList<ColumnSpace> columns(kListColumns.size());
+    // The first rows stand for the rest, as in the grids.
+    const int rows = std::min(m_model->rowCount(), 200);
+    for (int c = 0; c < columns.size(); ++c) {
+        ColumnSpace& space = columns[c];
+        space.designed = kListColumns[c].width + (c == 0 ? 40 : 0);
+        space.text = kListColumns[c].text;
+        space.least = header->sectionSizeHint(c);
+        if (space.text)
+            continue;
+        for (int row = 0; row < rows; ++row)
+            space.least =
+                std::max(space.least, metrics.horizontalAdvance(m_model->index(row, c).data().toString()) +
+                                          listCellRoom(c));
+    }
+    const QList<int> widths =
+        fitColumnWidths(columns, ListView1->viewport()->width(), ColumnFitMode::Designed);
+    for (int c = 0; c < widths.size(); ++c) {
+        if (header->sectionSize(c) != widths[c])
+            header->resizeSection(c, widths[c]);
+    }
+}
+
+void Tbushou::showListedOwed() {
+    // What the list holds, whoever it belongs to: two customers of one name are listed together.
+    LabelOwed->showOwed(m_model->listed());
+}
+
+void Tbushou::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (m_watchingActivation || !frame || !frame->mdiArea())
+        return;
+    m_watchingActivation = true;
+    connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* active) {
+        if (active == frame)
+            rereadList();
+    });
 }
 
 void Tbushou::searchBy(const QString& column, QLineEdit* edit) {
@@ -413,14 +530,10 @@ void Tbushou::searchBy(const QString& column, QLineEdit* edit) {
         if (field != edit)
             field->setText(found ? scratch->fieldText(name) : QString());
     }
-    if (found)
-        LabelOwed->showCustomer(Edit5->text());
-    else
-        LabelOwed->forget();
     // The arrears carry the typed value itself, also when no customer has it any more.
-    std::vector<ArrearsEntry> entries;
-    const bool ok = findArrears(DM1->ADOConnection1, column, text, &entries, &error);
-    fillList(ok, std::move(entries), error);
+    fillList([column, text](std::vector<ArrearsEntry>* entries, QString* error) {
+        return findArrears(DM1->ADOConnection1, column, text, entries, error);
+    });
 }
 
 void Tbushou::BitBtn1Click() {
@@ -440,10 +553,9 @@ void Tbushou::BitBtn11Click() {
 }
 
 void Tbushou::BitBtn2Click() {
-    std::vector<ArrearsEntry> entries;
-    QString error;
-    const bool ok = findAllArrears(DM1->ADOConnection1, &entries, &error);
-    fillList(ok, std::move(entries), error);
+    fillList([](std::vector<ArrearsEntry>* entries, QString* error) {
+        return findAllArrears(DM1->ADOConnection1, entries, error);
+    });
 }
 
 void Tbushou::BitBtn12Click() {
@@ -461,13 +573,11 @@ void Tbushou::DBGridEh2DblClick() {
                             {Edit3, QStringLiteral("电话")},
                             {Edit7, QStringLiteral("手机")}});
     GroupBox3->hide();
-    LabelOwed->showCustomer(Edit5->text());
     m_model->clear();
-    std::vector<ArrearsEntry> entries;
-    QString error;
-    const bool ok =
-        findArrears(DM1->ADOConnection1, QStringLiteral("客户名称"), Edit1->text(), &entries, &error);
-    fillList(ok, std::move(entries), error);
+    showListedOwed();
+    fillList([name = Edit1->text()](std::vector<ArrearsEntry>* entries, QString* error) {
+        return findArrears(DM1->ADOConnection1, QStringLiteral("客户名称"), name, entries, error);
+    });
 }
 
 void Tbushou::BitBtn8Click() {
@@ -501,7 +611,8 @@ void Tbushou::BitBtn3Click() {
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         edit->clear();
     m_model->clear();
-    LabelOwed->refresh();
+    m_read = nullptr;
+    showListedOwed();
 }
 
 void Tbushou::BitBtn4Click() {

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -33,6 +34,9 @@ public:
     const ArrearsEntry& entry(int row) const { return m_entries[static_cast<size_t>(row)]; }
     std::vector<ArrearsEntry> tickedEntries() const; // in list order
     std::optional<Money> tickedSum() const;          // nothing when it leaves the range of Money
+    CustomerOwed listed() const;                     // the count and sum of every listed entry
+    // The entries read again: those still listed keep their ticks.
+    void replaceEntries(std::vector<ArrearsEntry> entries);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,12 +44,17 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Tells whether a text is cut in its column, so that such a cell shows it whole as tooltip.
+    void setCutTest(std::function<bool(int column, const QString& text)> isCut) {
+        m_isCut = std::move(isCut);
+    }
 
 private:
     QString text(const ArrearsEntry& e, int column) const;
 
     std::vector<ArrearsEntry> m_entries;
     std::vector<char> m_ticked;
+    std::function<bool(int, const QString&)> m_isCut;
 };
 
 // Arrears collection (caption "补收欠款"): finds a customer's unpaid entries and settles the
@@ -106,14 +115,25 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPushButton* makeButton(const char* name, const QString& caption);
     void searchBy(const QString& column, QLineEdit* edit);
-    void fillList(bool ok, std::vector<ArrearsEntry>&& entries, const QString& error);
+    // Fills the list by `read` and keeps it as the way to read the list again.
+    void fillList(std::function<bool(std::vector<ArrearsEntry>*, QString*)> read);
+    // The list read again by its last search, e.g. when the window is come back to after
+    // another window collected or deleted entries.
+    void rereadList();
+    void showListedOwed();
+    // Titles, ids, numbers and amounts whole; names, addresses and remarks give way.
+    void fitListColumns();
+    int listCellRoom(int column) const; // beside the text: margins, and the tick box of the id
     void placePickList();
 
     ArrearsListModel* m_model;
+    std::function<bool(std::vector<ArrearsEntry>*, QString*)> m_read;
+    bool m_watchingActivation = false;
     QWidget* m_top;
     QWidget* m_right;
 };

@@ -2,7 +2,9 @@
 
 #include "core/data/Query.h"
 #include "core/data/QueryModel.h"
+#include "gui/ui/ColumnFit.h"
 #include "gui/ui/Dialogs.h"
+#include "widgets/DialogFrame.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -17,12 +19,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <numeric>
 
 namespace sd {
 
@@ -54,6 +58,13 @@ bool isNumberLike(const QString& text) {
         }
     }
     return digit;
+}
+
+// Columns whose texts name a record or a machine ("订购12", a serial number): read whole like numbers,
+// whatever their letters.
+bool isIdentifierField(const QString& field) {
+    return field.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || field.endsWith(u"编号") ||
+           field.endsWith(u"序列号") || field.endsWith(u"号码");
 }
 
 bool allAsciiDigits(const QString& text) {
@@ -161,6 +172,11 @@ public:
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(m_grid->columnAlignment(index.column()) | Qt::AlignVCenter);
+        case Qt::ToolTipRole: {
+            // A text cut to its column shows itself whole; other cells leave the grid's hint.
+            const QString text = column < 0 ? QString() : m_query->displayText(index.row(), column);
+            return m_grid->isCut(index.column(), text) ? QVariant(text) : QVariant();
+        }
         default:
             return {};
         }
@@ -174,18 +190,12 @@ public:
             return QVariant::fromValue(Qt::AlignCenter);
         if (role != Qt::DisplayRole)
             return {};
-        QString title = section < m_grid->columns().size()
-                            ? m_grid->columns()[section].title
-                            : m_query->columnNames().value(queryColumn(section));
-        const auto keys = m_grid->sortKeys();
-        for (int i = 0; i < keys.size(); ++i) {
-            if (keys[i].first != section)
-                continue;
-            title += keys[i].second == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
-            if (keys.size() > 1)
-                title += QString::number(i + 1);
-        }
-        return title;
+        return m_grid->titleLines(section, m_grid->m_wrappedTitles.value(section)).join(QLatin1Char('\n'));
+    }
+
+    QString plainTitle(int section) const {
+        return section < m_grid->columns().size() ? m_grid->columns()[section].title
+                                                  : m_query->columnNames().value(queryColumn(section));
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -613,12 +623,12 @@ void DBGrid::recomputeFooters() {
 }
 
 bool DBGrid::widenForFooters() {
-    // A total wider than its column widens it.
+    // A total or a footer's label wider than its column widens it.
     bool wider = false;
     for (int i = 0; i < m_footerTexts.size() && i < m_minWidths.size(); ++i) {
-        if (!m_footerNumbers[i])
+        if (m_footerTexts[i].isEmpty())
             continue;
-        const int needed = (m_footer->font() == m_view->font()
+        const int needed = (m_footerNumbers[i] && m_footer->font() == m_view->font()
                                 ? numberWidth(m_footerTexts[i])
                                 : m_footer->fontMetrics().horizontalAdvance(m_footerTexts[i]) + kTextMargin) +
                            2;
@@ -733,17 +743,56 @@ void DBGrid::measureColumns() {
         columns[c] = m_model->queryColumn(c);
     const Query* q = m_model ? m_model->query() : nullptr;
     checkNumberFont();
+    QList<bool> identifier(n, false);
+    for (int c = 0; c < n; ++c)
+        identifier[c] = c < m_columns.size() && isIdentifierField(m_columns[c].field);
+    const QFontMetrics metrics = m_view->fontMetrics();
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < n; ++c) {
             const int column = columns[c];
             if (column < 0 || column >= q->columnCount())
                 continue;
+            int width = 0;
             Cell cell;
-            const int width = q->storedCell(row, column, &cell) ? storedCellWidth(*q, row, column, cell)
-                                                                : numberWidth(q->displayText(row, column));
+            if (identifier[c])
+                width = metrics.horizontalAdvance(q->displayText(row, column)) + kTextMargin;
+            else if (q->storedCell(row, column, &cell))
+                width = storedCellWidth(*q, row, column, cell);
+            else
+                width = numberWidth(q->displayText(row, column));
             m_minWidths[c] = std::max(m_minWidths[c], width);
         }
     }
+}
+
+QStringList DBGrid::titleLines(int column, bool wrapped) const {
+    QString title = m_model ? m_model->plainTitle(column) : QString();
+    QString marker;
+    for (int i = 0; i < m_sortKeys.size(); ++i) {
+        if (m_sortKeys[i].first != column)
+            continue;
+        marker = m_sortKeys[i].second == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
+        if (m_sortKeys.size() > 1)
+            marker += QString::number(i + 1);
+    }
+    if (!wrapped || title.size() < 2)
+        return {title + marker};
+    const qsizetype half = (title.size() + 1) / 2;
+    return {title.left(half), title.mid(half) + marker};
+}
+
+int DBGrid::titleWidth(int column, bool wrapped) const {
+    QHeaderView* header = m_view->horizontalHeader();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+    int width = 0;
+    for (const QString& line : titleLines(column, wrapped))
+        width = std::max(width, header->fontMetrics().horizontalAdvance(line) + margin);
+    return width;
+}
+
+bool DBGrid::isCut(int column, const QString& text) const {
+    return !text.isEmpty() &&
+           m_view->fontMetrics().horizontalAdvance(text) + kTextMargin > m_view->columnWidth(column);
 }
 
 void DBGrid::fitColumns() {
@@ -751,53 +800,57 @@ void DBGrid::fitColumns() {
         return;
     QHeaderView* header = m_view->horizontalHeader();
     const int n = m_model->columnCount();
-    QList<int> base(n), least(n);
+    QList<int> base(n), least(n), wholeTitles(n);
     for (int i = 0; i < n; ++i) {
         base[i] = i < m_columns.size() ? m_columns[i].width : 80;
-        least[i] = std::max(20, m_minWidths.value(i));
+        wholeTitles[i] = titleWidth(i, false);
+        least[i] = std::max({20, m_minWidths.value(i), wholeTitles[i]});
     }
-    QList<int> widths(n);
     const int available = m_view->viewport()->width();
-    if (m_autoFit && available > 50) {
-        // Shares of the width in the designed proportions; a column whose share is below its
-        // narrowest keeps that, and the others share what is left. What still does not fit
-        // scrolls.
-        QList<bool> pinned(n, false);
-        double scale = 0;
-        for (int pass = 0; pass <= n; ++pass) {
-            qint64 freeBase = 0;
-            qint64 room = available;
-            for (int i = 0; i < n; ++i) {
-                if (pinned[i])
-                    room -= least[i];
-                else
-                    freeBase += base[i];
-            }
-            if (freeBase <= 0)
-                break;
-            scale = std::max(0.0, double(room) / double(freeBase));
-            bool changed = false;
-            for (int i = 0; i < n; ++i) {
-                if (!pinned[i] && base[i] * scale < least[i]) {
-                    pinned[i] = true;
-                    changed = true;
-                }
-            }
-            if (!changed)
+    QList<int> widths = fitWidths(base, least, available);
+    auto total = [](const QList<int>& w) { return std::accumulate(w.begin(), w.end(), qint64(0)); };
+    if (available > 50 && total(widths) > available) {
+        // Too many columns for the width even with every text cut: titles take two lines, those
+        // that gain most first, until amounts and numbers stay in view rather than beyond a
+        // scroll bar.
+        QList<QPair<int, int>> gains; // what wrapping saves, column
+        for (int i = 0; i < n; ++i) {
+            const int wrapped = std::max({20, m_minWidths.value(i), titleWidth(i, true)});
+            if (wrapped < least[i])
+                gains << qMakePair(least[i] - wrapped, i);
+        }
+        std::stable_sort(gains.begin(), gains.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (const auto& [gain, i] : gains) {
+            least[i] -= gain;
+            widths = fitWidths(base, least, available);
+            if (total(widths) <= available)
                 break;
         }
-        for (int i = 0; i < n; ++i)
-            widths[i] = pinned[i] ? least[i] : std::max(least[i], int(base[i] * scale));
-    } else {
-        for (int i = 0; i < n; ++i)
-            widths[i] = std::max(base[i], least[i]);
     }
+    QList<bool> wrapped(n);
+    for (int i = 0; i < n; ++i)
+        wrapped[i] = widths[i] < wholeTitles[i];
     for (int i = 0; i < n; ++i) {
         // Asking the header costs little; a resize, even to the same width, lays it out again.
         if (header->sectionSize(i) != widths[i])
             header->resizeSection(i, widths[i]);
     }
+    if (wrapped != m_wrappedTitles) {
+        m_wrappedTitles = wrapped;
+        emit m_model->headerDataChanged(Qt::Horizontal, 0, std::max(0, n - 1));
+        // The header's height follows its titles only when the view lays itself out again.
+        QMetaObject::invokeMethod(m_view, "updateGeometries");
+    }
     m_footer->update();
+}
+
+QList<int> DBGrid::fitWidths(const QList<int>& base, const QList<int>& least, int available) const {
+    QList<ColumnSpace> columns(base.size());
+    for (qsizetype i = 0; i < base.size(); ++i)
+        columns[i] = {base[i], least[i], m_minWidths.value(i) == 0}; // no number measured: a text
+    return fitColumnWidths(columns, available,
+                           m_autoFit ? ColumnFitMode::Proportional : ColumnFitMode::Designed);
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event) {
@@ -856,8 +909,11 @@ void DBGrid::sortByColumn(int column, bool addToSort) {
 }
 
 void DBGrid::updateSortMarkers() {
-    if (m_model)
-        emit m_model->headerDataChanged(Qt::Horizontal, 0, std::max(0, m_model->columnCount() - 1));
+    if (!m_model)
+        return;
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, std::max(0, m_model->columnCount() - 1));
+    // A marker lengthens its title, which stays whole.
+    layOutColumns();
 }
 
 bool DBGrid::findNext(const QString& text, int column, bool caseSensitive) {
@@ -885,6 +941,7 @@ void DBGrid::openFindDialog() {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("findDialog"));
     dialog.setWindowTitle(QStringLiteral("查找"));
+    setDialogFrame(&dialog, TitleButtons::Close);
     auto* edit = new QLineEdit(m_lastFind, &dialog);
     auto* currentOnly = new QCheckBox(QStringLiteral("只在当前列中查找"), &dialog);
     auto* caseBox = new QCheckBox(QStringLiteral("区分大小写"), &dialog);
@@ -902,6 +959,7 @@ void DBGrid::openFindDialog() {
     buttons->addWidget(findButton);
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     findButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, &dialog, &QDialog::reject);
     connect(findButton, &QPushButton::clicked, &dialog, [&] {

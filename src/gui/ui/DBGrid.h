@@ -39,8 +39,9 @@ struct GridColumn {
 
 // The one data grid of the program: a view over a query's rows with column definitions, a
 // footer row lined up with the columns, columns fitted to the width but never narrower than their
-// widest number or date (a scroll bar appears instead), money and counts right-aligned, other
-// text that does not fit elided at its end, click-to-sort in memory
+// title, their widest number, date or record number and their footer (a scroll bar appears
+// instead), money and counts right-aligned, names, addresses and other text that does not fit
+// elided at its end with the whole text as tooltip, click-to-sort in memory
 // (Ctrl+click adds a column to the sort), a find dialog (Ctrl+F) and the current row kept in
 // step with the query's.
 class DBGrid : public QWidget {
@@ -77,6 +78,8 @@ public:
     Qt::Alignment footerAlignment(int column) const;
     // Count and sum footers as numbers; nothing for text and empty footers, and for a sum out of range.
     std::optional<Money> footerNumber(int column) const;
+    // Whether `text` in `column` is cut to fit its width (and shown whole as the cell's tooltip).
+    bool isCut(int column, const QString& text) const;
 
     // Sorting as a click on a title does it.
     void sortByColumn(int column, bool addToSort = false);
@@ -95,8 +98,13 @@ protected:
 
 private:
     void fitColumns();
-    // The narrowest each column may be: its widest number, date or phone (of the rows looked at so
-    // far) and its count or sum footer.
+    // Widths for the columns' designed widths `base` and narrowest `least` in `available` pixels.
+    QList<int> fitWidths(const QList<int>& base, const QList<int>& least, int available) const;
+    // A column's title, sort marker included, on one line or broken into two.
+    QStringList titleLines(int column, bool wrapped) const;
+    int titleWidth(int column, bool wrapped) const;
+    // The narrowest each column may be: its title, its widest number, date, phone or record number
+    // (of the rows looked at so far) and its footer.
     void measureColumns();
     int numberWidth(const QString& text) const;
     void checkNumberFont() const;
@@ -125,6 +133,7 @@ private:
     QStringList m_footerTexts;
     QList<std::optional<Money>> m_footerNumbers;
     QList<int> m_minWidths;
+    QList<bool> m_wrappedTitles;  // titles shown on two lines, for lack of width
     bool m_layoutPending = false; // rows changed while the grid was not shown
     bool m_syncPending = false;   // the current row, likewise
     // Widths of numbers already measured in m_numberFont, by their text with every digit made '0'
@@ -143,6 +152,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
 
     friend class DBGridDelegate;
+    friend class DBGridModel;
 };
 
 } // namespace sd

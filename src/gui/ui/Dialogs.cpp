@@ -1,6 +1,7 @@
 #include "gui/ui/Dialogs.h"
 
 #include "common/FailureText.h"
+#include "widgets/DialogFrame.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -45,16 +46,6 @@ QMessageBox::Icon toQt(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
-// "文本|*.TXT|CSV|*.CSV" -> "文本 (*.TXT);;CSV (*.CSV)"
-QStringList qtFilters(const QString& filter) {
-    QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + QStringLiteral(" (") +
-                   QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
-    return out;
-}
-
 bool runFileDialog(FileDialog& d, QWidget* parent, bool save) {
     TestState& s = state();
     if (s.on) {
@@ -67,9 +58,10 @@ bool runFileDialog(FileDialog& d, QWidget* parent, bool save) {
         return true;
     }
     QFileDialog dialog(parent);
+    setDialogFrame(&dialog, TitleButtons::CloseMaximise);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    QStringList filters = qtFilters(d.filter);
+    QStringList filters = nameFilters(d.filter);
     dialog.setNameFilters(filters);
     if (d.filterIndex >= 1 && d.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[d.filterIndex - 1]);
@@ -92,6 +84,20 @@ bool runFileDialog(FileDialog& d, QWidget* parent, bool save) {
 
 } // namespace
 
+QStringList nameFilters(const QString& filter) {
+    QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QLatin1Char('(') +
+                                 QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                                 QLatin1Char(')');
+        // A label that already shows its patterns ("Excel 2007 (*.XLSX)") is not given them twice.
+        out << (parts[i].endsWith(patterns, Qt::CaseInsensitive) ? parts[i]
+                                                                 : parts[i] + QLatin1Char(' ') + patterns);
+    }
+    return out;
+}
+
 Result message(QWidget* parent, const QString& caption, const QString& text, Icon icon, Buttons buttons,
                const QString& detail, Default defaultButton) {
     TestState& s = state();
@@ -108,6 +114,7 @@ Result message(QWidget* parent, const QString& caption, const QString& text, Ico
         return answer;
     }
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+    setDialogFrame(&box, TitleButtons::Close);
     if (!detail.isEmpty())
         box.setDetailedText(detail);
     const bool reject = defaultButton == Default::Reject;

@@ -65,6 +65,9 @@ struct FileDialog {
     bool executeOpen(QWidget* parent);
 };
 
+// The entries of a file dialog's type list: "文本|*.TXT|CSV|*.CSV" -> "文本 (*.TXT)", "CSV (*.CSV)".
+QStringList nameFilters(const QString& filter);
+
 // Test mode.
 void setTestMode(bool on);
 bool testMode();
