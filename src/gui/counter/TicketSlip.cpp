@@ -139,7 +139,7 @@ void setLabelPage(QPrinter* printer) {
     printer->setFullPage(false);
     printer->setPageLayout(
         QPageLayout(QPageSize(kLabelPaperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                    QPageLayout::Landscape, QMarginsF(1, 1, 1, 1), QPageLayout::Millimeter));
+                    QPageLayout::Portrait, QMarginsF(1, 1, 1, 1), QPageLayout::Millimeter));
 }
 
 bool printTicketSlip(QPrinter* printer, const Ticket& ticket, const ShopHeading& shop, SlipPaper paper) {

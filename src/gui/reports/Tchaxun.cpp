@@ -140,8 +140,10 @@ Tchaxun::Tchaxun(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(GroupBox3, 1);
     layout->addWidget(GroupBox4, 1);
-    layout->addWidget(GroupBox2, 1);
-    layout->addWidget(GroupTickets, 1);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->addWidget(GroupBox2, 3);
+    lastRow->addWidget(GroupTickets, 2);
+    layout->addLayout(lastRow, 1);
 
     // The pick list floats over the upper right, outside the layout.
     buildPickList();
