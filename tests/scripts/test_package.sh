@@ -42,7 +42,7 @@ if grep -E ' /opt/servicedesk/(database|image|backup|myini\.ini)' "$work/content
 fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for dep in libqt6widgets6 libqt6printsupport6 libsqlcipher0 libssl3 libmdb3 libxlsxwriter4 libpq5 qt6-translations-l10n fonts-wqy-microhei; do
+for dep in libqt6widgets6 libqt6printsupport6 libsqlcipher0 libssl3 libmdb3 libxlsxwriter4 libpq5 libqrencode4 qt6-translations-l10n fonts-wqy-microhei; do
     [[ ",$depends," == *[\ ,]$dep[\ ,]* ]] || fail "Depends lacks $dep: $depends"
 done
 [[ "$(dpkg-deb --field "$deb" Package)" == servicedesk ]] || fail "package name"
