@@ -9,11 +9,9 @@ namespace sd {
 
 namespace {
 
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    for (qsizetype i = 0; i < qMax<qsizetype>(count, 1); ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
+// "?,?,…", one mark for each serial; a search always has one (the serial typed).
+QString marks(const QStringList& serials) {
+    return QStringLiteral(",?").repeated(qMax<qsizetype>(serials.size(), 1)).mid(1);
 }
 
 QVariantList bound(const QStringList& serials) {
@@ -69,7 +67,7 @@ std::optional<QStringList> linkedSerials(Database& db, const QString& serial, QS
 
 TableQuery historyBySerials(RecordTable table, const QStringList& serials) {
     TableQuery q{recordTableName(table),
-                 QStringLiteral("主机序列号 in (") + placeholders(serials.size()) + QLatin1Char(')'),
+                 QStringLiteral("主机序列号 in (") + marks(serials) + QLatin1Char(')'),
                  bound(serials),
                  {}};
     if (table == RecordTable::Accounts)
@@ -78,8 +76,7 @@ TableQuery historyBySerials(RecordTable table, const QStringList& serials) {
 }
 
 std::optional<QList<qint64>> serialCustomers(Database& db, const QStringList& serials, QString* error) {
-    const QString in =
-        QStringLiteral(" where 主机序列号 in (") + placeholders(serials.size()) + QLatin1Char(')');
+    const QString in = QStringLiteral(" where 主机序列号 in (") + marks(serials) + QLatin1Char(')');
     QStringList parts;
     QVariantList params;
     for (const QString& table : {QStringLiteral("dinggou"), QStringLiteral("维修记录"),

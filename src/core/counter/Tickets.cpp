@@ -84,13 +84,6 @@ bool logChange(Database& db, qint64 number, const Current& before, const QString
     return writeAuditLog(db, kTicketStateAction, kTicketTable, QString::number(number), was, becomes, error);
 }
 
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
-
 } // namespace
 
 const QStringList& openTicketStates() {
@@ -265,7 +258,8 @@ TicketSelect openTicketsSelect(const DatabaseBackend& dialect, const QString& st
             QStringLiteral(" from 接修单 where ");
     s.params << today.toString(kDateFormat);
     if (state.isEmpty()) {
-        s.sql += QStringLiteral("状态 in (") + placeholders(openTicketStates().size()) + QLatin1Char(')');
+        s.sql += QStringLiteral("状态 in (") +
+                 QStringLiteral(",?").repeated(openTicketStates().size()).mid(1) + QLatin1Char(')');
         for (const QString& open : openTicketStates())
             s.params << open;
     } else {
@@ -283,10 +277,11 @@ TicketSelect customerTicketsSelect(qint64 customerNumber) {
 }
 
 TicketSelect serialTicketsSelect(const QStringList& serials) {
-    TicketSelect s{
-        QStringLiteral("select ") + kListedColumns + QStringLiteral(" from 接修单 where 主机序列号 in (") +
-            placeholders(qMax<qsizetype>(serials.size(), 1)) + QStringLiteral(") order by 单号 desc"),
-        {}};
+    TicketSelect s{QStringLiteral("select ") + kListedColumns +
+                       QStringLiteral(" from 接修单 where 主机序列号 in (") +
+                       QStringLiteral(",?").repeated(qMax<qsizetype>(serials.size(), 1)).mid(1) +
+                       QStringLiteral(") order by 单号 desc"),
+                   {}};
     for (const QString& serial : serials)
         s.params << serial;
     if (serials.isEmpty())

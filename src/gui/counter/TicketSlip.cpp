@@ -16,7 +16,7 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 // A receipt printer's roll: 80 mm wide; long enough for the slip.
-const QSizeF kReceiptPaperMm(80, 170);
+const QSizeF kReceiptPaperMm(80, 140);
 const QSizeF kLabelPaperMm(50, 30);
 
 // Millimetres on the device of the painter.

@@ -31,7 +31,7 @@ Tjiexiu::Tjiexiu(QWidget* parent) : QWidget(parent) {
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 4, 464, 448);
+    GroupBox1->setGeometry(8, 4, 464, 414);
     m_customer = new CustomerBlock(
         this, GroupBox1,
         {"EditCustomer", "EditMobile", kEditable, QStringLiteral("输入电话后请回车"), 170, "EditName"});
@@ -56,7 +56,7 @@ Tjiexiu::Tjiexiu(QWidget* parent) : QWidget(parent) {
     auto button = [this](const char* name, const QString& text, int left) {
         auto* btn = new QPushButton(text, this);
         btn->setObjectName(QString::fromLatin1(name));
-        btn->setGeometry(left, 460, 100, 30);
+        btn->setGeometry(left, 426, 100, 30);
         return btn;
     };
     BtnSave = button("BtnSave", QStringLiteral("保存"), 16);
@@ -71,7 +71,7 @@ Tjiexiu::Tjiexiu(QWidget* parent) : QWidget(parent) {
     lookup.notFoundText = QStringLiteral("此客户不存在!");
     lookup.notFoundCaption = QStringLiteral("提示！");
     m_customer->attach(lookup);
-    setFixedSize(480, 500);
+    setFixedSize(480, 466);
 
     m_enter = new EnterChain(this);
     m_enter->onEnter(EditCustomer, [this] { m_customer->lookupByNumber(); })

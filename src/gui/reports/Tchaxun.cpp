@@ -118,12 +118,13 @@ Tchaxun::Tchaxun(QWidget* parent)
     m_ticketSource = new QueryModel(m_tickets, this);
     GridTickets = makeRecordGrid(
         QStringLiteral("GridTickets"), m_ticketSource,
-        {reportColumn(QStringLiteral("单号"), 50, F::Text, QStringLiteral("接修次数")),
-         reportColumn(QStringLiteral("日期"), 100, F::Count), reportColumn(QStringLiteral("状态"), 80),
-         reportColumn(QStringLiteral("机器型号"), 110), reportColumn(QStringLiteral("主机序列号"), 110),
-         reportColumn(QStringLiteral("故障"), 160), reportColumn(QStringLiteral("随机附件"), 100),
-         reportColumn(QStringLiteral("维修人员"), 70), reportColumn(QStringLiteral("维修记录号"), 70),
-         reportColumn(QStringLiteral("预计费用"), 80), reportColumn(QStringLiteral("经手人"), 60)},
+        {reportColumn(QStringLiteral("单号"), 50),
+         reportColumn(QStringLiteral("日期"), 100, F::Text, QStringLiteral("接修次数")),
+         reportColumn(QStringLiteral("状态"), 80, F::Count), reportColumn(QStringLiteral("机器型号"), 110),
+         reportColumn(QStringLiteral("主机序列号"), 110), reportColumn(QStringLiteral("故障"), 160),
+         reportColumn(QStringLiteral("随机附件"), 100), reportColumn(QStringLiteral("维修人员"), 70),
+         reportColumn(QStringLiteral("维修记录号"), 70), reportColumn(QStringLiteral("预计费用"), 80),
+         reportColumn(QStringLiteral("经手人"), 60)},
         false, this);
     GroupTickets = wrapGrid(QStringLiteral("GroupTickets"), QStringLiteral("客户接修单"), GridTickets, this);
 
@@ -141,8 +142,8 @@ Tchaxun::Tchaxun(QWidget* parent)
     layout->addWidget(GroupBox3, 1);
     layout->addWidget(GroupBox4, 1);
     auto* lastRow = new QHBoxLayout;
-    lastRow->addWidget(GroupBox2, 3);
-    lastRow->addWidget(GroupTickets, 2);
+    lastRow->addWidget(GroupBox2, 2);
+    lastRow->addWidget(GroupTickets, 1);
     layout->addLayout(lastRow, 1);
 
     // The pick list floats over the upper right, outside the layout.
