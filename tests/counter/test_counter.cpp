@@ -8,6 +8,7 @@
 #include "core/security/CurrentOperator.h"
 #include "core/security/Permission.h"
 #include "core/transactions/EntryStore.h"
+#include "db/DatabasePassword.h"
 #include "db/ShopSchema.h"
 #include "gui/app/TMAIN.h"
 #include "gui/counter/QrCode.h"
@@ -35,6 +36,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace sd;
 using namespace entrytest;
@@ -244,6 +249,38 @@ private slots:
             fx.scalar(u"select count(*) from 操作日志 where 操作='状态变更' and 表名='接修单' and 编号='1'"_s)
                 .toInt(),
             refusal.isEmpty() ? 1 : 0);
+    }
+
+    // Two workstations on one server: an intake waits for the other's write and takes the number after it.
+    void anIntakeWaitsForAnotherWorkstationsWriteAndNumbersAfterIt() {
+        if (!sdtest::serverBackend())
+            QSKIP("several workstations share a server only");
+        sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
+        addCustomer(fx, kZhao);
+        QCOMPARE(intake(fx, fx.db(), ticketFor(kZhang)), qint64(1));
+        Transaction other(fx.db());
+        QVERIFY(other.isActive());
+        fx.exec(u"insert into 接修单 (单号, 客户编号, 状态) values (2, 7, '已接修')"_s);
+        auto waiting = std::async(std::launch::async, [] {
+            Database db;
+            if (!db.openServer(databaseServerSettings()))
+                return EntryResult{};
+            return saveTicket(db, ticketFor(kZhao));
+        });
+        bool waited = false;
+        for (int i = 0; i < 200 && !waited; ++i) {
+            waited = fx.scalar(u"select count(*) from pg_locks where not granted"_s).toLongLong() > 0;
+            if (!waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        QVERIFY2(waited, "the second intake did not wait for the first one's transaction");
+        QVERIFY(other.commit());
+        const EntryResult saved = waiting.get();
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(saved.number, qint64(3));
+        QCOMPARE(fx.rows(u"select 单号, 客户编号 from 接修单 order by 单号"_s),
+                 QList<QVariantList>({{1, 7}, {2, 7}, {3, 9}}));
     }
 
     void theWindowMovesATicketOnAndGivesItATechnician() {
