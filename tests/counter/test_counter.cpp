@@ -240,11 +240,9 @@ private slots:
         if (refusal.isEmpty())
             log << QVariantList{1, u"0003"_s, u"已接修"_s, state,
                                 technician.isEmpty() ? QVariant() : QVariant(technician)};
-        QList<QVariantList> stored_log =
-            fx.rows(u"select 单号, 操作员, 原状态, 新状态, 维修人员 from 接修单状态记录 order by rowid"_s);
-        if (!stored_log.isEmpty() && stored_log[0][2].toString().isEmpty())
-            stored_log[0][2] = QVariant();
-        QCOMPARE(stored_log, log);
+        QCOMPARE(
+            fx.rows(u"select 单号, 操作员, 原状态, 新状态, 维修人员 from 接修单状态记录 order by rowid"_s),
+            log);
         QCOMPARE(
             fx.scalar(u"select count(*) from 操作日志 where 操作='状态变更' and 表名='接修单' and 编号='1'"_s)
                 .toInt(),

@@ -157,7 +157,7 @@ EntryResult saveTicket(Database& db, const TicketEntry& entry) {
             QStringLiteral(
                 "insert into 接修单状态记录 (单号, 时间, 操作员, 原状态, 新状态) values (?, ?, ?, ?, ?)"),
             {number, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-             entry.operatorNumber, QString(), ticketstate::kReceived},
+             entry.operatorNumber, QVariant(), ticketstate::kReceived},
             &error) ||
         !writeAuditLog(db, audit::kEntry, kTicketTable, QString::number(number), QString(),
                        auditPairs(kTicketTable, kTicketColumns, values), &error) ||
