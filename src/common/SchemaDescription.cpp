@@ -205,8 +205,62 @@ const Table& versionTable() {
     return table;
 }
 
+const QList<Table>& counterTables() {
+    static const QList<Table> tables = {
+        {QStringLiteral("接修单"),
+         columns({{"单号", K::Whole},
+                  {"日期", K::Date},
+                  {"客户编号", K::Whole},
+                  {"客户名称", K::Text},
+                  {"电话", K::Text},
+                  {"地址", K::Text},
+                  {"机器型号", K::Text},
+                  {"主机序列号", K::Text},
+                  {"故障", K::Text},
+                  {"随机附件", K::Text},
+                  {"约定取机日期", K::Date},
+                  {"预计费用", K::Money},
+                  {"状态", K::Text},
+                  {"维修记录号", K::Whole},
+                  {"经手人", K::Text},
+                  {"备注", K::Text},
+                  {"维修人员", K::Text}}),
+         true},
+        {QStringLiteral("接修单状态记录"),
+         columns({{"单号", K::Whole},
+                  {"时间", K::Text},
+                  {"操作员", K::Text},
+                  {"原状态", K::Text},
+                  {"新状态", K::Text},
+                  {"维修人员", K::Text}}),
+         true},
+        {QStringLiteral("机器更换记录"),
+         columns({{"维修记录号", K::Whole}, {"原序列号", K::Text}, {"新序列号", K::Text}}), true},
+    };
+    return tables;
+}
+
+const QList<Index>& counterIndexes() {
+    static const QList<Index> indexes = [] {
+        const std::pair<const char*, const char*> listed[] = {
+            {"接修单", "单号"},           {"接修单", "状态"},
+            {"接修单", "客户编号"},       {"接修单", "主机序列号"},
+            {"接修单状态记录", "单号"},   {"机器更换记录", "原序列号"},
+            {"机器更换记录", "新序列号"}, {"机器更换记录", "维修记录号"},
+        };
+        QList<Index> out;
+        for (const auto& [table, column] : listed) {
+            const QString t = QString::fromUtf8(table);
+            const QString c = QString::fromUtf8(column);
+            out << Index{QStringLiteral("ix_") + t + QLatin1Char('_') + c, t, {c}, QString(), true};
+        }
+        return out;
+    }();
+    return indexes;
+}
+
 QList<Table> allTables() {
-    return shopTables() + QList<Table>{auditLogTable(), identityTable()};
+    return shopTables() + QList<Table>{auditLogTable(), identityTable()} + counterTables();
 }
 
 const QList<Index>& shopIndexes() {
@@ -236,6 +290,10 @@ const Table* findTable(const QString& name) {
         return &versionTable();
     if (name == generationTable().name)
         return &generationTable();
+    for (const Table& t : counterTables()) {
+        if (t.name == name)
+            return &t;
+    }
     return nullptr;
 }
 

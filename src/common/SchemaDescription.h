@@ -45,7 +45,11 @@ const Table& identityTable();
 const Table& generationTable();
 // The server's record of the schema version (a file keeps it in its header).
 const Table& versionTable();
-// Every table above but the version's.
+// The counter's tables, beside the shop's: intake tickets, the log of their states, and which
+// machine a repair replaced (the serial chain).
+const QList<Table>& counterTables();
+const QList<Index>& counterIndexes();
+// Every table above but the version's and the generation's.
 QList<Table> allTables();
 // The shop's indexes, then the audit trail's.
 const QList<Index>& shopIndexes();

@@ -128,6 +128,8 @@ public:
     // An order by `expression` that is not to be taken from an index (SQLite's unary plus): the
     // few rows found are sorted instead of walking the whole index.
     virtual QString unindexedOrder(const QString& expression) const = 0;
+    // The whole days from the yyyy-mm-dd date in `expression` to the date bound to the next `?`.
+    virtual QString daysUntil(const QString& expression) const = 0;
 };
 
 } // namespace sd

@@ -696,4 +696,9 @@ QString PostgresBackend::lastInsertedIdSql() const {
     return QStringLiteral("SELECT lastval()");
 }
 
+QString PostgresBackend::daysUntil(const QString& expression) const {
+    return QStringLiteral("(CAST(CAST(? AS text) AS date) - CAST(") + expression +
+           QStringLiteral(" AS date))");
+}
+
 } // namespace sd

@@ -34,6 +34,17 @@ QString auditLogSchemaSql(schema::Engine engine) {
     return script({schema::auditLogTable()}, schema::auditLogIndexes(), engine);
 }
 
+QString counterSchemaSql(schema::Engine engine) {
+    return script(schema::counterTables(), schema::counterIndexes(), engine);
+}
+
+QStringList counterTableNames() {
+    QStringList names;
+    for (const schema::Table& t : schema::counterTables())
+        names << t.name;
+    return names;
+}
+
 QString databaseIdentitySchemaSql(schema::Engine engine) {
     return script({schema::identityTable()}, {}, engine);
 }

@@ -21,6 +21,10 @@ schema::Engine engineOf(Database& db);
 // (data/AuditLog.h writes and reads it).
 QString auditLogSchemaSql(schema::Engine engine = schema::Engine::File);
 
+// CREATE TABLE / INDEX IF NOT EXISTS of the counter's tables (core/counter), kept beside the eight.
+QString counterSchemaSql(schema::Engine engine = schema::Engine::File);
+QStringList counterTableNames();
+
 // CREATE TABLE IF NOT EXISTS of 数据库标识, the one row naming this database (common/DatabaseIdentity.h).
 QString databaseIdentitySchemaSql(schema::Engine engine = schema::Engine::File);
 

@@ -546,4 +546,8 @@ QString SqliteBackend::unindexedOrder(const QString& expression) const {
     return QLatin1Char('+') + expression;
 }
 
+QString SqliteBackend::daysUntil(const QString& expression) const {
+    return QStringLiteral("CAST(julianday(?) - julianday(") + expression + QStringLiteral(") AS INTEGER)");
+}
+
 } // namespace sd

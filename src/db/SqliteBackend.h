@@ -52,6 +52,7 @@ public:
     bool restartRowids(Database&, const QString&, QString*) override { return true; }
     bool analyseAfterLoad(Database& db, const QString& table, QString* error) override;
     QString containsMatch(const QString& expression) const override;
+    QString daysUntil(const QString& expression) const override;
     QString nullSafeEquals(const QString& expression) const override;
     QString lastInsertedIdSql() const override;
     QString indexHint(const QString& index) const override;

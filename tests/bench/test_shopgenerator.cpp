@@ -90,7 +90,8 @@ void TestShopGenerator::shopIsConsistent() {
         {"the schema's indexes",
          QStringLiteral("select count(*) from sqlite_master where type='index' and sql is not null"),
          sd::schemaSql().count(QStringLiteral("CREATE INDEX")) +
-             sd::auditLogSchemaSql().count(QStringLiteral("CREATE INDEX"))},
+             sd::auditLogSchemaSql().count(QStringLiteral("CREATE INDEX")) +
+             sd::counterSchemaSql().count(QStringLiteral("CREATE INDEX"))},
         {"administrator", QStringLiteral("select count(*) from 操作员 where 操作员='0001'"), 1},
         {"repair items", QStringLiteral("select count(*) from 维修项目"), sd::kDefaultRepairItems.size()},
         // Each sale and repair has its entry with the same date, customer and amount.

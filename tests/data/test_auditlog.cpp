@@ -285,7 +285,7 @@ private slots:
                     QStringLiteral("销售记录=1，收款记录=0，维修记录=0，帐款明细=0"), QString()),
                 row(audit::kInitialise, QString(), QString(),
                     QStringLiteral("销售记录=0，客户信息=0，收款记录=0，维修记录=0，帐款明细=1，维修项目=6，"
-                                   "操作员=1，乡镇=0"),
+                                   "操作员=1，乡镇=0，接修单=0，接修单状态记录=0，机器更换记录=0"),
                     QString())}));
     }
 

@@ -99,13 +99,14 @@ private slots:
             QCOMPARE(copy.scalar(QStringLiteral("SELECT count(*) FROM \"客户信息\"")).toLongLong(), 1LL);
         }
         const QString log = QString::fromUtf8(readAll(failureLogPath()));
-        QVERIFY2(log.contains(QStringLiteral("数据结构版本0升级到版本2，完成的步骤：添加索引")),
+        QVERIFY2(log.contains(QStringLiteral("数据结构版本0升级到版本3，完成的步骤：添加索引")),
                  qPrintable(log));
         const QList<QVariantList> audit =
             fx.rows(QStringLiteral("SELECT \"操作\", \"原值\", \"新值\" FROM \"操作日志\""));
-        QCOMPARE(audit, (QList<QVariantList>{
-                            {QStringLiteral("升级"), QStringLiteral("版本0"),
-                             QStringLiteral("版本2（添加索引、添加数据代数、添加交款金额索引）")}}));
+        QCOMPARE(audit,
+                 (QList<QVariantList>{
+                     {QStringLiteral("升级"), QStringLiteral("版本0"),
+                      QStringLiteral("版本3（添加索引、添加数据代数、添加交款金额索引、添加接修单）")}}));
         // Once at the current version it is only opened.
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QCOMPARE(backups().size(), 1);
@@ -121,8 +122,8 @@ private slots:
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_操作日志_时间")));
         QVERIFY(!databaseIdentity(fx.db()).isEmpty());
         QCOMPARE(fx.scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\"")).toString(),
-                 QStringLiteral(
-                     "版本2（添加索引、添加操作日志、添加数据库标识、添加数据代数、添加交款金额索引）"));
+                 QStringLiteral("版本3（添加索引、添加操作日志、添加数据库标识、添加数据代数、添加交款金额索"
+                                "引、添加接修单）"));
     }
 
     void aDatabaseOfANewerVersionIsRefusedUntouched() {
@@ -183,11 +184,12 @@ private slots:
         QVERIFY2(now.open(dir.filePath(QStringLiteral("now.db")), kDefaultDatabasePassword, &error, true),
                  qPrintable(error));
         // Version 0 and what was added since: the data generation table, the index of every
-        // payment's date and amount.
+        // payment's date and amount, the counter's tables.
         QVERIFY2(
             before.execScript(fixtureSql(QStringLiteral("file.sql")) +
                                   QStringLiteral("CREATE INDEX \"ix_收款记录_日期_金额\" ON \"收款记录\" "
-                                                 "(\"日期\", \"金额\");"),
+                                                 "(\"日期\", \"金额\");") +
+                                  counterSchemaSql(),
                               &error),
             qPrintable(error));
         QVERIFY2(addDataGenerationTable(before, &error), qPrintable(error));

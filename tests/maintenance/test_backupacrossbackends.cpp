@@ -36,7 +36,7 @@ ino_t inode(const QString& path) {
 QMap<QString, Rows> contents(Database& db) {
     QMap<QString, Rows> all;
     QStringList tables = shopTableNames();
-    tables << QStringLiteral("操作日志");
+    tables << QStringLiteral("操作日志") << counterTableNames();
     for (const QString& table : tables) {
         Statement st(db, QStringLiteral("select rowid, %1 from \"%2\" order by rowid")
                              .arg(TableQuery(table).columnList(), table));
@@ -77,6 +77,11 @@ void fillShop(Database& db) {
         QStringLiteral("insert into 收款记录(日期,客户编号,金额) values('2024-03-01',1,1)"),
         QStringLiteral("insert into 乡镇(乡镇,村庄) values('城关镇','东村')"),
         QStringLiteral("insert into 操作日志(时间,操作员,操作) values('2024-03-01 08:00:00','0001','登录')"),
+        QStringLiteral("insert into 接修单(单号,日期,客户编号,故障,预计费用,状态) "
+                       "values(4,'2024-03-02',1,'不开机',1500000,'维修中')"),
+        QStringLiteral("insert into 接修单状态记录(单号,时间,操作员,原状态,新状态) "
+                       "values(4,'2024-03-02 09:00:00','0001','已接修','维修中')"),
+        QStringLiteral("insert into 机器更换记录(维修记录号,原序列号,新序列号) values(1,'OLD','NEW')"),
     };
     Transaction tx(db);
     for (const QString& sql : statements) {

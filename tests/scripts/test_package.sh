@@ -56,7 +56,7 @@ if grep -E ' /usr/bin/(database|image|backup|myini\.ini)' "$work/contents"; then
 fi
 
 depends=$(field Depends)
-for dep in libc6 libstdc++6 libqt6widgets6 libqt6printsupport6 libsqlcipher0 libssl3 libmdb3 libxlsxwriter4 libpq5 \
+for dep in libc6 libstdc++6 libqt6widgets6 libqt6printsupport6 libsqlcipher0 libssl3 libmdb3 libxlsxwriter4 libpq5 libqrencode4 \
     qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei; do
     [[ ",$depends," == *[\ ,]$dep[\ ,]* ]] || fail "Depends lacks $dep: $depends"
 done

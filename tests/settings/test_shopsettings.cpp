@@ -71,10 +71,11 @@ private slots:
         QCOMPARE(sdtest::messages(), QStringList{QStringLiteral("保存成功！")});
         QCOMPARE(lastShown().caption, QStringLiteral("提示"));
         QCOMPARE(lastShown().icon, Dialogs::Icon::Information);
-        // Missing port and footer are written with the window's defaults, in the save order.
+        // Missing port and footer are written with the window's defaults, in the save order; the
+        // intake slip's paper last.
         QCOMPARE(settingsText(),
                  QStringLiteral("[程序参数]\r\n打印端口=lpt1\r\n店铺名称=红星电脑\r\n广告语=诚信经营\r\n"
-                                "背景=\r\n小票尾=欢迎您再次光临！\r\n"));
+                                "背景=\r\n小票尾=欢迎您再次光临！\r\n接修单纸张=A4\r\n"));
         QCOMPARE(main.Label1->text(), QStringLiteral("红星电脑"));
         QCOMPARE(main.RzMarqueeStatus1->text(), QStringLiteral("诚信经营"));
     }
@@ -92,6 +93,8 @@ private slots:
         QCOMPARE(w.Edit4->text(), QStringLiteral("/tmp/none.jpg"));
         QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("lpt3"));
         QCOMPARE(w.Memo1->toPlainText(), QStringLiteral("谢谢"));
+        QCOMPARE(w.ComboSlipPaper->currentText(), QStringLiteral("A4纸（两联）"));
+        w.ComboSlipPaper->setCurrentIndex(1);
 
         w.Edit1->clear();
         w.Memo1->setPlainText(QStringLiteral("多谢\n惠顾"));
@@ -100,6 +103,7 @@ private slots:
         QCOMPARE(setting(QStringLiteral("店铺名称")), QString());
         QCOMPARE(setting(QStringLiteral("打印端口")), QStringLiteral("lpt3"));
         QCOMPARE(setting(QStringLiteral("小票尾")), QStringLiteral("多谢惠顾"));
+        QCOMPARE(setting(QStringLiteral("接修单纸张")), QStringLiteral("小票"));
         QCOMPARE(settingsFile().readString(QStringLiteral("其他"), QStringLiteral("键")),
                  QStringLiteral("值"));
         QCOMPARE(main.Label1->text(), QString());

@@ -98,7 +98,7 @@ bool createSchema(Database& db, QString* error) {
     const schema::Engine engine = engineOf(db);
     const QString search = db.backend().keepsCustomerSearchIndex() ? customerSearchIndexSql() : QString();
     return db.execScript(shopSchemaSql(engine) + search + auditLogSchemaSql(engine) +
-                             databaseIdentitySchemaSql(engine),
+                             databaseIdentitySchemaSql(engine) + counterSchemaSql(engine),
                          error) &&
            addDataGenerationTable(db, error) && setSchemaVersion(db, kSchemaVersion, error);
 }

@@ -50,6 +50,18 @@ bool lacksDataGeneration(Database& db) {
     return !db.tableExists(kDataGenerationTable);
 }
 
+bool lacksCounterTables(Database& db) {
+    for (const QString& table : counterTableNames()) {
+        if (!db.tableExists(table))
+            return true;
+    }
+    return false;
+}
+
+bool addCounterTables(Database& db, QString* error) {
+    return db.execScript(counterSchemaSql(engineOf(db)), error);
+}
+
 // The file's own index; a server searches by scan.
 bool lacksCustomerSearchIndex(Database& db) {
     return engineOf(db) == schema::Engine::File && !customerSearchIndexReady(db);
@@ -69,6 +81,7 @@ const QList<UpgradeStep>& upgradeSteps() {
         // The index is in the description, so 添加索引 above builds it (under its notice); this
         // step only records the version, which an older program then refuses.
         {2, QStringLiteral("添加交款金额索引"), QString(), nullptr, addIndexes},
+        {3, QStringLiteral("添加接修单"), QString(), lacksCounterTables, addCounterTables},
     };
     return steps;
 }

@@ -15,8 +15,8 @@ class Database;
 // The version of the schema this program makes and knows. A file keeps its version in
 // PRAGMA user_version, a server in the one row of 数据结构版本; 0 means made before versions were
 // kept (the schema of version 1, less what that database lacks of it). Version 2 adds the index
-// of every payment's date and amount.
-inline constexpr int kSchemaVersion = 2;
+// of every payment's date and amount, version 3 the counter's tables.
+inline constexpr int kSchemaVersion = 3;
 inline const QString kSchemaVersionTable = QStringLiteral("数据结构版本");
 // The label of the safety copy kept before a database is upgraded.
 inline const QString kBeforeUpgrade = QStringLiteral("升级前");

@@ -65,7 +65,7 @@ const QString kAuditLog = QStringLiteral("操作日志");
 // The tables a copy of `db` holds, in order.
 QStringList copiedTables(Database& db) {
     QStringList tables = shopTableNames();
-    for (const QString& beside : {kAuditLog, kDatabaseIdentityTable}) {
+    for (const QString& beside : QStringList{kAuditLog, kDatabaseIdentityTable} + counterTableNames()) {
         if (db.tableExists(beside))
             tables << beside;
     }

@@ -17,10 +17,14 @@ bool initialiseDatabase(Database& db, QString* error) {
             *error = tx.error();
         return false;
     }
-    const QStringList emptied = {QStringLiteral("dinggou"),  QStringLiteral("客户信息"),
-                                 QStringLiteral("收款记录"), QStringLiteral("维修记录"),
-                                 QStringLiteral("帐款明细"), QStringLiteral("维修项目"),
-                                 QStringLiteral("操作员"),   QStringLiteral("乡镇")};
+    QStringList emptied = {QStringLiteral("dinggou"),  QStringLiteral("客户信息"), QStringLiteral("收款记录"),
+                           QStringLiteral("维修记录"), QStringLiteral("帐款明细"), QStringLiteral("维修项目"),
+                           QStringLiteral("操作员"),   QStringLiteral("乡镇")};
+    // Tickets of customers that are gone would only mislead the counter.
+    for (const QString& table : counterTableNames()) {
+        if (db.tableExists(table))
+            emptied << table;
+    }
     // The audit log is not among them: it keeps the history, and records this reset with the rows removed.
     QStringList removed;
     // Emptying the customers row by row through the index's triggers would be slow on a big shop; the index

@@ -76,10 +76,15 @@ bool loadIntoServer(Database& server, const QString& source, const QString& chos
         return false;
     }
     // The log is never rewound: the server's own rows stay, the backup's stay in the backup.
-    const QStringList tables = shopTableNames();
+    QStringList tables = shopTableNames();
+    // The counter's tables come with the shop's; a backup made before they existed empties them.
+    for (const QString& table : counterTableNames()) {
+        if (server.tableExists(table))
+            tables << table;
+    }
     for (const QString& table : tables) {
         if (!server.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table), {}, error) ||
-            !copyTableRows(file, server, table, error) ||
+            (file.tableExists(table) && !copyTableRows(file, server, table, error)) ||
             !server.backend().restartRowids(server, table, error))
             return false;
     }

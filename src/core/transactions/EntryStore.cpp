@@ -1,5 +1,7 @@
 #include "core/transactions/EntryStore.h"
 
+#include "core/counter/SerialChain.h"
+#include "core/counter/Tickets.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Columns.h"
 #include "core/data/CustomerSearch.h"
@@ -9,6 +11,7 @@
 
 #include <QPair>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace sd {
@@ -88,6 +91,9 @@ struct Record {
     QString operatorNumber;
     bool paid = false;
     bool payment = false; // a payment row goes with a paid entry
+    // More rows of the same save, given the record's number; a refusal undoes the save.
+    std::function<bool(qint64 number, qint64 customerNumber, QString* error, QString* refusal)> alsoWrite =
+        {};
 };
 
 // The record row numbered next, its account entry <prefix><n> and, when money was taken, its
@@ -183,6 +189,16 @@ EntryResult saveRecord(Database& db, const Record& record) {
                            auditPairs(table::payments, paymentColumns, paymentValues), &error))
             return failed(error);
     }
+    if (record.alsoWrite) {
+        QString refusal;
+        if (!record.alsoWrite(*n, v->customerNumber, &error, &refusal)) {
+            if (refusal.isEmpty())
+                return failed(error);
+            EntryResult r;
+            r.refusal = refusal;
+            return r;
+        }
+    }
     if (!tx.commit(&error))
         return failed(error);
     EntryResult r;
@@ -247,23 +263,30 @@ EntryResult saveSale(Database& db, const SaleEntry& sale) {
                            sale.date,
                            sale.operatorNumber,
                            sale.paid,
-                           sale.paid});
+                           sale.paid,
+                           {}});
 }
 
 EntryResult saveRepair(Database& db, const RepairEntry& repair) {
     // A paid repair whose fee was typed as just "0" took no money; "0.0" still records a payment.
-    return saveRecord(db, {kRepairColumns,
-                           repair.customer,
-                           repair.fee,
-                           repair.profit,
-                           {{column::repairItems, repair.items}},
-                           repair.invoiceNumber,
-                           repair.serial,
-                           repair.remark,
-                           repair.date,
-                           repair.operatorNumber,
-                           repair.paid,
-                           repair.paid && repair.fee != QStringLiteral("0")});
+    return saveRecord(
+        db, {kRepairColumns,
+             repair.customer,
+             repair.fee,
+             repair.profit,
+             {{column::repairItems, repair.items}},
+             repair.invoiceNumber,
+             repair.serial,
+             repair.remark,
+             repair.date,
+             repair.operatorNumber,
+             repair.paid,
+             repair.paid && repair.fee != QStringLiteral("0"),
+             [&db, &repair](qint64 number, qint64 customer, QString* error, QString* refusal) {
+                 return recordReplacement(db, number, repair.replacedSerial, repair.serial, error) &&
+                        (repair.ticket == 0 || closeTicketWithRepair(db, repair.ticket, customer, number,
+                                                                     repair.operatorNumber, error, refusal));
+             }});
 }
 
 } // namespace sd

@@ -47,6 +47,10 @@ struct RepairEntry {
     QDate date;
     bool paid = true;
     QString operatorNumber;
+    // The machine the repair replaced, kept in the serial chain (core/counter/SerialChain.h).
+    QString replacedSerial;
+    // The intake ticket the repair finishes: closed with the repair's number in its save.
+    qint64 ticket = 0;
 };
 
 struct EntryResult {
@@ -64,7 +68,8 @@ inline const QString kUnpaid = QStringLiteral("未付款");
 EntryResult saveSale(Database& db, const SaleEntry& sale);
 
 // One repair: the 维修记录 row, its account entry 维修<n> and, when paid and the fee text is not
-// exactly "0", the payment of the fee. All rows or none.
+// exactly "0", the payment of the fee; the replaced machine's serial and the ticket it closes.
+// All rows or none.
 EntryResult saveRepair(Database& db, const RepairEntry& repair);
 
 // The 主机序列号 of a sale of customer `number` (empty when there is none), read on the scratch query.

@@ -1,4 +1,6 @@
 #include "gui/app/TMAIN.h"
+#include "gui/counter/Tjiexiu.h"
+#include "gui/counter/Tzaixiu.h"
 #include "gui/maintenance/Tzhengli.h"
 #include "gui/masterdata/Tkehu.h"
 #include "gui/masterdata/Txiangmu.h"
@@ -18,7 +20,36 @@
 #include "gui/transactions/Tweixiu.h"
 #include "gui/transactions/Tweixiugai.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 namespace sd {
+
+namespace {
+
+// The repair entry; a repair that closes an intake ticket takes it off the workshop list.
+QWidget* newRepairEntry() {
+    auto* window = new Tweixiu;
+    QObject::connect(window, &Tweixiu::ticketClosed, window, [] {
+        if (zaixiu)
+            zaixiu->reload();
+    });
+    return window;
+}
+
+// 修好取机: the repair entry (the open one, or a new one) filled from the ticket.
+void finishTicket(TMAIN* main, qint64 ticket) {
+    const QString caption = QStringLiteral("维修记录录入");
+    main->openChild(caption, newRepairEntry);
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList()) {
+        if (sub->windowTitle() == caption) {
+            if (auto* repair = qobject_cast<Tweixiu*>(sub->widget()))
+                repair->fillFromTicket(ticket);
+        }
+    }
+}
+
+} // namespace
 
 // Every working window opened from the main window's commands, by the caption it is given.
 void registerChildWindows(TMAIN* main) {
@@ -49,7 +80,14 @@ void registerChildWindows(TMAIN* main) {
     main->registerChild(QStringLiteral("订购（销售）记录修改"), [] { return new Tdingxiugai; });
     main->registerChild(QStringLiteral("维修记录修改"), [] { return new Tweixiugai; });
     main->registerChild(QStringLiteral("订购（销售）记录录入"), [] { return new Tdinggou; });
-    main->registerChild(QStringLiteral("维修记录录入"), [] { return new Tweixiu; });
+    main->registerChild(QStringLiteral("维修记录录入"), newRepairEntry);
+    main->registerChild(QStringLiteral("接修登记"), [] { return new Tjiexiu; });
+    main->registerChild(QStringLiteral("在修机器"), [main] {
+        auto* window = new Tzaixiu;
+        QObject::connect(window, &Tzaixiu::finishRequested, main,
+                         [main](qint64 ticket) { finishTicket(main, ticket); });
+        return window;
+    });
 }
 
 } // namespace sd

@@ -82,6 +82,9 @@ TMAIN::TMAIN(QWidget* parent) : QMainWindow(parent) {
     N27 = N9->addSeparator();
     N27->setObjectName(QStringLiteral("N27"));
     N28 = addCommand(N9, "N28", QStringLiteral("补收欠款"), &TMAIN::N28Click);
+    N9->addSeparator();
+    NJiexiu = addCommand(N9, "NJiexiu", QStringLiteral("接修登记"), &TMAIN::NJiexiuClick);
+    NZaixiu = addCommand(N9, "NZaixiu", QStringLiteral("在修机器"), &TMAIN::NZaixiuClick);
     N29 = menu("N29", QStringLiteral("报表查询"));
     N30 = addCommand(N29, "N30", QStringLiteral("客户全部历史信息查询"), &TMAIN::N30Click);
     N34 = addCommand(N29, "N34", QStringLiteral("查询客户交款记录"), &TMAIN::N34Click);
@@ -420,6 +423,10 @@ void TMAIN::setGuardedEnabled(Permission p, bool enabled) {
     guardedAction(p)->setEnabled(enabled);
     if (QToolButton* b = guardedButton(p))
         b->setEnabled(enabled);
+    if (p == Permission::RepairEntry) {
+        NJiexiu->setEnabled(enabled);
+        NZaixiu->setEnabled(enabled);
+    }
 }
 
 void TMAIN::applyLogin(const QString& number, const Permissions& permissions) {
@@ -472,6 +479,12 @@ void TMAIN::N39Click() {
 }
 void TMAIN::N28Click() {
     openRegistered(QStringLiteral("补收欠款"));
+}
+void TMAIN::NJiexiuClick() {
+    openRegistered(QStringLiteral("接修登记"));
+}
+void TMAIN::NZaixiuClick() {
+    openRegistered(QStringLiteral("在修机器"));
 }
 void TMAIN::N30Click() {
     openRegistered(QStringLiteral("查询客户所有资料"));

@@ -80,6 +80,9 @@ public:
     QAction* N39;
     QAction* N27;
     QAction* N28;
+    // The counter: intake and the workshop list, open to operators holding the repair-entry right.
+    QAction* NJiexiu;
+    QAction* NZaixiu;
     QMenu* N29;
     QAction* N30;
     QAction* N34;
@@ -133,6 +136,8 @@ public slots:
     void N26Click();
     void N39Click();
     void N28Click();
+    void NJiexiuClick();
+    void NZaixiuClick();
     void N30Click();
     void N34Click();
     void N5Click();

@@ -1,6 +1,8 @@
 #include "gui/reports/Tchaxun.h"
 
 #include "core/counter/Receipt.h"
+#include "core/counter/SerialChain.h"
+#include "core/counter/Tickets.h"
 #include "core/data/CustomerSearch.h"
 #include "core/data/DM1.h"
 #include "core/reports/ReportQueries.h"
@@ -116,6 +118,19 @@ Tchaxun::Tchaxun(QWidget* parent)
                          QStringLiteral("客户维修历史记录（双击表格导出到EXCEL）"), DBGridEh2, this);
     GroupBox2 = wrapGrid(QStringLiteral("GroupBox2"), QStringLiteral("客户帐款明细（双击表格导出到EXCEL）"),
                          DBGridEh3, this);
+    m_tickets = new Query(DM1->ADOConnection1, QStringLiteral("customerTickets"), this);
+    m_ticketSource = new QueryModel(m_tickets, this);
+    GridTickets = makeRecordGrid(
+        QStringLiteral("GridTickets"), m_ticketSource,
+        {reportColumn(QStringLiteral("单号"), 50),
+         reportColumn(QStringLiteral("日期"), 100, F::Text, QStringLiteral("接修次数")),
+         reportColumn(QStringLiteral("状态"), 80, F::Count), reportColumn(QStringLiteral("机器型号"), 110),
+         reportColumn(QStringLiteral("主机序列号"), 110), reportColumn(QStringLiteral("故障"), 160),
+         reportColumn(QStringLiteral("随机附件"), 100), reportColumn(QStringLiteral("维修人员"), 70),
+         reportColumn(QStringLiteral("维修记录号"), 70), reportColumn(QStringLiteral("预计费用"), 80),
+         reportColumn(QStringLiteral("经手人"), 60)},
+        false, this);
+    GroupTickets = wrapGrid(QStringLiteral("GroupTickets"), QStringLiteral("客户接修单"), GridTickets, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1, 3);
@@ -134,7 +149,10 @@ Tchaxun::Tchaxun(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(GroupBox3, 1);
     layout->addWidget(GroupBox4, 1);
-    layout->addWidget(GroupBox2, 1);
+    auto* lastRow = new QHBoxLayout;
+    lastRow->addWidget(GroupBox2, 2);
+    lastRow->addWidget(GroupTickets, 1);
+    layout->addLayout(lastRow, 1);
 
     // The pick list floats over the upper right, outside the layout.
     buildPickList();
@@ -176,6 +194,18 @@ void Tchaxun::closeHistories() {
     DM1->ADOQuery6->close();
     DM1->ADOQuery7->close();
     DM1->ADOQuery8->close();
+    m_tickets->close();
+}
+
+void Tchaxun::loadCustomerTickets() {
+    if (!customerNumberError(Edit4->text()).isEmpty()) {
+        m_tickets->close();
+        return;
+    }
+    const TicketSelect select = customerTicketsSelect(Edit4->text().toLongLong());
+    QString error;
+    if (!m_tickets->open(select.sql, select.params, &error))
+        Dialogs::standardError(this, error);
 }
 
 void Tchaxun::LoadHistoryByNumber() {
@@ -187,6 +217,7 @@ void Tchaxun::LoadHistoryByNumber() {
     const qint64 number = Edit4->text().toLongLong();
     const InvoiceFilter invoice = invoiceFilterFromIndex(RadioGroup1->itemIndex());
     loadHistories([&](RecordTable table) { return historyByNumber(table, number, invoice); });
+    loadCustomerTickets();
 }
 
 void Tchaxun::loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement) {
@@ -211,6 +242,7 @@ void Tchaxun::loadMatching(CustomerCriteria::Field field, const QString& text) {
     // The records keep their own copy of the customer's data: match that, not the number.
     const QString column = CustomerCriteria::column(field);
     loadHistories([&](RecordTable table) { return historyByColumn(table, column, text); });
+    loadCustomerTickets();
 }
 
 void Tchaxun::customerPicked() {
@@ -234,11 +266,39 @@ void Tchaxun::BtnSerialClick() {
     const QString serial = EditSerial->text().trimmed();
     if (serial.isEmpty())
         return;
-    // The machine's records may belong to several customers: the boxes show none of them.
+    // The machine's records may belong to several customers: the boxes show one only when all do.
     GroupBox5->hide();
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit6})
         e->clear();
-    loadHistories([&](RecordTable table) { return historyBySerial(table, serial); });
+    // A machine replaced by a repair goes on under the new serial: both are one history.
+    Database& db = DM1->ADOConnection1;
+    QString error;
+    const std::optional<QStringList> serials = linkedSerials(db, serial, &error);
+    const std::optional<QList<qint64>> owners =
+        serials ? serialCustomers(db, *serials, &error) : std::optional<QList<qint64>>();
+    if (!owners) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    loadHistories([&](RecordTable table) { return historyBySerials(table, *serials); });
+    const TicketSelect select = serialTicketsSelect(*serials);
+    if (!m_tickets->open(select.sql, select.params, &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    if (owners->size() != 1)
+        return;
+    Edit4->setText(QString::number(owners->first()));
+    if (!lookupCustomerExact(DM1->ADOall, QStringLiteral("客户编号"), Edit4->text(), &error)) {
+        Dialogs::standardError(this, error);
+        return;
+    }
+    if (DM1->ADOall->isEmpty())
+        return; // a customer since deleted: the number is all there is
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {Edit1, "客户名称"}, {Edit2, "地址"}, {Edit3, "电话"}, {Edit6, "手机"}};
+    for (const auto& [box, column] : boxes)
+        box->setText(DM1->ADOall->fieldText(QString::fromUtf8(column)));
 }
 
 void Tchaxun::DBGridEh1DblClick() {

@@ -14,6 +14,8 @@ class QPushButton;
 namespace sd {
 
 class DBGrid;
+class Query;
+class QueryModel;
 
 // Everything recorded for one customer: master data, sales, repairs and account entries.
 class Tchaxun : public CustomerQueryWindow {
@@ -38,6 +40,10 @@ public:
     DBGrid* DBGridEh2;
     QGroupBox* GroupBox2;
     DBGrid* DBGridEh3;
+    // The customer's intake tickets (or the machine's, after a serial search).
+    QGroupBox* GroupTickets;
+    DBGrid* GridTickets;
+    Query* tickets() const { return m_tickets; }
 
     // Reloads the three histories for the number in Edit4 with the invoice filter.
     void LoadHistoryByNumber();
@@ -62,11 +68,15 @@ protected:
     void customerPicked() override;
 
 private:
+    // The tickets of the customer whose number Edit4 holds; none without one.
+    void loadCustomerTickets();
     void closeHistories();
     // Opens the three history queries, repairs first; stops at the first failure, shown.
     void loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement);
 
     QPointer<DBGrid> m_receiptGrid; // the history grid the user was last in
+    Query* m_tickets;
+    QueryModel* m_ticketSource;
 };
 
 extern Tchaxun* chaxun;

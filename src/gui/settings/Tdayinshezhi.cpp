@@ -1,6 +1,7 @@
 #include "gui/settings/Tdayinshezhi.h"
 
 #include "common/IniFile.h"
+#include "gui/counter/TicketSlip.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/FirstShow.h"
 
@@ -64,6 +65,13 @@ Tdayinshezhi::Tdayinshezhi(QWidget* parent) : QWidget(parent) {
     fields->addWidget(Button1, 1, 2);
     fields->addWidget(Label3, 2, 0);
     fields->addWidget(Edit2, 2, 1, 1, 2);
+    LabelSlipPaper = label("LabelSlipPaper", QStringLiteral("接修单纸张"));
+    ComboSlipPaper = new QComboBox(GroupBox1);
+    ComboSlipPaper->setObjectName(QStringLiteral("ComboSlipPaper"));
+    ComboSlipPaper->addItem(QStringLiteral("A4纸（两联）"), kSlipPaperA4);
+    ComboSlipPaper->addItem(QStringLiteral("小票纸（一联）"), kSlipPaperReceipt);
+    fields->addWidget(LabelSlipPaper, 3, 0);
+    fields->addWidget(ComboSlipPaper, 3, 1, 1, 2);
 
     // Holders of the receipt port and footer; kept in the settings file but not shown.
     Label1 = new QLabel(QStringLiteral("打印端口"), this);
@@ -89,7 +97,7 @@ Tdayinshezhi::Tdayinshezhi(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);
-    setFixedSize(342, 227);
+    setFixedSize(342, 257);
 
     connect(Button1, &QPushButton::clicked, this, &Tdayinshezhi::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tdayinshezhi::BitBtn1Click);
@@ -112,6 +120,7 @@ void Tdayinshezhi::FormShow() {
     Edit4->setText(ini.readString(kProgramSection, kBackground, QString()));
     ComboBox1->setEditText(ini.readString(kProgramSection, kPort, QStringLiteral("lpt1")));
     Memo1->setPlainText(ini.readString(kProgramSection, kFooter, QStringLiteral("欢迎您再次光临！")));
+    ComboSlipPaper->setCurrentIndex(slipPaperSetting() == SlipPaper::Receipt ? 1 : 0);
 }
 
 void Tdayinshezhi::Button1Click() {
@@ -135,7 +144,8 @@ void Tdayinshezhi::BitBtn1Click() {
                                                   {kShopName, Edit1->text()},
                                                   {kSlogan, Edit2->text()},
                                                   {kBackground, Edit4->text()},
-                                                  {kFooter, footer}};
+                                                  {kFooter, footer},
+                                                  {kSlipPaperKey, ComboSlipPaper->currentData().toString()}};
     for (const auto& [key, value] : values) {
         if (!ini.writeString(kProgramSection, key, value)) {
             Dialogs::error(this, QStringLiteral("保存失败！"));

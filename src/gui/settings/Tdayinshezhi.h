@@ -29,6 +29,9 @@ public:
     QPushButton* Button1;
     QLabel* Label3;
     QLineEdit* Edit2;
+    // The intake slip's paper: two copies on A4, or one on the receipt printer.
+    QLabel* LabelSlipPaper;
+    QComboBox* ComboSlipPaper;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QLabel* Label1;

@@ -13,7 +13,7 @@ CustomerBlock::CustomerBlock(QWidget* window, QGroupBox* box, const Layout& layo
     : QObject(window), m_window(window), m_box(box) {
     EntryFormBuilder b(box);
     m_edits.number = b.row(0, layout.numberName, QStringLiteral("客户编号"));
-    m_edits.name = b.row(1, "Edit1", QStringLiteral("客户名称"));
+    m_edits.name = b.row(1, layout.nameName, QStringLiteral("客户名称"));
     m_edits.contact = b.row(2, "Edit9", QStringLiteral("联系人"), kReadOnly);
     m_edits.phone = b.row(3, "Edit3", QStringLiteral("电话"));
     m_edits.mobile = b.row(4, layout.mobileName, QStringLiteral("手机"));

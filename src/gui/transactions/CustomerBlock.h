@@ -30,6 +30,7 @@ public:
         EditKind address;
         QString phoneHint;
         int owedWidth;
+        const char* nameName = "Edit1"; // the customer-name edit
     };
 
     struct Lookup {

@@ -1,5 +1,6 @@
 #include "gui/transactions/Tweixiu.h"
 
+#include "core/counter/Tickets.h"
 #include "core/data/CustomerSearch.h"
 #include "core/data/DM1.h"
 #include "core/masterdata/LookupTables.h"
@@ -49,6 +50,7 @@ Tweixiu::Tweixiu(QWidget* parent)
     Edit11 = b.row(13, "Edit11", QStringLiteral("发票号码"));
     Edit12 = b.row(14, "Edit12", QStringLiteral("利润"), kEditable, 100);
     b.unitLabel(Edit12);
+    EditReplaced = b.row(15, "EditReplaced", QStringLiteral("被更换机器\n序列号"));
 
     RzRadioGroup2 = new PaymentRadioGroup(GroupBox1);
     RzRadioGroup2->setObjectName(QStringLiteral("RzRadioGroup2"));
@@ -73,6 +75,9 @@ Tweixiu::Tweixiu(QWidget* parent)
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setGeometry(360, 482, 90, 30);
     buildReceiptButton(QRect(470, 482, 100, 30), BitBtn2);
+    LabelTicket = new QLabel(this);
+    LabelTicket->setObjectName(QStringLiteral("LabelTicket"));
+    LabelTicket->setGeometry(14, 482, 170, 30);
 
     CustomerBlock::Lookup lookup;
     lookup.saveButton = BitBtn2;
@@ -106,6 +111,7 @@ Tweixiu::Tweixiu(QWidget* parent)
                                 RzRadioGroup2->item(0),
                                 RzRadioGroup2->item(1),
                                 Edit12,
+                                EditReplaced,
                                 BitBtn2,
                                 BitBtn3,
                                 BtnReceipt});
@@ -186,10 +192,34 @@ QStringList Tweixiu::tickedItems() const {
 }
 
 void Tweixiu::clearEntry() {
-    for (QLineEdit* edit :
-         {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12})
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11,
+                            Edit12, EditReplaced})
         edit->clear();
     Memo1->clear();
+    m_ticket = 0;
+    LabelTicket->clear();
+}
+
+void Tweixiu::fillFromTicket(qint64 number) {
+    QString error;
+    const std::optional<Ticket> ticket = loadTicket(DM1->ADOConnection1, number, &error);
+    if (!ticket) {
+        if (error.isEmpty())
+            Dialogs::error(this, QStringLiteral("接修单%1已不存在！").arg(number));
+        else
+            Dialogs::standardError(this, error);
+        return;
+    }
+    clearEntry();
+    Edit6->setText(QString::number(ticket->customerNumber));
+    m_customer->lookupByNumber();
+    // The machine that came in, not the one of the customer's sale: no suggestion when the focus
+    // reaches Edit4 with the window.
+    Edit4->setText(ticket->serial);
+    m_lastFocus = Edit4;
+    Memo1->setPlainText(ticket->fault);
+    m_ticket = number;
+    LabelTicket->setText(QStringLiteral("接修单号：%1").arg(number));
 }
 
 void Tweixiu::Edit4Enter() {
@@ -240,6 +270,8 @@ void Tweixiu::BitBtn2Click() {
     repair.date = DateTimePicker1->date();
     repair.paid = RzRadioGroup2->isPaid();
     repair.operatorNumber = CurrentOperator().Number;
+    repair.replacedSerial = EditReplaced->text().trimmed();
+    repair.ticket = m_ticket;
 
     EntryResult result = saveRepair(DM1->ADOConnection1, repair);
     if (!result.refusal.isEmpty()) {
@@ -252,6 +284,8 @@ void Tweixiu::BitBtn2Click() {
     }
     receiptReady(RecordKind::Repair, result.number);
     Dialogs::information(this, QStringLiteral("维修资料录入成功！"));
+    if (repair.ticket != 0)
+        emit ticketClosed(repair.ticket);
     clearEntry();
     // What the customer owes now, until the next customer is looked up.
     LabelOwed->showCustomer(repair.customer.number);

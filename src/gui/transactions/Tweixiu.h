@@ -5,6 +5,7 @@
 
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,8 +36,15 @@ public:
     PaymentRadioGroup* RzRadioGroup2;
     QGroupBox* GroupBox3;
     QTreeWidget* ListView1;
-    QPushButton* BitBtn2; // 保存
-    QPushButton* BitBtn3; // 退出
+    QPushButton* BitBtn2;    // 保存
+    QPushButton* BitBtn3;    // 退出
+    QLineEdit* EditReplaced; // the serial of the machine this repair replaced, if it did
+    QLabel* LabelTicket;     // the intake ticket this repair finishes
+
+    // Fills the entry from intake ticket `number`: its customer (looked up), serial and fault; the
+    // save then closes the ticket.
+    void fillFromTicket(qint64 number);
+    qint64 ticket() const { return m_ticket; }
 
 public slots:
     void FormShow() override;
@@ -48,6 +56,10 @@ public slots:
     void Edit6KeyPress();
     void Edit7KeyPress();
 
+signals:
+    // A save closed this intake ticket.
+    void ticketClosed(qint64 ticket);
+
 private:
     void clearEntry();
     void loadRepairItems();
@@ -57,6 +69,7 @@ private:
     EnterChain* m_enter;
     QMetaObject::Connection m_focusConnection;
     QPointer<QWidget> m_lastFocus; // the last field of this window that had the focus
+    qint64 m_ticket = 0;
 };
 
 } // namespace sd
