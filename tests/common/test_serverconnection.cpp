@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/DatabasePassword.h"
 #include "gui/app/TMAIN.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -159,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerConnection)
+SD_TEST_MAIN(TestServerConnection)
 #include "test_serverconnection.moc"

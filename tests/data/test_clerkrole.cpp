@@ -10,6 +10,7 @@
 #include "db/Compaction.h"
 #include "db/Database.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClerkRole)
+SD_TEST_MAIN(TestClerkRole)
 #include "test_clerkrole.moc"
