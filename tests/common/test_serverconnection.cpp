@@ -132,8 +132,10 @@ private slots:
         QVERIFY(QFile::setPermissions(ini.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                       QFile::ReadOther));
         QCOMPARE(databaseServerSettings().password, QStringLiteral("server-secret"));
-        QCOMPARE(QFile::permissions(ini.path()) & ~(QFile::ReadUser | QFile::WriteUser),
-                 QFile::ReadOwner | QFile::WriteOwner);
+        // Windows has no such modes to tighten (a user's own folders are private there).
+        if (!sdtest::runsOnWindows())
+            QCOMPARE(QFile::permissions(ini.path()) & ~(QFile::ReadUser | QFile::WriteUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(databasePassword(), kDefaultDatabasePassword);
         // The test cluster trusts every connection, so the password does not stop the connect.
         QString error;

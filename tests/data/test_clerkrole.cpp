@@ -74,6 +74,10 @@ private slots:
     void theClerkWorksTheCounterButNeitherRewritesTheLogNorChangesTheSchema() {
         if (!sdtest::serverBackend())
             QSKIP("the server backend only");
+        if (sdtest::runsOnWindows())
+            QSKIP("scripts/shop-server.sh is a Linux script (bash and psql) out of reach here: the Linux run "
+                  "covers "
+                  "the clerk's rights");
         sdtest::ProgramFolderFixture fx(false);
         Shop shop;
         QString error = shop.runScript();
