@@ -64,6 +64,7 @@ qint64 addressSpaceInUse() {
     }
     ::_exit(code);
 }
+
 // Reads what the child wrote on its stderr; false at its end. Past the kept start, it is dropped.
 bool readErrorOutput(int fd, QByteArray* kept) {
     char chunk[4096];

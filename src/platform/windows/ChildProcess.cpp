@@ -96,20 +96,22 @@ struct Handle {
     }
 };
 
-// Reads what is waiting on the child's stderr; past the kept start, it is dropped. False at its end.
-bool readErrorOutput(HANDLE pipe, QByteArray* kept) {
-    for (;;) {
-        DWORD available = 0;
-        if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
-            return false;
-        if (available == 0)
-            return true;
-        char chunk[4096];
-        DWORD n = 0;
-        if (!::ReadFile(pipe, chunk, std::min<DWORD>(available, sizeof chunk), &n, nullptr) || n == 0)
-            return false;
-        kept->append(chunk, std::min<qsizetype>(n, kChildErrorOutputBytes - kept->size()));
-    }
+// Reads a chunk of what waits on the child's stderr, if any; past the kept start, it is dropped.
+// False at its end; `*more` whether anything was read.
+bool readErrorOutput(HANDLE pipe, QByteArray* kept, bool* more) {
+    *more = false;
+    DWORD available = 0;
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
+        return false;
+    if (available == 0)
+        return true;
+    char chunk[4096];
+    DWORD n = 0;
+    if (!::ReadFile(pipe, chunk, std::min<DWORD>(available, sizeof chunk), &n, nullptr) || n == 0)
+        return false;
+    kept->append(chunk, std::min<qsizetype>(n, kChildErrorOutputBytes - kept->size()));
+    *more = true;
+    return true;
 }
 
 } // namespace
@@ -186,9 +188,11 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
     for (;;) {
         if (hooks.tick)
             hooks.tick();
-        // stderr is read as it comes: a child stuck on a full stderr pipe would look idle.
+        // stderr is read as it comes, a chunk a turn: a child stuck on a full stderr pipe would
+        // look idle, and one that never stops writing there must not keep the limits from counting.
+        bool more = false;
         if (errorOpen)
-            errorOpen = readErrorOutput(errRead.h, &errorOutput);
+            errorOpen = readErrorOutput(errRead.h, &errorOutput, &more);
         DWORD available = 0;
         if (!::PeekNamedPipe(outRead.h, nullptr, 0, nullptr, &available, nullptr))
             break; // the child closed its end: it ended
@@ -218,14 +222,15 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
             verdict = ChildOutcome::Idle;
             break;
         }
-        ::WaitForSingleObject(process.hProcess, kSliceMs);
+        if (!more)
+            ::WaitForSingleObject(process.hProcess, kSliceMs);
     }
     if (verdict)
         ::TerminateProcess(process.hProcess, 1);
     ::WaitForSingleObject(process.hProcess, INFINITE);
     // The child has ended: what is left in the pipe is all there is.
-    if (errorOpen)
-        readErrorOutput(errRead.h, &errorOutput);
+    for (bool more = true; errorOpen && more;)
+        errorOpen = readErrorOutput(errRead.h, &errorOutput, &more);
     result.errorOutput = QString::fromUtf8(errorOutput).trimmed();
     if (verdict) {
         result.outcome = *verdict;
