@@ -210,9 +210,8 @@ struct FileBounds {
 };
 constexpr int kRowsPerPage = 256; // a row pointer names its row in one byte
 
-// Table definition page (Jet 4.0): the rows holding the table's usage map and free-space map.
+// Table definition page (Jet 4.0): the row holding the table's usage map, which names its data pages.
 constexpr int kUsageMapPointerOffset = 0x37;
-constexpr int kFreeMapPointerOffset = 0x3B;
 
 // Bounds of row `r` of a data page, with its flags; false when they make no sense.
 bool rowBoundsOnPage(const unsigned char* page, int r, int* flags, int* start, int* end) {
@@ -226,22 +225,19 @@ bool rowBoundsOnPage(const unsigned char* page, int r, int* flags, int* start, i
     return *start >= kRowTableOffset + 2 * rows && *start < *end && *end <= kPageSize;
 }
 
-// libmdb copies a table's maps from the rows its definition names without asking whether the
-// page has such a row: past the row count it takes bounds from the data, and what it then copies
-// lies beyond the page, where whatever is there decides the scan. Checked before it reads one.
-bool mapRowsExist(MdbHandle* mdb, const FileBounds& bounds, int definitionPage) {
-    for (int offset : {kUsageMapPointerOffset, kFreeMapPointerOffset}) {
-        if (mdb_read_pg(mdb, definitionPage) != kPageSize)
-            return false;
-        const quint32 pointer = le32(mdb->pg_buf + offset);
-        const qint64 page = pointer >> 8;
-        if (page <= 0 || page >= bounds.bytes / kPageSize || mdb_read_pg(mdb, page) != kPageSize)
-            return false;
-        int flags = 0, start = 0, end = 0;
-        if (!rowBoundsOnPage(mdb->pg_buf, int(pointer & 0xFF), &flags, &start, &end))
-            return false;
-    }
-    return true;
+// libmdb copies a table's usage map from the row its definition names without asking whether the
+// page has such a row: past the row count it takes bounds from the data, and the map it then copies
+// lies beyond the page, where whatever is there decides which pages the scan reads: a refusal on
+// one system, a table read whole on another. Checked before it reads one.
+bool usageMapRowExists(MdbHandle* mdb, const FileBounds& bounds, int definitionPage) {
+    if (mdb_read_pg(mdb, definitionPage) != kPageSize)
+        return false;
+    const quint32 pointer = le32(mdb->pg_buf + kUsageMapPointerOffset);
+    const qint64 page = pointer >> 8;
+    if (page <= 0 || page >= bounds.bytes / kPageSize || mdb_read_pg(mdb, page) != kPageSize)
+        return false;
+    int flags = 0, start = 0, end = 0;
+    return rowBoundsOnPage(mdb->pg_buf, int(pointer & 0xFF), &flags, &start, &end);
 }
 
 class TableReader {
@@ -517,7 +513,7 @@ bool catalogIsWhole(MdbHandle* mdb, const FileBounds& bounds) {
     entry.object_type = MDB_TABLE;
     entry.table_pg = 2;
     std::strcpy(entry.object_name, "MSysObjects");
-    if (!mapRowsExist(mdb, bounds, entry.table_pg))
+    if (!usageMapRowExists(mdb, bounds, entry.table_pg))
         return false;
     MdbTableDef* table = mdb_read_table(&entry);
     if (!table || !mdb_read_columns(table) || !table->columns || table->columns->len != table->num_cols ||
@@ -569,7 +565,8 @@ void streamLegacyTables(const QString& path, const QStringList& tables, int fd) 
             out.flush();
             return;
         }
-        MdbTableDef* table = mapRowsExist(mdb, bounds, entry->table_pg) ? mdb_read_table(entry) : nullptr;
+        MdbTableDef* table =
+            usageMapRowExists(mdb, bounds, entry->table_pg) ? mdb_read_table(entry) : nullptr;
         if (!table || !mdb_read_columns(table) || !table->columns || table->columns->len != table->num_cols ||
             table->num_cols == 0) {
             damaged(name, QString(), 0);
