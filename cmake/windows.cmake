@@ -14,8 +14,23 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll O
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(_sd_gcc_dir "${_sd_libstdcxx}" DIRECTORY)
 list(APPEND SD_WIN_DLL_DIRS ${_sd_gcc_dir} /usr/${SD_MINGW_TARGET}/lib)
-# The offscreen platform on Windows draws with the fonts of one folder only.
-set(SD_WIN_FONT_DIR /usr/share/fonts/truetype/wqy CACHE PATH "fonts for the offscreen platform under wine")
+# The offscreen platform on Windows draws with the fonts of one folder only. The tests get a folder of
+# the faces fontconfig gives the Linux run for the windows' 宋体 (a Latin face, with a Chinese one for
+# what it lacks): a window sized to its text then comes out the same to the pixel on both systems.
+set(SD_WIN_TEST_FONTS ${CMAKE_BINARY_DIR}/test-fonts CACHE PATH "fonts for the offscreen platform under wine")
+if(SD_WIN_TEST_FONTS STREQUAL "${CMAKE_BINARY_DIR}/test-fonts")
+    find_program(SD_FC_MATCH fc-match REQUIRED)
+    file(MAKE_DIRECTORY ${SD_WIN_TEST_FONTS})
+    foreach(pattern "宋体" "宋体:bold" "宋体:lang=zh-cn" "宋体:lang=zh-cn:bold")
+        execute_process(COMMAND ${SD_FC_MATCH} -f "%{file}" "${pattern}" OUTPUT_VARIABLE _sd_font
+                        RESULT_VARIABLE _sd_fc_result)
+        if(NOT _sd_fc_result EQUAL 0 OR NOT EXISTS "${_sd_font}")
+            message(FATAL_ERROR "fc-match finds no font for ${pattern}: install fonts-dejavu-core and fonts-wqy-microhei")
+        endif()
+        get_filename_component(_sd_font_name "${_sd_font}" NAME)
+        file(CREATE_LINK "${_sd_font}" "${SD_WIN_TEST_FONTS}/${_sd_font_name}" SYMBOLIC)
+    endforeach()
+endif()
 
 # WINEPATH separates with ';', which CMake lists take for theirs.
 string(JOIN "$<SEMICOLON>" _sd_winepath_genex ${SD_WIN_DLL_DIRS})
@@ -23,10 +38,10 @@ string(JOIN "\\;" _sd_winepath_escaped ${SD_WIN_DLL_DIRS})
 
 # `cmake -E env` arguments for a build-time tool run through the emulator.
 set(SD_WIN_TOOL_ENV "WINEPATH=${_sd_winepath_genex}" WINEQT_QPA_PLATFORM=offscreen
-                    "WINEQT_QPA_FONTDIR=Z:${SD_WIN_FONT_DIR}" WINEDEBUG=-all)
+                    "WINEQT_QPA_FONTDIR=Z:${SD_WIN_TEST_FONTS}" WINEDEBUG=-all)
 # The ENVIRONMENT of a test under wine; Qt Test writes nothing into a pipe without the last one.
 set(SD_WIN_TEST_ENV "WINEPATH=${_sd_winepath_escaped}" WINEQT_QPA_PLATFORM=offscreen
-                    "WINEQT_QPA_FONTDIR=Z:${SD_WIN_FONT_DIR}" WINEQT_FORCE_STDERR_LOGGING=1 WINEDEBUG=-all)
+                    "WINEQT_QPA_FONTDIR=Z:${SD_WIN_TEST_FONTS}" WINEQT_FORCE_STDERR_LOGGING=1 WINEDEBUG=-all)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(SD_WIN_PACKAGING ${CMAKE_CURRENT_LIST_DIR}/../packaging/windows)

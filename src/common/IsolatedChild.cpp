@@ -24,6 +24,9 @@ ChildJob findJob(const QString& name) {
     return r.jobs.value(name);
 }
 
+// Enough of the child's stderr for its first complaint; a message box is no log.
+constexpr qsizetype kShownErrorOutputChars = 300;
+
 } // namespace
 
 void registerChildJob(const QString& name, ChildJob job) {
@@ -37,6 +40,11 @@ QString ChildResult::cause() const {
     case ChildOutcome::Finished:
         return QString();
     case ChildOutcome::Failed:
+        // A job says why on its output; what the child wrote on stderr is then all there is.
+        if (!errorOutput.isEmpty())
+            return QStringLiteral("读取时发现文件无法使用（代码%1：%2）")
+                .arg(exitCode)
+                .arg(errorOutput.simplified().left(kShownErrorOutputChars));
         return QStringLiteral("读取时发现文件无法使用（代码%1）").arg(exitCode);
     case ChildOutcome::Crashed:
         return QStringLiteral("读取文件的进程异常终止（信号%1）：文件已损坏，或读取所需的内存超过了限制")

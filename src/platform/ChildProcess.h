@@ -35,6 +35,9 @@ struct ChildResult {
     int exitCode = -1;
     int signal = 0;      // the signal, or on Windows the exception code that ended it
     QString systemError; // why the child could not be made
+    // The start of what the child wrote on its standard error: the runtime's or a library's own
+    // words when it failed without saying why on its output.
+    QString errorOutput;
 
     bool finished() const { return outcome == ChildOutcome::Finished; }
     // A Chinese sentence for a message's detail: what happened to the reader.
@@ -46,6 +49,8 @@ namespace platform {
 // The exit codes of a job that ran out of memory or threw.
 constexpr int kChildOutOfMemoryExit = 124;
 constexpr int kChildExceptionExit = 125;
+// How much of the child's standard error is kept; the rest is read and dropped.
+constexpr qsizetype kChildErrorOutputBytes = 4096;
 
 struct ChildHooks {
     std::function<void()> tick;    // called at least every 100 ms while the parent waits

@@ -2,13 +2,16 @@
 #include "common/IsolatedChild.h"
 #include "common/Progress.h"
 #include "platform/File.h"
+#include "support/DataSupport.h"
 #include "support/TestMain.h"
 
 #include <QTest>
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +36,21 @@ const bool registered = [] {
         return 0;
     });
     registerChildJob(QStringLiteral("refuse"), [](const QStringList&, int) { return 7; });
+    // Says why on stderr only, as a runtime or a library does.
+    registerChildJob(QStringLiteral("complain"), [](const QStringList&, int) {
+        std::fputs("no such table: 客户信息\n", stderr);
+        std::fflush(stderr);
+        return 3;
+    });
+    // Far more on stderr than a pipe holds, then its result.
+    registerChildJob(QStringLiteral("chatter"), [](const QStringList&, int fd) {
+        const std::string line(1023, 'w');
+        for (int i = 0; i < 1024; ++i)
+            std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+        writeText(fd, "done");
+        return 0;
+    });
     registerChildJob(QStringLiteral("crash"), [](const QStringList&, int) {
         std::raise(SIGSEGV);
         return 0;
@@ -108,6 +126,9 @@ private slots:
         if (outcome == int(ChildOutcome::MemoryLimit))
             QSKIP("an address space limit under AddressSanitizer");
 #endif
+        if (outcome == int(ChildOutcome::MemoryLimit) && sdtest::runsUnderWine())
+            QSKIP("wine does not enforce a Job Object's memory limit: the Linux run and Windows itself cover "
+                  "it");
         ChildLimits limits;
         // Each limit is tested alone: on a loaded machine a child that talks every 20 ms, or fills its
         // memory, may still fall quiet for half a second.
@@ -147,6 +168,41 @@ private slots:
         QCOMPARE(result.outcome, ChildOutcome::Finished);
         ProgressPump::tick();
         QVERIFY(pumped > 0); // the pump itself still runs here
+    }
+
+    // A child that fails without a word on its output still says why: its stderr reaches the
+    // message. One that talks a lot there is neither stalled nor kept whole.
+    void theChildsStderrReachesTheParent_data() {
+        QTest::addColumn<QByteArray>("job");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("failed") << QByteArray("complain") << int(ChildOutcome::Failed) << QByteArray()
+                                << QStringLiteral("读取时发现文件无法使用（代码3：no such table: 客户信息）");
+        QTest::newRow("finished") << QByteArray("chatter") << int(ChildOutcome::Finished)
+                                  << QByteArray("done") << QString();
+    }
+
+    void theChildsStderrReachesTheParent() {
+        QFETCH(QByteArray, job);
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, output);
+        QFETCH(QString, cause);
+        QByteArray got;
+        ChildLimits limits;
+        limits.idleLimitMs = 5000;
+        const ChildResult result = runChildJob(
+            QString::fromLatin1(job), {},
+            [&got](const char* data, qsizetype size) {
+                got.append(data, size);
+                return true;
+            },
+            limits);
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(got, output);
+        QCOMPARE(result.cause(), cause);
+        QVERIFY(!result.errorOutput.isEmpty());
+        QVERIFY(result.errorOutput.size() <= platform::kChildErrorOutputBytes);
     }
 
     void consumerStops() {

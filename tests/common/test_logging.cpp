@@ -2,6 +2,7 @@
 #include "common/FailureText.h"
 #include "common/FileUtil.h"
 #include "common/Logging.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogging)
+SD_TEST_MAIN(TestLogging)
 #include "test_logging.moc"

@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/DatabasePassword.h"
 #include "gui/app/TMAIN.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -131,8 +132,10 @@ private slots:
         QVERIFY(QFile::setPermissions(ini.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                       QFile::ReadOther));
         QCOMPARE(databaseServerSettings().password, QStringLiteral("server-secret"));
-        QCOMPARE(QFile::permissions(ini.path()) & ~(QFile::ReadUser | QFile::WriteUser),
-                 QFile::ReadOwner | QFile::WriteOwner);
+        // Windows has no such modes to tighten (a user's own folders are private there).
+        if (!sdtest::runsOnWindows())
+            QCOMPARE(QFile::permissions(ini.path()) & ~(QFile::ReadUser | QFile::WriteUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(databasePassword(), kDefaultDatabasePassword);
         // The test cluster trusts every connection, so the password does not stop the connect.
         QString error;
@@ -159,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestServerConnection)
+SD_TEST_MAIN(TestServerConnection)
 #include "test_serverconnection.moc"

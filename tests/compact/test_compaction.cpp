@@ -7,6 +7,8 @@
 #include "db/Compaction.h"
 #include "db/Database.h"
 #include "db/DatabasePassword.h"
+#include "platform/File.h"
+#include "platform/FileLock.h"
 #include "support/DamagedFiles.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
@@ -19,9 +21,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <optional>
+#include <utility>
 
 using namespace sd;
 
@@ -64,6 +65,26 @@ QString folderOfLength(const QString& base, int length) {
     }
     QDir().mkpath(path);
     return path;
+}
+
+// The temporary folder of this process (TMPDIR on Linux, TMP and TEMP on Windows); empty: the one
+// it started with.
+void setTempFolder(const QString& folder) {
+    static const QList<std::pair<const char*, std::optional<QByteArray>>> started = [] {
+        QList<std::pair<const char*, std::optional<QByteArray>>> values;
+        for (const char* name : {"TMPDIR", "TMP", "TEMP"})
+            values.append(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        return values;
+    }();
+    for (const auto& [name, value] : started) {
+        if (!folder.isEmpty())
+            qputenv(name, QFile::encodeName(QDir::toNativeSeparators(folder)));
+        else if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
 }
 
 QStringList leftovers(const QString& folder) {
@@ -141,14 +162,14 @@ private slots:
         m_dir = new QTemporaryDir;
         m_temp = m_dir->filePath(QStringLiteral("tmp"));
         QDir().mkpath(m_temp);
-        qputenv("TMPDIR", QFile::encodeName(m_temp));
+        setTempFolder(m_temp);
         QDir().mkpath(m_dir->filePath(QStringLiteral("database")));
         m_db = m_dir->filePath(QStringLiteral("database/database.mdb"));
         QVERIFY(createShopDatabase(m_db, kDefaultDatabasePassword));
     }
 
     void cleanup() {
-        qunsetenv("TMPDIR");
+        setTempFolder(QString());
         delete m_dir;
         m_dir = nullptr;
     }
@@ -216,6 +237,9 @@ private slots:
     void failsAndLeavesTheDatabaseAsItWas() {
         QFETCH(QString, situation);
         QFETCH(QString, reason);
+        if (situation == QStringLiteral("loop") && sdtest::runsOnWindows())
+            QSKIP("QFile::link makes a shortcut (.lnk) on Windows, no link the system follows: the Linux run "
+                  "covers it");
         fillAndThinOut();
         QString password = kDefaultDatabasePassword;
         DatabaseLock servicedesk(m_db);
@@ -288,11 +312,13 @@ private slots:
             QFile f(QDir(m_temp).filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("the user's own") > 0);
         }
-        const int held = ::open(QFile::encodeName(made[1]).constData(), O_RDONLY);
-        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        // Held as a running compaction holds its copy.
+        const int held = platform::openFile(made[1], platform::OpenRead);
+        QVERIFY(held >= 0);
+        platform::markFileInUse(held);
         QString error;
         QVERIFY2(CompactDatabaseFile(m_db, kDefaultDatabasePassword, &error), qPrintable(error));
-        ::close(held);
+        platform::closeFile(held);
         QStringList expected = others + QStringList{QFileInfo(made[1]).fileName()};
         expected.sort();
         QStringList left = leftovers(m_temp);
@@ -313,10 +339,12 @@ private slots:
     void tempFolderPathLimits() {
         QFETCH(int, length);
         QFETCH(bool, works);
+        if (length >= 260 && sdtest::runsOnWindows())
+            QSKIP("Windows gives no program a temp folder past MAX_PATH: the Linux run covers it");
         fillAndThinOut();
         const QString folder = folderOfLength(m_temp, length);
         QCOMPARE(QDir::toNativeSeparators(folder).size(), length);
-        qputenv("TMPDIR", QFile::encodeName(folder));
+        setTempFolder(folder);
         const QByteArray before = readAll(m_db);
 
         QString error;

@@ -10,6 +10,7 @@
 #include "db/Compaction.h"
 #include "db/Database.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -73,6 +74,10 @@ private slots:
     void theClerkWorksTheCounterButNeitherRewritesTheLogNorChangesTheSchema() {
         if (!sdtest::serverBackend())
             QSKIP("the server backend only");
+        if (sdtest::runsOnWindows())
+            QSKIP("scripts/shop-server.sh is a Linux script (bash and psql) out of reach here: the Linux run "
+                  "covers "
+                  "the clerk's rights");
         sdtest::ProgramFolderFixture fx(false);
         Shop shop;
         QString error = shop.runScript();
@@ -147,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClerkRole)
+SD_TEST_MAIN(TestClerkRole)
 #include "test_clerkrole.moc"

@@ -2,6 +2,7 @@
 // The SQL fragments in which the engines differ give the same rows on either backend.
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -106,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialectFragments)
+SD_TEST_MAIN(TestDialectFragments)
 #include "test_dialectfragments.moc"

@@ -9,13 +9,12 @@
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 
+#include "platform/File.h"
+
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace sd;
 
@@ -70,8 +69,8 @@ private slots:
     // The built program itself: it says why and waits at its message instead of dying.
     void realProgramLivesOnAFileThatCrashesSQLite() {
         sdtest::ProgramFolderFixture fx(false);
-        const QString program = fx.file(QStringLiteral("servicedesk"));
-        QVERIFY(QFile::copy(QStringLiteral(SD_BINARY_DIR "/servicedesk"), program));
+        const QString program = fx.file(QStringLiteral("servicedesk" SD_EXECUTABLE_SUFFIX));
+        QVERIFY(QFile::copy(QStringLiteral(SD_BINARY_DIR "/servicedesk" SD_EXECUTABLE_SUFFIX), program));
         QVERIFY(damageDatabase(QStringLiteral("pagesize")));
         QTemporaryDir temp;
         QProcess process;
@@ -92,13 +91,17 @@ private slots:
 
     // Last: it replaces the check's job for the rest of this process.
     void theFileTheProgramLastClosedOpensWithoutAChild() {
+        if (sdtest::runsOnWindows())
+            QSKIP(
+                "a job registered once main() runs never reaches a Windows child, the program started again: "
+                "the Linux run covers the stamp");
         sdtest::ProgramFolderFixture fx;
         fx.dm()->disconnectDatabase();
         QVERIFY(databaseStampMatches(databasePath()));
         // From here a child that ran would refuse every file.
         registerChildJob(kShopDatabaseCheckJob, [](const QStringList&, int fd) {
             const QByteArray text = QStringLiteral("子进程拒绝").toUtf8();
-            return ::write(fd, text.constData(), text.size()) == text.size() ? 1 : 2;
+            return platform::writeFile(fd, text.constData(), text.size()) == text.size() ? 1 : 2;
         });
         QString error;
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
@@ -107,8 +110,10 @@ private slots:
         fx.dm()->disconnectDatabase();
 
         // The same file touched by something else: now the child reads it first.
-        const timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(databasePath()).constData(), times, 0), 0);
+        QFile touched(databasePath());
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(QDateTime::fromSecsSinceEpoch(1), QFileDevice::FileModificationTime));
+        touched.close();
         QVERIFY(!databaseStampMatches(databasePath()));
         QVERIFY(!fx.dm()->connectDatabase(&error));
         QCOMPARE(error, QStringLiteral("子进程拒绝"));

@@ -654,6 +654,25 @@ private slots:
         QCOMPARE(readBytes(databasePath()), readBytes(kFixture));
     }
 
+    // A backup of the old program is converted beside the database, then put in its place: the
+    // converted file's every handle is closed by then, or Windows refuses the replace. (The Linux
+    // run of test_maintenance, which the Windows build leaves out, covers the server's restore.)
+    void aBackupOfTheOldProgramIsRestored() {
+        sdtest::ProgramFolderFixture fx;
+        TMAIN main;
+        const QString chosen = fx.file(QStringLiteral("2007-02-26.bak"));
+        writeBytes(chosen, readBytes(kFixture));
+        Dialogs::pushFileName(chosen);
+        main.N12Click();
+        QVERIFY(!Dialogs::shown().isEmpty());
+        QVERIFY2(Dialogs::shown().last().text.startsWith(QStringLiteral("恢复数据成功！\n")),
+                 qPrintable(Dialogs::shown().last().detail));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from dinggou")).toInt(), 30);
+        QCOMPARE(filesIn(QFileInfo(databasePath()).path()),
+                 (QStringList{QStringLiteral(".database.mdb.stamp"), QStringLiteral("database.mdb")}));
+        QCOMPARE(readBytes(chosen), readBytes(kFixture));
+    }
+
     void startupWithADamagedFileSaysWhyAndChangesNothing() {
         sdtest::ProgramFolderFixture fx(false);
         QByteArray damaged = readBytes(kFixture);

@@ -13,6 +13,7 @@
 #include "db/DatabaseIdentity.h"
 #include "db/DatabasePassword.h"
 #include "db/ShopSchema.h"
+#include "support/TestMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -264,5 +265,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSchemaVersion)
+SD_TEST_MAIN(TestSchemaVersion)
 #include "test_schemaversion.moc"

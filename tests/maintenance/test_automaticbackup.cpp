@@ -10,27 +10,34 @@
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 
+#include "platform/File.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace sd;
 
 namespace {
 
-struct stat statOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+// The file's identity with its size and time: the same while it is untouched, and for a link to
+// it; another for any copy.
+QString identityOf(const QString& path) {
+    const int fd = platform::openFile(path, platform::OpenRead);
+    if (fd < 0) {
         qWarning("no file %s", qPrintable(path));
-    return st;
+        return {};
+    }
+    const QString identity = platform::fileIdentity(fd);
+    platform::closeFile(fd);
+    return identity;
 }
 
-bool sameFileUntouched(const struct stat& a, const struct stat& b) {
-    return a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+bool setModified(const QString& path, const QDateTime& time) {
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.setFileTime(time, QFileDevice::FileModificationTime);
 }
 
 int countIn(const QString& file, const QString& table) {
@@ -71,22 +78,23 @@ private slots:
         sdtest::ProgramFolderFixture fx;
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
         const QString first = automaticBackupPath(kDay1);
-        const struct stat made = statOf(first);
+        const QString made = identityOf(first);
+        QVERIFY(!made.isEmpty());
 
         // Again the same day: the file is left as it is.
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
-        QVERIFY(sameFileUntouched(statOf(first), made));
+        QCOMPARE(identityOf(first), made);
         // The next day: the day's name is given to the same file, no copy.
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay2));
-        QVERIFY(sameFileUntouched(statOf(automaticBackupPath(kDay2)), made));
+        QCOMPARE(identityOf(automaticBackupPath(kDay2)), made);
 
         // A change: a fresh copy that holds it; the earlier day keeps its file.
         fx.exec(QStringLiteral("insert into 维修项目(维修项目) values('电源')"));
         const int items = fx.scalar(QStringLiteral("select count(*) from 维修项目")).toInt();
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay2));
-        QVERIFY(statOf(automaticBackupPath(kDay2)).st_ino != made.st_ino);
+        QVERIFY(identityOf(automaticBackupPath(kDay2)) != made);
         QCOMPARE(countIn(automaticBackupPath(kDay2), QStringLiteral("维修项目")), items);
-        QVERIFY(sameFileUntouched(statOf(first), made));
+        QCOMPARE(identityOf(first), made);
         QCOMPARE(countIn(first, QStringLiteral("维修项目")), items - 1);
     }
 
@@ -94,19 +102,20 @@ private slots:
         if (sdtest::serverBackend())
             QSKIP("sets the database file's time back");
         sdtest::ProgramFolderFixture fx;
+        // The file's time on a whole second, which every system can put back exactly.
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
+        QVERIFY(setModified(databasePath(), time));
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
-        const struct stat made = statOf(automaticBackupPath(kDay1));
-        const struct stat before = statOf(databasePath());
+        const QString made = identityOf(automaticBackupPath(kDay1));
+        const qint64 size = QFileInfo(databasePath()).size();
         // An update in place, then the old time put back: a file system with a coarse clock.
         fx.exec(QStringLiteral(
             "update 维修项目 set 维修项目='甲' where rowid=(select min(rowid) from 维修项目)"));
-        const struct stat after = statOf(databasePath());
-        QCOMPARE(after.st_size, before.st_size);
-        const struct timespec times[2] = {before.st_atim, before.st_mtim};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(databasePath()).constData(), times, 0), 0);
+        QCOMPARE(QFileInfo(databasePath()).size(), size);
+        QVERIFY(setModified(databasePath(), time));
 
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, kDay1));
-        QVERIFY(statOf(automaticBackupPath(kDay1)).st_ino != made.st_ino);
+        QVERIFY(identityOf(automaticBackupPath(kDay1)) != made);
         QCOMPARE(countIn(automaticBackupPath(kDay1), QStringLiteral("维修项目")),
                  fx.scalar(QStringLiteral("select count(*) from 维修项目")).toInt());
     }

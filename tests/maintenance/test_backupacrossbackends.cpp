@@ -12,6 +12,7 @@
 #include "db/DatabasePassword.h"
 #include "db/ShopSchema.h"
 #include "gui/app/TMAIN.h"
+#include "platform/File.h"
 #include "support/TestMain.h"
 #include "support/TestSupport.h"
 
@@ -19,17 +20,19 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
 using namespace sd;
 
 namespace {
 
 using Rows = QList<QVariantList>;
 
-ino_t inode(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+// The file's identity with its size and time: the same for a link to it, another for any copy.
+QString identityOf(const QString& path) {
+    const int fd = platform::openFile(path, platform::OpenRead);
+    const QString identity = fd >= 0 ? platform::fileIdentity(fd) : QString();
+    if (fd >= 0)
+        platform::closeFile(fd);
+    return identity;
 }
 
 // Every table's rows with their rowids, in rowid order, read through `db`.
@@ -204,11 +207,12 @@ private slots:
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, day));
         // Unchanged: the next day's file is the same file.
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, day.addDays(1)));
-        QCOMPARE(inode(automaticBackupPath(day.addDays(1))), inode(automaticBackupPath(day)));
+        QCOMPARE(identityOf(automaticBackupPath(day.addDays(1))), identityOf(automaticBackupPath(day)));
+        QVERIFY(!identityOf(automaticBackupPath(day)).isEmpty());
         // An edit in place keeps every count and largest rowid, and still makes a new copy.
         fx.exec(QStringLiteral("update dinggou set 价格=价格+1"));
         QVERIFY(makeAutomaticBackup(fx.db(), nullptr, day.addDays(2)));
-        QVERIFY(inode(automaticBackupPath(day.addDays(2))) != inode(automaticBackupPath(day)));
+        QVERIFY(identityOf(automaticBackupPath(day.addDays(2))) != identityOf(automaticBackupPath(day)));
         QCOMPARE(fileContents(automaticBackupPath(day.addDays(2))), contents(fx.db()));
     }
 

@@ -368,6 +368,10 @@ private slots:
 
     // The orientation chosen in the printer setup stays with the other settings for later previews.
     void printerSetupOrientationIsKept() {
+        if (sdtest::runsOnWindows())
+            QSKIP("Windows' page setup is the system's own dialog, which no test can click through (and "
+                  "without a "
+                  "printer it does not open): the Linux run covers it");
         sdtest::ProgramFolderFixture fx;
         addTwoSales(fx);
         auto grid = makeSaleGrid(fx);

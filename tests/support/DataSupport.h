@@ -4,6 +4,7 @@
 
 #include "core/data/DM1.h"
 
+#include <QLibrary>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,10 @@ inline bool namesChildCause(const QString& shown, const QString& expected) {
 // For the few checks of what only one system has; the program itself asks src/platform.
 inline bool runsOnWindows() {
     return QSysInfo::productType() == QLatin1String("windows");
+}
+// Wine gives itself away by an export of its ntdll that Windows has not.
+inline bool runsUnderWine() {
+    return runsOnWindows() && QLibrary::resolve(QStringLiteral("ntdll"), "wine_get_version") != nullptr;
 }
 
 // The backend the store and report tests run on: SD_TEST_BACKEND=postgresql runs them on a

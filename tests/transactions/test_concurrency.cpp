@@ -11,6 +11,7 @@
 #include "core/transactions/RecordCorrection.h"
 #include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 #include "test_arrears_rows.h"
 
 #include <QCoreApplication>
@@ -329,15 +330,14 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == kWorkstationArg) {
-        QCoreApplication app(argc, argv);
-        return workstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
-    if (argc == 4 && QString::fromLocal8Bit(argv[1]) == kCustomerWorkstationArg) {
-        QCoreApplication app(argc, argv);
-        return customerWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    }
+    sd::runChildJobIfAsked(argc, argv);
     QCoreApplication app(argc, argv);
+    // Qt's arguments, not argv: on Windows argv is in the ANSI code page, which may hold no Chinese.
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == kWorkstationArg)
+        return workstation(args[2], args[3]);
+    if (args.size() == 4 && args[1] == kCustomerWorkstationArg)
+        return customerWorkstation(args[2], args[3]);
     TestConcurrency test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

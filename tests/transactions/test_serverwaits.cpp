@@ -13,6 +13,7 @@
 #include "db/DataGeneration.h"
 #include "db/DatabasePassword.h"
 #include "support/DataSupport.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerWaits)
+SD_TEST_GUILESS_MAIN(TestServerWaits)
 #include "test_serverwaits.moc"

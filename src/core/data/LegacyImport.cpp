@@ -210,6 +210,36 @@ struct FileBounds {
 };
 constexpr int kRowsPerPage = 256; // a row pointer names its row in one byte
 
+// Table definition page (Jet 4.0): the row holding the table's usage map, which names its data pages.
+constexpr int kUsageMapPointerOffset = 0x37;
+
+// Bounds of row `r` of a data page, with its flags; false when they make no sense.
+bool rowBoundsOnPage(const unsigned char* page, int r, int* flags, int* start, int* end) {
+    const int rows = le16(page + kRowCountOffset);
+    if (r < 0 || r >= rows || kRowTableOffset + 2 * rows > kPageSize)
+        return false;
+    const int raw = le16(page + kRowTableOffset + 2 * r);
+    *flags = raw & ~kRowOffsetMask;
+    *start = raw & kRowOffsetMask;
+    *end = r == 0 ? kPageSize : (le16(page + kRowTableOffset + 2 * (r - 1)) & kRowOffsetMask);
+    return *start >= kRowTableOffset + 2 * rows && *start < *end && *end <= kPageSize;
+}
+
+// libmdb copies a table's usage map from the row its definition names without asking whether the
+// page has such a row: past the row count it takes bounds from the data, and the map it then copies
+// lies beyond the page, where whatever is there decides which pages the scan reads: a refusal on
+// one system, a table read whole on another. Checked before it reads one.
+bool usageMapRowExists(MdbHandle* mdb, const FileBounds& bounds, int definitionPage) {
+    if (mdb_read_pg(mdb, definitionPage) != kPageSize)
+        return false;
+    const quint32 pointer = le32(mdb->pg_buf + kUsageMapPointerOffset);
+    const qint64 page = pointer >> 8;
+    if (page <= 0 || page >= bounds.bytes / kPageSize || mdb_read_pg(mdb, page) != kPageSize)
+        return false;
+    int flags = 0, start = 0, end = 0;
+    return rowBoundsOnPage(mdb->pg_buf, int(pointer & 0xFF), &flags, &start, &end);
+}
+
 class TableReader {
 public:
     // With `emitRows` false the table is only walked and checked (the catalog).
@@ -258,15 +288,7 @@ public:
 private:
     // Bounds of row `r` of the page in pg_buf, with its flags; false when they make no sense.
     bool rowBounds(int r, int* flags, int* start, int* end) const {
-        const unsigned char* page = m_mdb->pg_buf;
-        const int rows = le16(page + kRowCountOffset);
-        if (r < 0 || r >= rows || kRowTableOffset + 2 * rows > kPageSize)
-            return false;
-        const int raw = le16(page + kRowTableOffset + 2 * r);
-        *flags = raw & ~kRowOffsetMask;
-        *start = raw & kRowOffsetMask;
-        *end = r == 0 ? kPageSize : (le16(page + kRowTableOffset + 2 * (r - 1)) & kRowOffsetMask);
-        return *start >= kRowTableOffset + 2 * rows && *start < *end && *end <= kPageSize;
+        return rowBoundsOnPage(m_mdb->pg_buf, r, flags, start, end);
     }
 
     bool readRow(int page, int r, int hops) {
@@ -491,6 +513,8 @@ bool catalogIsWhole(MdbHandle* mdb, const FileBounds& bounds) {
     entry.object_type = MDB_TABLE;
     entry.table_pg = 2;
     std::strcpy(entry.object_name, "MSysObjects");
+    if (!usageMapRowExists(mdb, bounds, entry.table_pg))
+        return false;
     MdbTableDef* table = mdb_read_table(&entry);
     if (!table || !mdb_read_columns(table) || !table->columns || table->columns->len != table->num_cols ||
         table->num_cols == 0)
@@ -541,7 +565,8 @@ void streamLegacyTables(const QString& path, const QStringList& tables, int fd) 
             out.flush();
             return;
         }
-        MdbTableDef* table = mdb_read_table(entry);
+        MdbTableDef* table =
+            usageMapRowExists(mdb, bounds, entry->table_pg) ? mdb_read_table(entry) : nullptr;
         if (!table || !mdb_read_columns(table) || !table->columns || table->columns->len != table->num_cols ||
             table->num_cols == 0) {
             damaged(name, QString(), 0);
@@ -1119,13 +1144,17 @@ Failure convertToNewFile(const QString& jetPath, const QString& target, const QS
     if (size < 3 * kPageSize || size % kPageSize != 0)
         return fail(LegacyFailure::Damaged, damagedMessage(QString(), QString()));
 
-    QTemporaryFile reserve(QFileInfo(target).absoluteFilePath() + QStringLiteral(".XXXXXX.new"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open())
-        return fail(LegacyFailure::WriteFailed,
-                    QStringLiteral("无法写入转换后的数据库：") + failureCause(reserve.errorString()));
-    const QString path = reserve.fileName();
-    reserve.close();
+    QString path;
+    {
+        // Only the name is reserved. QTemporaryFile keeps its handle after close() until it is
+        // destroyed, and Windows neither removes nor replaces a file that is open.
+        QTemporaryFile reserve(QFileInfo(target).absoluteFilePath() + QStringLiteral(".XXXXXX.new"));
+        reserve.setAutoRemove(false);
+        if (!reserve.open())
+            return fail(LegacyFailure::WriteFailed,
+                        QStringLiteral("无法写入转换后的数据库：") + failureCause(reserve.errorString()));
+        path = reserve.fileName();
+    }
 
     Failure result;
     {

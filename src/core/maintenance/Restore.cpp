@@ -20,9 +20,10 @@
 #include "db/ShopSchema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
-#include <memory>
 #include <vector>
 
 namespace sd {
@@ -150,22 +151,31 @@ bool restoreDatabaseFile(TDM1& dm, const QString& chosen, QString* error, QStrin
     // A backup made by the shop's old program is a Jet 4.0 file: it is converted first, into a
     // file beside the database that goes away with this call. The chosen file is only read.
     QString source = chosen;
-    std::unique_ptr<QTemporaryFile> converted;
+    QString converted;
+    const auto removeConverted = qScopeGuard([&converted] {
+        if (!converted.isEmpty())
+            QFile::remove(converted);
+    });
     if (isJet4File(chosen)) {
         // A server's workstation may have no database folder: its conversion goes to the temporary folder.
         const QString beside = dm.ADOConnection1.databaseFile().isEmpty()
                                    ? QDir::temp().filePath(QStringLiteral("restore"))
                                    : databasePath();
-        converted = std::make_unique<QTemporaryFile>(beside + QStringLiteral(".XXXXXX.new"));
-        if (!converted->open()) {
-            if (error)
-                *error = converted->errorString();
-            return false;
+        {
+            // Only the name is reserved: QTemporaryFile keeps its handle after close() until it is
+            // destroyed, and Windows cannot replace a file that is open.
+            QTemporaryFile reserve(beside + QStringLiteral(".XXXXXX.new"));
+            reserve.setAutoRemove(false);
+            if (!reserve.open()) {
+                if (error)
+                    *error = reserve.errorString();
+                return false;
+            }
+            converted = reserve.fileName();
         }
-        converted->close();
-        if (!convertLegacyDatabase(chosen, converted->fileName(), databasePassword(), error))
+        if (!convertLegacyDatabase(chosen, converted, databasePassword(), error))
             return false;
-        source = converted->fileName();
+        source = converted;
     }
     if (!isRestorableDatabase(source, error))
         return false;

@@ -28,14 +28,16 @@ qint64 addressSpaceInUse() {
 
 // Runs in the child after fork(): never returns.
 [[noreturn]] void runInChild(const ChildHooks& hooks, const ChildJob& job, const QStringList& args,
-                             int outputFd, qint64 memoryLimit, qint64 inUse) {
-    // The job's libraries report problems on stdout/stderr; the parent gives its own message.
+                             int outputFd, int errorFd, qint64 memoryLimit, qint64 inUse) {
+    // Nothing on stdout may mix with the output; stderr goes to the parent, which keeps its start
+    // for the case the child fails without a word of its own.
     const int devnull = ::open("/dev/null", O_RDWR);
     if (devnull >= 0) {
         ::dup2(devnull, STDIN_FILENO);
         ::dup2(devnull, STDOUT_FILENO);
-        ::dup2(devnull, STDERR_FILENO);
     }
+    ::dup2(errorFd, STDERR_FILENO);
+    ::close(errorFd);
     if (hooks.inChild)
         hooks.inChild();
     // A fault ends the child at once, whatever handler the parent installed (a crash reporter).
@@ -62,6 +64,18 @@ qint64 addressSpaceInUse() {
     }
     ::_exit(code);
 }
+
+// Reads what the child wrote on its stderr; false at its end. Past the kept start, it is dropped.
+bool readErrorOutput(int fd, QByteArray* kept) {
+    char chunk[4096];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0)
+        return errno == EINTR;
+    if (n == 0)
+        return false;
+    kept->append(chunk, std::min<qsizetype>(n, kChildErrorOutputBytes - kept->size()));
+    return true;
+}
 } // namespace
 
 ChildResult runChildProcess(const QString&, const ChildJob& job, const QStringList& args,
@@ -69,23 +83,34 @@ ChildResult runChildProcess(const QString&, const ChildJob& job, const QStringLi
                             const ChildLimits& limits, const ChildHooks& hooks) {
     ChildResult result;
     int fds[2];
+    int errorFds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         result.systemError = QString::fromLocal8Bit(std::strerror(errno));
+        return result;
+    }
+    if (::pipe2(errorFds, O_CLOEXEC) != 0) {
+        result.systemError = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fds[0]);
+        ::close(fds[1]);
         return result;
     }
     const qint64 inUse = limits.memoryLimitBytes > 0 ? addressSpaceInUse() : 0;
     const pid_t pid = ::fork();
     if (pid < 0) {
         result.systemError = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fds[0]);
-        ::close(fds[1]);
+        for (int fd : {fds[0], fds[1], errorFds[0], errorFds[1]})
+            ::close(fd);
         return result;
     }
     if (pid == 0) {
         ::close(fds[0]);
-        runInChild(hooks, job, args, fds[1], limits.memoryLimitBytes, inUse);
+        ::close(errorFds[0]);
+        runInChild(hooks, job, args, fds[1], errorFds[1], limits.memoryLimitBytes, inUse);
     }
     ::close(fds[1]);
+    ::close(errorFds[1]);
+    QByteArray errorOutput;
+    bool errorOpen = true;
 
     // Short slices keep the window's progress alive while the child is quiet.
     constexpr int kSliceMs = 100;
@@ -97,13 +122,16 @@ ChildResult runChildProcess(const QString&, const ChildJob& job, const QStringLi
     std::optional<ChildOutcome> verdict;
     static thread_local char buffer[1 << 16];
     for (;;) {
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, kSliceMs);
+        // stderr is read as it comes: a child stuck on a full stderr pipe would look idle.
+        pollfd p[2] = {{fds[0], POLLIN, 0}, {errorFds[0], short(errorOpen ? POLLIN : 0), 0}};
+        const int ready = ::poll(p, errorOpen ? 2 : 1, kSliceMs);
         if (hooks.tick)
             hooks.tick();
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready > 0) {
+        if (ready > 0 && errorOpen && p[1].revents != 0)
+            errorOpen = readErrorOutput(errorFds[0], &errorOutput);
+        if (ready > 0 && p[0].revents != 0) {
             const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -137,6 +165,12 @@ ChildResult runChildProcess(const QString&, const ChildJob& job, const QStringLi
     do {
         waited = ::waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
+    // The child has ended: what is left in the pipe is all there is.
+    ::fcntl(errorFds[0], F_SETFL, O_NONBLOCK);
+    while (errorOpen)
+        errorOpen = readErrorOutput(errorFds[0], &errorOutput);
+    ::close(errorFds[0]);
+    result.errorOutput = QString::fromUtf8(errorOutput).trimmed();
     if (verdict) {
         result.outcome = *verdict;
         return result;

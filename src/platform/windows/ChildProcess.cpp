@@ -96,6 +96,24 @@ struct Handle {
     }
 };
 
+// Reads a chunk of what waits on the child's stderr, if any; past the kept start, it is dropped.
+// False at its end; `*more` whether anything was read.
+bool readErrorOutput(HANDLE pipe, QByteArray* kept, bool* more) {
+    *more = false;
+    DWORD available = 0;
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr))
+        return false;
+    if (available == 0)
+        return true;
+    char chunk[4096];
+    DWORD n = 0;
+    if (!::ReadFile(pipe, chunk, std::min<DWORD>(available, sizeof chunk), &n, nullptr) || n == 0)
+        return false;
+    kept->append(chunk, std::min<qsizetype>(n, kChildErrorOutputBytes - kept->size()));
+    *more = true;
+    return true;
+}
+
 } // namespace
 
 ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringList& args,
@@ -103,17 +121,17 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
                             const ChildLimits& limits, const ChildHooks& hooks) {
     ChildResult result;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    Handle outRead, outWrite, inRead, inWrite, nul;
+    Handle outRead, outWrite, inRead, inWrite, errRead, errWrite;
     if (!::CreatePipe(&outRead.h, &outWrite.h, &inherit, 0) ||
-        !::CreatePipe(&inRead.h, &inWrite.h, &inherit, 0)) {
+        !::CreatePipe(&inRead.h, &inWrite.h, &inherit, 0) ||
+        !::CreatePipe(&errRead.h, &errWrite.h, &inherit, 0)) {
         result.systemError = lastErrorText();
         return result;
     }
     // Only the child's ends are inherited.
     ::SetHandleInformation(outRead.h, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(inWrite.h, HANDLE_FLAG_INHERIT, 0);
-    nul.h = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                          0, nullptr);
+    ::SetHandleInformation(errRead.h, HANDLE_FLAG_INHERIT, 0);
 
     Handle job(::CreateJobObjectW(nullptr, nullptr));
     if (!job.h) {
@@ -138,7 +156,7 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inRead.h;
     startup.hStdOutput = outWrite.h;
-    startup.hStdError = nul.h != INVALID_HANDLE_VALUE ? nul.h : nullptr;
+    startup.hStdError = errWrite.h;
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE,
                           CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
@@ -150,7 +168,9 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
     ::ResumeThread(process.hThread);
     outWrite.reset();
     inRead.reset();
-    nul.reset();
+    errWrite.reset();
+    QByteArray errorOutput;
+    bool errorOpen = true;
     const QByteArray packed = packArguments(args);
     DWORD sent = 0;
     ::WriteFile(inWrite.h, packed.constData(), DWORD(packed.size()), &sent, nullptr);
@@ -168,6 +188,11 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
     for (;;) {
         if (hooks.tick)
             hooks.tick();
+        // stderr is read as it comes, a chunk a turn: a child stuck on a full stderr pipe would
+        // look idle, and one that never stops writing there must not keep the limits from counting.
+        bool more = false;
+        if (errorOpen)
+            errorOpen = readErrorOutput(errRead.h, &errorOutput, &more);
         DWORD available = 0;
         if (!::PeekNamedPipe(outRead.h, nullptr, 0, nullptr, &available, nullptr))
             break; // the child closed its end: it ended
@@ -197,11 +222,16 @@ ChildResult runChildProcess(const QString& name, const ChildJob&, const QStringL
             verdict = ChildOutcome::Idle;
             break;
         }
-        ::WaitForSingleObject(process.hProcess, kSliceMs);
+        if (!more)
+            ::WaitForSingleObject(process.hProcess, kSliceMs);
     }
     if (verdict)
         ::TerminateProcess(process.hProcess, 1);
     ::WaitForSingleObject(process.hProcess, INFINITE);
+    // The child has ended: what is left in the pipe is all there is.
+    for (bool more = true; errorOpen && more;)
+        errorOpen = readErrorOutput(errRead.h, &errorOutput, &more);
+    result.errorOutput = QString::fromUtf8(errorOutput).trimmed();
     if (verdict) {
         result.outcome = *verdict;
         return result;
