@@ -137,14 +137,8 @@ void Tjiexiu::BtnSaveClick() {
     entry.operatorNumber = CurrentOperator().Number;
 
     const EntryResult result = saveTicket(DM1->ADOConnection1, entry);
-    if (!result.refusal.isEmpty()) {
-        Dialogs::error(this, result.refusal);
+    if (!showEntryOutcome(this, result))
         return;
-    }
-    if (!result.ok) {
-        Dialogs::standardError(this, result.error);
-        return;
-    }
     m_saved = result.number;
     Dialogs::information(this, QStringLiteral("接修登记成功！接修单号为%1。").arg(result.number));
     clearEntry();
