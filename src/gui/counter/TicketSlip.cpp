@@ -4,7 +4,6 @@
 #include "gui/print/SlipPrinting.h"
 
 #include <QPageSize>
-#include <QPrinter>
 
 namespace sd {
 
@@ -56,9 +55,7 @@ Slip ticketLabel(const Ticket& ticket) {
 }
 
 void setLabelPage(QPrinter* printer) {
-    printer->setPageSize(QPageSize(kLabelPaperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-    printer->setPageOrientation(QPageLayout::Portrait);
-    applySlipPageLayout(printer);
+    setSlipPage(printer, QPageSize(kLabelPaperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
 }
 
 } // namespace sd

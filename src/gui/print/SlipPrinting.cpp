@@ -26,12 +26,16 @@ void applySlipPageLayout(QPrinter* printer) {
     printer->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
 }
 
-void setSlipPage(QPrinter* printer, SlipPaper paper) {
-    printer->setPageSize(paper == SlipPaper::A4 ? QPageSize(QPageSize::A4)
-                                                : QPageSize(kReceiptPaperMm, QPageSize::Millimeter, QString(),
-                                                            QPageSize::ExactMatch));
+void setSlipPage(QPrinter* printer, const QPageSize& paper) {
+    printer->setPageSize(paper);
     printer->setPageOrientation(QPageLayout::Portrait);
     applySlipPageLayout(printer);
+}
+
+void setSlipPage(QPrinter* printer, SlipPaper paper) {
+    setSlipPage(printer, paper == SlipPaper::A4 ? QPageSize(QPageSize::A4)
+                                                : QPageSize(kReceiptPaperMm, QPageSize::Millimeter, QString(),
+                                                            QPageSize::ExactMatch));
 }
 
 QList<Slip> slipCopies(const Slip& slip, SlipPaper paper) {

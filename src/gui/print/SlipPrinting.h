@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QPageSize;
 class QPrinter;
 class QWidget;
 
@@ -16,7 +17,9 @@ class PrintPreviewWindow;
 // itself stays the printer's.
 void applySlipPageLayout(QPrinter* printer);
 
-// Puts `paper` in the printer (an A4 sheet, or an 80 mm receipt roll) with the margins that suit it.
+// Puts `paper` in the printer, upright, with the margins that suit it.
+void setSlipPage(QPrinter* printer, const QPageSize& paper);
+// The paper of the print settings: an A4 sheet, or an 80 mm receipt roll.
 void setSlipPage(QPrinter* printer, SlipPaper paper);
 
 // The copies of `slip` handed out on `paper`: on A4 the shop's and the customer's, named in their
