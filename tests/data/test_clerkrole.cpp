@@ -4,7 +4,9 @@
 #include "common/FailureText.h"
 #include "core/counter/Tickets.h"
 #include "core/data/DM1.h"
+#include "core/maintenance/Backup.h"
 #include "core/maintenance/Initialise.h"
+#include "core/maintenance/Restore.h"
 #include "core/masterdata/CustomerStore.h"
 #include "core/transactions/ArrearsStore.h"
 #include "core/transactions/EntryStore.h"
@@ -166,6 +168,14 @@ private slots:
         QVERIFY(!initialiseDatabase(db, &error));
         QCOMPARE(failureCause(error), kNoRights);
         QCOMPARE(db.scalar(QStringLiteral("select count(*) from \"接修单\"")), QVariant(qlonglong(1)));
+        // The backup at close is the clerk's too; loading one back replaces the tickets' log with the
+        // backup's, so that is the owner's as well.
+        const QString backup = fx.file(QStringLiteral("shop.bak"));
+        QVERIFY2(backupDatabaseFile(db, backup, &error), qPrintable(error));
+        QVERIFY(!restoreDatabaseFile(*fx.dm(), backup, &error));
+        QVERIFY2(error.startsWith(kNoRights + QLatin1Char('\n')), qPrintable(error)); // then the safety copy
+        QCOMPARE(fx.db().scalar(QStringLiteral("select count(*) from \"接修单状态记录\"")),
+                 QVariant(qlonglong(2)));
 
         // Compaction is the owner's: the clerk's would skip every table without a word.
         fx.dm()->disconnectDatabase();
@@ -176,6 +186,9 @@ private slots:
         QVERIFY2(initialiseDatabase(fx.db(), &error), qPrintable(error));
         QCOMPARE(fx.db().scalar(QStringLiteral("select count(*) from \"接修单状态记录\"")),
                  QVariant(qlonglong(0)));
+        QVERIFY2(restoreDatabaseFile(*fx.dm(), backup, &error), qPrintable(error));
+        QCOMPARE(fx.db().scalar(QStringLiteral("select count(*) from \"接修单状态记录\"")),
+                 QVariant(qlonglong(2)));
     }
 };
 
