@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libsqlcipher-dev sqlcipher libssl-dev
           mdbtools-dev mdbtools libxlsxwriter-dev libqrencode-dev libpq-dev postgresql-15 fonts-wqy-microhei qt6-translations-l10n poppler-utils xauth xvfb
+          zbar-tools  # the intake slip's test reads its QR code back
           file lintian  # scripts/package.sh
           openbox pngquant  # scripts/guide-screenshots.sh (window frames, small pictures)
           clang libclang-rt-14-dev)  # the last two for scripts/fuzz.sh (libFuzzer)

@@ -12,10 +12,10 @@
 #include "db/ShopSchema.h"
 #include "gui/app/TMAIN.h"
 #include "gui/counter/QrCode.h"
-#include "gui/counter/SlipPreview.h"
 #include "gui/counter/TicketSlip.h"
 #include "gui/counter/Tjiexiu.h"
 #include "gui/counter/Tzaixiu.h"
+#include "gui/reports/PrintPreviewWindow.h"
 #include "gui/reports/Tchaxun.h"
 #include "gui/transactions/Tweixiu.h"
 #include "gui/ui/DBGrid.h"
@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -89,9 +90,9 @@ QStringList gridColumn(DBGrid* grid, const QString& field) {
     return values;
 }
 
-SlipPreview* openPreview() {
+PrintPreviewWindow* openPreview() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* preview = qobject_cast<SlipPreview*>(w); preview && preview->isVisible())
+        if (auto* preview = qobject_cast<PrintPreviewWindow*>(w); preview && preview->isVisible())
             return preview;
     }
     return nullptr;
@@ -99,15 +100,17 @@ SlipPreview* openPreview() {
 
 // Prints what the open preview shows into `pdf` and closes the preview.
 bool printPreviewTo(const QString& pdf) {
-    SlipPreview* preview = openPreview();
+    PrintPreviewWindow* preview = openPreview();
     if (!preview)
+        return false;
+    if (!QTest::qWaitFor([&] { return preview->previewWidget()->pageCount() > 0 && !preview->isBuilding(); }))
         return false;
     preview->printer()->setOutputFormat(QPrinter::PdfFormat);
     preview->printer()->setOutputFileName(pdf);
-    const bool ok = preview->printNow();
+    preview->printNow();
     preview->close();
     QApplication::processEvents();
-    return ok;
+    return QFileInfo(pdf).size() > 0;
 }
 
 Permissions onlyRepairEntry(bool on) {

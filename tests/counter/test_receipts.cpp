@@ -236,6 +236,36 @@ private slots:
         }
     }
 
+    void receiptsTakeThePaperOfThePrintSettings_data() {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("A4, the shop's and the customer's copy") << false;
+        QTest::newRow("receipt roll, one copy") << true;
+    }
+
+    void receiptsTakeThePaperOfThePrintSettings() {
+        QFETCH(bool, receipt);
+        SD_SKIP_WITHOUT_LINUX_TOOL("pdftotext");
+        sdtest::ProgramFolderFixture fx;
+        addCustomer(fx, kZhang);
+        addSale(fx, 5, kZhang, "1200.5", u"已付款"_s);
+        QVERIFY(settingsFile().writeString(kProgramSection, kSlipPaperKey,
+                                           receipt ? kSlipPaperReceipt : kSlipPaperA4));
+        Tdingxiugai w;
+        w.show();
+        selectRow(w.DBGridEh1, 0);
+        sdtest::click(w.BtnReceipt);
+        const QString pdf = fx.file(u"paper.pdf"_s);
+        const QString text = printPreview(&w, pdf);
+        QCOMPARE(text.count(u"单号：订购5"_s), receipt ? 1 : 2);
+        QCOMPARE(text.contains(u"销售单（客户联）"_s), !receipt);
+        const QString info = sdtest::programOutput(u"pdfinfo"_s, {pdf});
+        // 80 mm wide, or A4, on one page either way.
+        QVERIFY2(info.contains(QRegularExpression(receipt ? u"Page size:\\s+227 x 397 pts"_s
+                                                          : u"Page size:\\s+595 x 842 pts"_s)),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+1\\n"_s)), qPrintable(info));
+    }
+
     void recordDeletedSinceListedIsToldNotPrinted() {
         sdtest::ProgramFolderFixture fx;
         addCustomer(fx, kZhang);

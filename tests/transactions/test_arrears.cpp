@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <tuple>
 
 using namespace sd;
 using Icon = Dialogs::Icon;
@@ -29,6 +30,17 @@ void addEntry(sdtest::ProgramFolderFixture& fx, const QString& id, qint64 custom
             "insert into 帐款明细 (id,日期,客户编号,客户名称,电话,手机,地址,主机序列号,应付金额,"
             "付款情况,发票,经手人,备注) values (?,'2023-04-05',?,?,'555','139','城关',?,?,?,0,'0001','备')"),
         {id, customer, name, QString(QStringLiteral("SN-") + id), Money::parse(amount)->toVariant(), state});
+}
+
+// Customers 1 and 2 of the name `shared`, 3 of `other`; `owed` maps entry ids to the number of
+// the customer owing them and the amount.
+void addNamesakes(sdtest::ProgramFolderFixture& fx, const QString& shared, const QString& other,
+                  const QList<std::tuple<QString, qint64, QString>>& owed) {
+    const QString names[] = {shared, shared, other};
+    for (qint64 n = 1; n <= 3; ++n)
+        sdtest::addCustomer(fx, n, names[n - 1]);
+    for (const auto& [id, customer, amount] : owed)
+        addEntry(fx, id, customer, names[customer - 1], amount);
 }
 
 QStringList listedIds(Tbushou& w) {
@@ -349,13 +361,11 @@ private slots:
     // window collected or deleted entries.
     void owedLineAgreesWithTheListForCustomersOfOneName() {
         sdtest::ProgramFolderFixture fx;
-        sdtest::addCustomer(fx, 1, QStringLiteral("张三"));
-        sdtest::addCustomer(fx, 2, QStringLiteral("张三"));
-        sdtest::addCustomer(fx, 3, QStringLiteral("李四"));
-        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("张三"), QStringLiteral("100"));
-        addEntry(fx, QStringLiteral("维修1"), 1, QStringLiteral("张三"), QStringLiteral("250.5"));
-        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("张三"), QStringLiteral("70"));
-        addEntry(fx, QStringLiteral("订购3"), 3, QStringLiteral("李四"), QStringLiteral("5"));
+        addNamesakes(fx, QStringLiteral("张三"), QStringLiteral("李四"),
+                     {{QStringLiteral("订购1"), 1, QStringLiteral("100")},
+                      {QStringLiteral("维修1"), 1, QStringLiteral("250.5")},
+                      {QStringLiteral("订购2"), 2, QStringLiteral("70")},
+                      {QStringLiteral("订购3"), 3, QStringLiteral("5")}});
         TMAIN main;
         main.resize(1400, 1000);
         main.show();
@@ -401,12 +411,10 @@ private slots:
 
     void pickListsTheEntriesOfThePickedName() {
         sdtest::ProgramFolderFixture fx;
-        sdtest::addCustomer(fx, 1, QStringLiteral("王五"));
-        sdtest::addCustomer(fx, 2, QStringLiteral("王五"));
-        sdtest::addCustomer(fx, 3, QStringLiteral("赵六"));
-        addEntry(fx, QStringLiteral("订购1"), 1, QStringLiteral("王五"), QStringLiteral("10"));
-        addEntry(fx, QStringLiteral("订购2"), 2, QStringLiteral("王五"), QStringLiteral("20"));
-        addEntry(fx, QStringLiteral("订购3"), 3, QStringLiteral("赵六"), QStringLiteral("30"));
+        addNamesakes(fx, QStringLiteral("王五"), QStringLiteral("赵六"),
+                     {{QStringLiteral("订购1"), 1, QStringLiteral("10")},
+                      {QStringLiteral("订购2"), 2, QStringLiteral("20")},
+                      {QStringLiteral("订购3"), 3, QStringLiteral("30")}});
         Tbushou w;
         w.resize(1040, 640);
         w.show();

@@ -47,4 +47,15 @@ void paintQr(QPainter& painter, const QRectF& area, const QrMatrix& qr) {
     painter.restore();
 }
 
+QImage qrImage(const QString& text) {
+    const std::optional<QrMatrix> qr = qrMatrix(text);
+    if (!qr)
+        return {};
+    const int side = qr->size + 2 * kQuietModules;
+    QImage image(side, side, QImage::Format_RGB32);
+    QPainter p(&image);
+    paintQr(p, QRectF(image.rect()), *qr);
+    return image;
+}
+
 } // namespace sd

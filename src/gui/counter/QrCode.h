@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <optional>
@@ -22,5 +23,9 @@ std::optional<QrMatrix> qrMatrix(const QString& text);
 // Draws `qr` in black on white into the largest square of `area`, with the four-module quiet zone
 // a scanner needs inside it.
 void paintQr(QPainter& painter, const QRectF& area, const QrMatrix& qr);
+
+// The QR code of `text` as a picture, one pixel a module, its quiet zone included; a null image
+// when libqrencode fails.
+QImage qrImage(const QString& text);
 
 } // namespace sd

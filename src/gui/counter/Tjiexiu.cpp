@@ -1,10 +1,11 @@
 #include "gui/counter/Tjiexiu.h"
 
+#include "common/IniFile.h"
 #include "core/counter/Tickets.h"
 #include "core/data/DM1.h"
 #include "core/security/CurrentOperator.h"
-#include "gui/counter/SlipPreview.h"
 #include "gui/counter/TicketSlip.h"
+#include "gui/print/SlipPrinting.h"
 #include "gui/transactions/CustomerBlock.h"
 #include "gui/transactions/EntryForm.h"
 #include "gui/transactions/OwedLabel.h"
@@ -136,14 +137,8 @@ void Tjiexiu::BtnSaveClick() {
     entry.operatorNumber = CurrentOperator().Number;
 
     const EntryResult result = saveTicket(DM1->ADOConnection1, entry);
-    if (!result.refusal.isEmpty()) {
-        Dialogs::error(this, result.refusal);
+    if (!showEntryOutcome(this, result))
         return;
-    }
-    if (!result.ok) {
-        Dialogs::standardError(this, result.error);
-        return;
-    }
     m_saved = result.number;
     Dialogs::information(this, QStringLiteral("接修登记成功！接修单号为%1。").arg(result.number));
     clearEntry();
@@ -174,21 +169,14 @@ void Tjiexiu::BtnPrintClick() {
     const std::optional<Ticket> ticket = storedTicket(this, m_saved);
     if (!ticket)
         return;
-    const SlipPaper paper = slipPaperSetting();
-    const ShopHeading shop = shopHeading();
-    const Ticket t = *ticket;
-    SlipPreview::open(
-        [paper](QPrinter* printer) { setSlipPage(printer, paper); },
-        [t, shop, paper](QPrinter* printer) { return printTicketSlip(printer, t, shop, paper); }, this);
+    previewCounterSlip(ticketSlip(*ticket, readShopHeading(settingsFile())), this);
 }
 
 void Tjiexiu::BtnLabelClick() {
     const std::optional<Ticket> ticket = storedTicket(this, m_saved);
     if (!ticket)
         return;
-    const Ticket t = *ticket;
-    SlipPreview::open(
-        setLabelPage, [t](QPrinter* printer) { return printTicketLabel(printer, t); }, this);
+    previewSlips({ticketLabel(*ticket)}, setLabelPage, this);
 }
 
 void Tjiexiu::BtnCloseClick() {

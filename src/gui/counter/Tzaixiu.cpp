@@ -213,11 +213,7 @@ void Tzaixiu::BtnChangeClick() {
     change.technician = EditTechnician->text().trimmed();
     change.operatorNumber = CurrentOperator().Number;
     const EntryResult result = changeTicket(DM1->ADOConnection1, change);
-    if (!result.refusal.isEmpty())
-        Dialogs::error(this, result.refusal);
-    else if (!result.ok)
-        Dialogs::standardError(this, result.error);
-    else
+    if (showEntryOutcome(this, result))
         Dialogs::information(this, QStringLiteral("接修单%1的状态已保存！").arg(number));
     reload();
 }

@@ -68,7 +68,7 @@ PrintPreviewWindow* previewReceipt(QWidget* parent, RecordKind kind, qint64 numb
     case ReceiptLoad::Loaded:
         break;
     }
-    return previewSlip(receiptSlip(receipt, readShopHeading(settingsFile())), parent);
+    return previewCounterSlip(receiptSlip(receipt, readShopHeading(settingsFile())), parent);
 }
 
 } // namespace sd

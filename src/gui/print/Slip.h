@@ -20,8 +20,12 @@ struct Slip {
     QString shopName;
     QString slogan;
     QString title;
-    QImage code; // e.g. a QR code a scanner reads back; printed square, sharp-edged
+    QImage code;                // e.g. a QR code a scanner reads back; printed square, sharp-edged
+    qreal codeWidthShare = 0.3; // the most of the width the code takes (it is never over 24 mm)
     QList<SlipLine> rows;
+    // Row values in one column after the longest label; else each right after its own label, wrapping
+    // under it, as a filled-in form reads.
+    bool alignedValues = true;
     QList<SlipLine> amounts;
     QStringList signatures;
     QString footer;

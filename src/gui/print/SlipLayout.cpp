@@ -25,7 +25,10 @@ SlipLayout::SlipLayout(const Slip& slip, QPaintDevice* device, qreal width)
     addTitleBlock(slip);
     if (!slip.rows.isEmpty()) {
         addRule();
-        addLines(slip.rows, m_bodyFont, m_bodyFont, false);
+        if (slip.alignedValues)
+            addLines(slip.rows, m_bodyFont, m_bodyFont, false);
+        else
+            addRunOnLines(slip.rows);
     }
     if (!slip.amounts.isEmpty()) {
         addRule();
@@ -99,7 +102,7 @@ void SlipLayout::addRule() {
 }
 
 void SlipLayout::addTitleBlock(const Slip& slip) {
-    const qreal codeSide = slip.code.isNull() ? 0 : std::min(mm(24), m_width * 0.3);
+    const qreal codeSide = slip.code.isNull() ? 0 : std::min(mm(24), m_width * slip.codeWidthShare);
     const qreal textWidth = codeSide > 0 ? m_width - codeSide - mm(2) : m_width;
     std::vector<QTextLayout*> lines;
     if (!slip.shopName.isEmpty())
@@ -153,6 +156,15 @@ void SlipLayout::addLines(const QList<SlipLine>& lines, const QFont& labelFont, 
             label->draw(&p, at);
             value->draw(&p, at + QPointF(labelWidth, 0));
         });
+    }
+}
+
+void SlipLayout::addRunOnLines(const QList<SlipLine>& lines) {
+    const qreal spacing = mm(1);
+    for (const SlipLine& line : lines) {
+        QTextLayout* row =
+            text(line.label + QStringLiteral("：") + line.value, m_bodyFont, m_width, Qt::AlignLeft);
+        add(heightOf(row) + spacing, [row](QPainter& p, const QPointF& at) { row->draw(&p, at); });
     }
 }
 

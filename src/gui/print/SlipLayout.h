@@ -54,6 +54,7 @@ private:
     void addTitleBlock(const Slip& slip);
     void addLines(const QList<SlipLine>& lines, const QFont& labelFont, const QFont& valueFont,
                   bool valueRight);
+    void addRunOnLines(const QList<SlipLine>& lines);
     void addSignature(const QString& label);
 
     QPaintDevice* m_device;

@@ -1,7 +1,7 @@
 #include "gui/settings/Tdayinshezhi.h"
 
 #include "common/IniFile.h"
-#include "gui/counter/TicketSlip.h"
+#include "core/counter/SlipPaper.h"
 #include "gui/ui/ChildWindow.h"
 #include "gui/ui/FirstShow.h"
 
@@ -120,7 +120,7 @@ void Tdayinshezhi::FormShow() {
     Edit4->setText(ini.readString(kProgramSection, kBackground, QString()));
     ComboBox1->setEditText(ini.readString(kProgramSection, kPort, QStringLiteral("lpt1")));
     Memo1->setPlainText(ini.readString(kProgramSection, kFooter, QStringLiteral("欢迎您再次光临！")));
-    ComboSlipPaper->setCurrentIndex(slipPaperSetting() == SlipPaper::Receipt ? 1 : 0);
+    ComboSlipPaper->setCurrentIndex(readSlipPaper(ini) == SlipPaper::Receipt ? 1 : 0);
 }
 
 void Tdayinshezhi::Button1Click() {

@@ -1,9 +1,11 @@
 #include "gui/transactions/EntryForm.h"
 
+#include "core/transactions/EntryStore.h"
 #include "gui/masterdata/Txinzengkehu.h"
 #include "gui/transactions/CustomerLookup.h"
 #include "gui/ui/CustomerPickList.h"
 #include "gui/ui/DBGrid.h"
+#include "gui/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -153,6 +155,14 @@ void setTabChain(const QList<QWidget*>& widgets) {
 void showAddCustomerDialog() {
     if (xinzengkehu)
         xinzengkehu->exec();
+}
+
+bool showEntryOutcome(QWidget* window, const EntryResult& result) {
+    if (!result.refusal.isEmpty())
+        Dialogs::error(window, result.refusal);
+    else if (!result.ok)
+        Dialogs::standardError(window, result.error);
+    return result.refusal.isEmpty() && result.ok;
 }
 
 } // namespace sd

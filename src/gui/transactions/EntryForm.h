@@ -15,6 +15,7 @@ class QWidget;
 namespace sd {
 
 class DBGrid;
+struct EntryResult;
 
 // Pieces shared by the sales and repair entry windows: their fixed row layout, the pick list
 // laid over the customer rows, and the commands every entry window has.
@@ -67,5 +68,9 @@ void limitFrameButtons(QWidget* window);
 void setTabChain(const QList<QWidget*>& widgets);
 // The add-customer dialog, modally; nothing is refreshed afterwards.
 void showAddCustomerDialog();
+
+// Shows why a save was refused (its own message) or failed (the standard error); true when it went
+// through.
+bool showEntryOutcome(QWidget* window, const EntryResult& result);
 
 } // namespace sd

@@ -159,14 +159,8 @@ void Tdinggou::BitBtn2Click() {
     sale.operatorNumber = CurrentOperator().Number;
 
     EntryResult result = saveSale(DM1->ADOConnection1, sale);
-    if (!result.refusal.isEmpty()) {
-        Dialogs::error(this, result.refusal);
+    if (!showEntryOutcome(this, result))
         return;
-    }
-    if (!result.ok) {
-        Dialogs::standardError(this, result.error);
-        return;
-    }
     receiptReady(RecordKind::Sale, result.number);
     Dialogs::information(this, QStringLiteral("订购资料录入成功！"));
     clearEntry();

@@ -274,14 +274,8 @@ void Tweixiu::BitBtn2Click() {
     repair.ticket = m_ticket;
 
     EntryResult result = saveRepair(DM1->ADOConnection1, repair);
-    if (!result.refusal.isEmpty()) {
-        Dialogs::error(this, result.refusal);
+    if (!showEntryOutcome(this, result))
         return;
-    }
-    if (!result.ok) {
-        Dialogs::standardError(this, result.error);
-        return;
-    }
     receiptReady(RecordKind::Repair, result.number);
     Dialogs::information(this, QStringLiteral("维修资料录入成功！"));
     if (repair.ticket != 0)
