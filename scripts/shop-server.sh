@@ -3,8 +3,8 @@
 #   the owner (--owner, default shop_owner) owns the database and its tables; the program run once
 #     with its settings creates the tables; upgrades, 数据恢复 and dbcompact need it;
 #   the clerk (--clerk, default shop) is what the workstations use day to day: it may read, add,
-#     change and delete the shop's rows and use their rowid sequences, may only add to and read the
-#     two logs (操作日志 and the tickets' 接修单状态记录), owns nothing and may create nothing.
+#     change and delete the shop's rows and use their rowid sequences, may only add to and read
+#     操作日志, owns nothing and may create nothing.
 # Run as the PostgreSQL superuser, twice: first to make the roles and the empty database, then,
 # after the program has been started once as the owner, to grant the clerk the tables. Running it
 # again later (after an upgrade made new tables) is harmless.
@@ -91,20 +91,16 @@ TEXT
     exit 0
 fi
 
-# Tables made before the default privileges (or by another role) are granted here; the logs are
-# only ever added to (the tickets' log comes with an upgrade, so either may not be there yet).
+# Tables made before the default privileges (or by another role) are granted here; the audit log
+# is only ever added to.
 run "$database" <<SQL
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO $clerk;
 GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO $clerk;
 DO \$\$
-DECLARE
-    log_table text;
 BEGIN
-    FOREACH log_table IN ARRAY ARRAY['操作日志', '接修单状态记录'] LOOP
-        IF to_regclass(format('public.%I', log_table)) IS NOT NULL THEN
-            EXECUTE format('REVOKE UPDATE, DELETE, TRUNCATE ON public.%I FROM %I', log_table, '$clerk');
-        END IF;
-    END LOOP;
+    IF to_regclass('public."操作日志"') IS NOT NULL THEN
+        REVOKE UPDATE, DELETE, TRUNCATE ON public."操作日志" FROM $clerk;
+    END IF;
 END
 \$\$;
 SQL
