@@ -65,7 +65,7 @@ Tdayinshezhi::Tdayinshezhi(QWidget* parent) : QWidget(parent) {
     fields->addWidget(Button1, 1, 2);
     fields->addWidget(Label3, 2, 0);
     fields->addWidget(Edit2, 2, 1, 1, 2);
-    LabelSlipPaper = label("LabelSlipPaper", QStringLiteral("接修单纸张"));
+    LabelSlipPaper = label("LabelSlipPaper", QStringLiteral("单据纸张"));
     ComboSlipPaper = new QComboBox(GroupBox1);
     ComboSlipPaper->setObjectName(QStringLiteral("ComboSlipPaper"));
     ComboSlipPaper->addItem(QStringLiteral("A4纸（两联）"), kSlipPaperA4);
