@@ -60,11 +60,11 @@ bool isNumberLike(const QString& text) {
     return digit;
 }
 
-// Columns whose texts name a record or a machine ("订购12", a serial number): read whole like numbers,
-// whatever their letters.
+// Columns whose texts name a record or a machine ("订购12", a serial number), or a ticket's state
+// (the one word a workshop list is read for): read whole like numbers, whatever their letters.
 bool isIdentifierField(const QString& field) {
     return field.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || field.endsWith(u"编号") ||
-           field.endsWith(u"序列号") || field.endsWith(u"号码");
+           field.endsWith(u"序列号") || field.endsWith(u"号码") || field == u"状态";
 }
 
 bool allAsciiDigits(const QString& text) {
