@@ -1,8 +1,10 @@
 #include "gui/counter/SlipPreview.h"
 
+#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,7 +39,11 @@ SlipPreview::SlipPreview(std::function<void(QPrinter*)> setPage, std::function<b
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);
-    resize(720, 820);
+    // A page's height, but never past a laptop's screen, where the toolbar would be out of reach.
+    QSize size(720, 820);
+    if (QScreen* screen = (parent ? parent->screen() : QGuiApplication::primaryScreen()))
+        size = size.boundedTo(screen->availableSize() * 0.9);
+    resize(size);
 
     connect(PrintButton, &QToolButton::clicked, this, &SlipPreview::PrintButtonClick);
     connect(CloseButton, &QToolButton::clicked, this, &QDialog::close);
