@@ -206,6 +206,17 @@ void shootPreview(const char* name) {
     QTest::qWait(100);
 }
 
+// The customer of a row that starts 客户编号, 客户名称, 电话, 手机, 地址, as an entry window fills it in.
+sd::EntryCustomer customerAt(sd::Statement& row) {
+    sd::EntryCustomer c;
+    c.number = row.value(0).toString();
+    c.name = row.value(1).toString();
+    c.phone = row.value(2).toString();
+    c.mobile = row.value(3).toString();
+    c.address = row.value(4).toString();
+    return c;
+}
+
 // Machines already in the workshop, taken in over the last days by the clerk through the counter's
 // own calls, and moved along as the workshop does. The number of the one still being repaired.
 qint64 prepareWorkshop(QString* error) {
@@ -248,11 +259,7 @@ qint64 prepareWorkshop(QString* error) {
             return 0;
         }
         sd::TicketEntry entry;
-        entry.customer.number = customers.value(0).toString();
-        entry.customer.name = customers.value(1).toString();
-        entry.customer.phone = customers.value(2).toString();
-        entry.customer.mobile = customers.value(3).toString();
-        entry.customer.address = customers.value(4).toString();
+        entry.customer = customerAt(customers);
         entry.model = QString::fromUtf8(m.model);
         entry.serial = QString::fromUtf8(m.serial);
         entry.fault = QString::fromUtf8(m.fault);
@@ -300,11 +307,7 @@ bool prepareReplacement(QString* error) {
         return false;
     }
     sd::RepairEntry repair;
-    repair.customer.number = sale.value(0).toString();
-    repair.customer.name = sale.value(1).toString();
-    repair.customer.phone = sale.value(2).toString();
-    repair.customer.mobile = sale.value(3).toString();
-    repair.customer.address = sale.value(4).toString();
+    repair.customer = customerAt(sale);
     repair.replacedSerial = sale.value(5).toString();
     repair.items = sd::repairItemsText({QStringLiteral("主机")});
     repair.serial = kSwappedSerial;
