@@ -6,6 +6,7 @@
 #include "common/IsolatedChild.h"
 #include "common/ProgramFolder.h"
 #include "compact/TForm1.h"
+#include "core/counter/Tickets.h"
 #include "core/data/DM1.h"
 #include "core/security/OperatorStore.h"
 #include "db/Database.h"
@@ -181,9 +182,145 @@ struct Shot {
     std::function<void(QWidget*)> then = {};
 };
 
-// The messages the clerk's steps bring up; any other is a fault the pictures would hide.
-const QStringList kExpectedMessages = {QStringLiteral("补收欠款成功！"),
-                                       QStringLiteral("系统已被成功唤醒！")};
+// The messages the clerk's steps bring up, added by the steps; any other is a fault the pictures
+// would hide.
+QStringList expectedMessages = {QStringLiteral("补收欠款成功！"), QStringLiteral("系统已被成功唤醒！")};
+
+// The print preview a button has just opened (shown modal without waiting), taken once its pages
+// are drawn, then closed.
+void shootPreview(const char* name) {
+    QTest::qWait(600);
+    QWidget* preview = QApplication::activeModalWidget();
+    if (!preview) {
+        std::fprintf(stderr, "no preview for %s\n", name);
+        allWritten = false;
+        return;
+    }
+    waitShown(preview);
+    // Where the window manager put it may leave its title bar above the screen's top.
+    if (QScreen* screen = preview->screen())
+        preview->move(screen->availableGeometry().center() - preview->frameGeometry().center() +
+                      preview->pos());
+    shoot(preview, name);
+    preview->close();
+    QTest::qWait(100);
+}
+
+// The customer of a row that starts 客户编号, 客户名称, 电话, 手机, 地址, as an entry window fills it in.
+sd::EntryCustomer customerAt(sd::Statement& row) {
+    sd::EntryCustomer c;
+    c.number = row.value(0).toString();
+    c.name = row.value(1).toString();
+    c.phone = row.value(2).toString();
+    c.mobile = row.value(3).toString();
+    c.address = row.value(4).toString();
+    return c;
+}
+
+// Machines already in the workshop, taken in over the last days by the clerk through the counter's
+// own calls, and moved along as the workshop does. The number of the one still being repaired.
+qint64 prepareWorkshop(QString* error) {
+    struct Machine {
+        int daysAgo;
+        const char* model;
+        const char* serial;
+        const char* fault;
+        const char* accessories;
+        QStringList states;
+        const char* technician;
+    };
+    using namespace sd::ticketstate;
+    const Machine machines[] = {
+        {9,
+         "联想 扬天 M4000",
+         "M4K-2203-1187",
+         "开机无显示，风扇转",
+         "无",
+         {kInRepair, kWaitingParts},
+         "小王"},
+        {6,
+         "惠普 战66 笔记本",
+         "CN-0231-7756",
+         "键盘进水，部分按键失灵",
+         "电源适配器",
+         {kInRepair, kReady},
+         "小李"},
+        {4, "星辰台式机 D5", "D5-2305-0412", "经常蓝屏重启", "无", {kInRepair}, "小王"},
+        {2, "爱普生 L3153 打印机", "X5E-117820", "打印有横纹", "电源线、USB线", {}, ""},
+    };
+    sd::Database& db = sd::DM1->ADOConnection1;
+    sd::Statement customers(db, QStringLiteral("select 客户编号, 客户名称, 电话, 手机, 地址 from 客户信息 "
+                                               "order by 客户编号 limit 4 offset 20"));
+    qint64 inRepair = 0;
+    for (const Machine& m : machines) {
+        if (!customers.next()) {
+            *error =
+                customers.hasError() ? customers.error() : QStringLiteral("the shop has too few customers");
+            return 0;
+        }
+        sd::TicketEntry entry;
+        entry.customer = customerAt(customers);
+        entry.model = QString::fromUtf8(m.model);
+        entry.serial = QString::fromUtf8(m.serial);
+        entry.fault = QString::fromUtf8(m.fault);
+        entry.accessories = QString::fromUtf8(m.accessories);
+        entry.date = QDate::currentDate().addDays(-m.daysAgo);
+        entry.promised = entry.date.addDays(5);
+        entry.estimate = QStringLiteral("150");
+        entry.operatorNumber = kClerk;
+        const sd::EntryResult saved = sd::saveTicket(db, entry);
+        if (!saved.ok) {
+            *error = saved.refusal.isEmpty() ? saved.error : saved.refusal;
+            return 0;
+        }
+        QString shown = kReceived;
+        QString shownTechnician;
+        for (const QString& state : m.states) {
+            const sd::TicketChange change{
+                saved.number, shown, shownTechnician, state, QString::fromUtf8(m.technician), kClerk};
+            const sd::EntryResult changed = sd::changeTicket(db, change);
+            if (!changed.ok) {
+                *error = changed.refusal.isEmpty() ? changed.error : changed.refusal;
+                return 0;
+            }
+            shown = state;
+            shownTechnician = change.technician;
+        }
+        if (shown == kInRepair)
+            inRepair = saved.number;
+    }
+    return inRepair;
+}
+
+// A machine the shop replaced under repair a few days ago, for the serial search to follow: the
+// customer's last machine bought, and the new serial it was swapped for.
+const QString kSwappedSerial = QStringLiteral("SNX5-2501-0233");
+
+bool prepareReplacement(QString* error) {
+    sd::Database& db = sd::DM1->ADOConnection1;
+    sd::Statement sale(db,
+                       QStringLiteral("select 客户编号, 客户名称, 电话, 手机, 地址, 主机序列号 from dinggou "
+                                      "where 客户编号 = (select 客户编号 from 客户信息 order by 客户编号 "
+                                      "limit 1 offset 30) order by id desc limit 1"));
+    if (!sale.next()) {
+        *error = sale.hasError() ? sale.error() : QStringLiteral("no sale to replace");
+        return false;
+    }
+    sd::RepairEntry repair;
+    repair.customer = customerAt(sale);
+    repair.replacedSerial = sale.value(5).toString();
+    repair.items = sd::repairItemsText({QStringLiteral("主机")});
+    repair.serial = kSwappedSerial;
+    repair.fee = QStringLiteral("0");
+    repair.profit = QStringLiteral("0");
+    repair.remark = QStringLiteral("主板损坏，保修期内换新机");
+    repair.date = QDate::currentDate().addDays(-3);
+    repair.operatorNumber = kClerk;
+    const sd::EntryResult saved = sd::saveRepair(db, repair);
+    if (!saved.ok)
+        *error = saved.refusal.isEmpty() ? saved.error : saved.refusal;
+    return saved.ok;
+}
 
 } // namespace
 
@@ -217,6 +354,11 @@ int main(int argc, char* argv[]) {
     main.showMaximized();
     waitShown(&main);
     shoot(&main, "main");
+    const qint64 inRepair = prepareWorkshop(&error);
+    if (inRepair == 0 || !prepareReplacement(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
 
     // The customer with the most unpaid entries, and a busy day and month of the demo shop.
     const QString customer = firstValue(QStringLiteral(
@@ -269,6 +411,56 @@ int main(int argc, char* argv[]) {
              if (auto* items = child<QTreeWidget>(w, "ListView1"); items && items->topLevelItemCount() > 0)
                  items->topLevelItem(0)->setCheckState(0, Qt::Checked);
          }},
+        {main.NJiexiu, "intake",
+         [&](QWidget* w) {
+             type(w, "EditCustomer", customer, true);
+             type(w, "EditModel", QStringLiteral("星辰笔记本 N3"));
+             type(w, "EditSerial", QStringLiteral("N3-1907-0412"));
+             type(w, "EditFault", QStringLiteral("屏幕时亮时暗，充不进电"));
+             type(w, "EditAccessories", QStringLiteral("电源适配器、电脑包"));
+             setDate(w, "DatePromised", QDate::currentDate().addDays(3));
+             type(w, "EditEstimate", QStringLiteral("180"));
+             type(w, "EditRemark", QStringLiteral("修好请电话通知"));
+         },
+         // Saved, and the slip printed for the customer.
+         [&](QWidget* w) {
+             const qint64 next = firstValue(QStringLiteral("select max(单号) from 接修单")).toLongLong() + 1;
+             expectedMessages << QStringLiteral("接修登记成功！接修单号为%1。").arg(next);
+             click(w, "BtnSave");
+             click(w, "BtnPrint");
+             shootPreview("intakeslip");
+         }},
+        {main.NZaixiu, "workshop",
+         [&](QWidget* w) {
+             // The machine being repaired, found by its scanned number and marked repaired.
+             type(w, "EditTicket", QString::number(inRepair), true);
+             if (auto* state = child<QComboBox>(w, "ComboNewState"))
+                 state->setCurrentIndex(state->findText(sd::ticketstate::kReady));
+         },
+         // Saved, then picked up: the repair entry filled from the ticket, saved, and its receipt.
+         [&](QWidget* w) {
+             expectedMessages << QStringLiteral("接修单%1的状态已保存！").arg(inRepair);
+             click(w, "BtnChange");
+             click(w, "BtnFinish");
+             QMdiSubWindow* sub = main.mdiArea()->activeSubWindow();
+             if (!sub || sub->widget() == w) {
+                 std::fprintf(stderr, "修好取机 opened no repair entry\n");
+                 allWritten = false;
+                 return;
+             }
+             QWidget* repair = sub->widget();
+             waitShown(sub);
+             type(repair, "Edit5", QStringLiteral("260"));
+             if (auto* items = child<QTreeWidget>(repair, "ListView1");
+                 items && items->topLevelItemCount() > 0)
+                 items->topLevelItem(0)->setCheckState(0, Qt::Checked);
+             shoot(&main, "finish");
+             expectedMessages << QStringLiteral("维修资料录入成功！");
+             click(repair, "BitBtn2");
+             click(repair, "BtnReceipt");
+             shootPreview("receipt");
+             sub->close();
+         }},
         {main.N28, "arrears",
          [&](QWidget* w) {
              type(w, "Edit1", customerName, true);
@@ -287,6 +479,7 @@ int main(int argc, char* argv[]) {
          [&](QWidget* w) { click(w, "BitBtn3"); }},
         {main.N38, "salecorrection", [&](QWidget* w) { type(w, "Edit4", customer, true); }},
         {main.N30, "history", [&](QWidget* w) { type(w, "Edit4", customer, true); }},
+        {main.N30, "serialchain", [&](QWidget* w) { type(w, "EditSerial", kSwappedSerial, true); }},
         {main.N34, "payments",
          [&](QWidget* w) {
              setDate(w, "DateFrom", monthStart);
@@ -352,7 +545,7 @@ int main(int argc, char* argv[]) {
     shoot(&compact, "compact");
 
     for (const sd::Dialogs::Shown& shown : sd::Dialogs::shown()) {
-        if (kExpectedMessages.contains(shown.text))
+        if (expectedMessages.contains(shown.text))
             continue;
         std::fprintf(stderr, "message: %s\n", qPrintable(shown.text));
         allWritten = false;

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -307,6 +308,15 @@ private slots:
             sdtest::click(list.BtnChange);
             QCOMPARE(fx.scalar(u"select 状态 from 接修单"_s).toString(), next);
         }
+        // At the window's opening size the state, its longest, is read whole, however many
+        // columns share the width.
+        QAbstractItemModel* shown = list.GridTickets->view()->model();
+        int state = 0;
+        while (state < shown->columnCount() &&
+               shown->headerData(state, Qt::Horizontal).toString() != u"状态"_s)
+            ++state;
+        QVERIFY(state < shown->columnCount());
+        QVERIFY(!list.GridTickets->isCut(state, u"已修好待取"_s));
         QCOMPARE(count(fx, u"接修单状态记录"_s), 5);
     }
 
@@ -395,6 +405,9 @@ private slots:
         QCOMPARE(w.savedTicket(), qint64(27));
 
         sdtest::click(w.BtnPrint);
+        // A small screen (the test platform's is 800x600) holds the whole preview, its toolbar too.
+        QVERIFY(openPreview());
+        QVERIFY(openPreview()->height() <= openPreview()->screen()->availableSize().height());
         const QString pdf = QDir(fx.path()).filePath(u"slip.pdf"_s);
         QVERIFY(printPreviewTo(pdf));
         const QString text = run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});

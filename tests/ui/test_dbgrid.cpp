@@ -411,6 +411,10 @@ private slots:
             << QStringLiteral("１３９１２３４５６７８") << true;
         QTest::newRow("fraction") << QStringLiteral("数量") << QVariant(12345.678)
                                   << QStringLiteral("12345.678") << true;
+        QTest::newRow("ticket state") << QStringLiteral("状态") << QVariant(QStringLiteral("已修好待取"))
+                                      << QStringLiteral("已修好待取") << true;
+        QTest::newRow("logged action") << QStringLiteral("操作") << QVariant(QStringLiteral("状态变更"))
+                                       << QStringLiteral("状态变更") << true;
         QTest::newRow("name") << QStringLiteral("客户名称") << QVariant(QStringLiteral("欧阳宝敏丰"))
                               << QStringLiteral("欧阳宝敏丰") << false;
         QTest::newRow("digits after a letter")

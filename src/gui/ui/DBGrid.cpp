@@ -60,11 +60,13 @@ bool isNumberLike(const QString& text) {
     return digit;
 }
 
-// Columns whose texts name a record or a machine ("订购12", a serial number): read whole like numbers,
+// Columns whose texts name a record or a machine ("订购12", a serial number), a state (a ticket's,
+// an entry's payment) or a logged action: the word a row is read for, read whole like numbers,
 // whatever their letters.
 bool isIdentifierField(const QString& field) {
     return field.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || field.endsWith(u"编号") ||
-           field.endsWith(u"序列号") || field.endsWith(u"号码");
+           field.endsWith(u"序列号") || field.endsWith(u"号码") || field == u"状态" || field == u"付款情况" ||
+           field == u"操作";
 }
 
 bool allAsciiDigits(const QString& text) {
