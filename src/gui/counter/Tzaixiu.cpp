@@ -102,7 +102,7 @@ Tzaixiu::Tzaixiu(QWidget* parent) : QWidget(parent) {
     layout->addLayout(top);
     layout->addWidget(GridTickets, 1);
     layout->addLayout(bottom);
-    resize(960, 560);
+    resize(1020, 560);
 
     connect(ComboState, &QComboBox::currentIndexChanged, this, &Tzaixiu::reload);
     connect(EditTicket, &QLineEdit::returnPressed, this, &Tzaixiu::EditTicketKeyPress);
