@@ -2,13 +2,15 @@
 # Plays the Windows programs end to end under Xvfb and wine, driven as a user drives them (keys and
 # clicks through xdotool), then checks from Linux what they wrote:
 #   1. servicedesk.exe on a fresh portable folder: log in, add a customer, save a sale and a repair,
-#      export the day's sales as XLSX, print the day's repairs from the preview, close with the
-#      automatic backup; dbcompact.exe compacts the file.
+#      export the day's sales as XLSX, print the day's repairs from the preview (to a wine printer
+#      whose output ghostscript turns into a PDF), close with the automatic backup; dbcompact.exe
+#      compacts the file.
 #   2. servicedesk.exe on a folder holding the shop's old Jet file: converted at the first start,
 #      with its Chinese names.
 # Usage: scripts/smoke-windows.sh   (after scripts/windows-build.sh)
 #   SD_WIN_BUILD, SD_WIN_DIST  as in scripts/windows-build.sh
-#   SD_WINEPREFIX  the wine prefix (default wineprefix in the build folder), made on first use
+#   SD_WINEPREFIX  the wine prefix (default smoke-wineprefix in the build folder: it gets a printer,
+#                  which the tests' prefix must not have), made on first use
 #   SD_SMOKE_DIR   where the folders, the files and the screenshots go (default smoke in the build folder)
 set -euo pipefail
 
@@ -20,19 +22,33 @@ fixture=$repo/tests/fixtures/jet4/database.mdb
 key=qmzorbvexkdu7pw
 
 export WINEPREFIX
-WINEPREFIX=$(realpath -m "${SD_WINEPREFIX:-$build/wineprefix}")
+WINEPREFIX=$(realpath -m "${SD_WINEPREFIX:-$build/smoke-wineprefix}")
 export WINEDEBUG=-all
 
 fail() {
     echo "smoke-windows: $*" >&2
-    [[ -n ${DISPLAY:-} ]] && import -window root "$out/failure.png" 2>/dev/null && echo "   the screen: $out/failure.png" >&2
+    if [[ -n ${DISPLAY:-} ]] && command -v import >/dev/null && import -window root "$out/failure.png" 2>/dev/null; then
+        echo "   the screen: $out/failure.png" >&2
+    fi
     exit 1
 }
 
 [[ -f $dist/servicedesk.exe && -f $dist/dbcompact.exe ]] || fail "no programs in $dist: run scripts/windows-build.sh"
-for tool in Xvfb xdotool import sqlcipher unzip pdftotext ps2pdf; do
-    command -v "$tool" >/dev/null || fail "$tool is missing"
+
+# What drives the programs and reads their files (wine and MinGW come with scripts/windows-build.sh).
+packages=(xvfb xauth xdotool x11-utils ghostscript sqlcipher unzip poppler-utils)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if (( ${#missing[@]} )); then
+    sudo=""
+    [[ $(id -u) -ne 0 ]] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+ppd=$(ls /usr/share/ghostscript/*/lib/ghostpdf.ppd 2>/dev/null | head -1)
+[[ -n $ppd ]] || fail "ghostscript's ghostpdf.ppd is missing"
 
 rm -rf "$out"
 mkdir -p "$out"
@@ -64,6 +80,15 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1
+
+# The shop's printer: what is printed on LPT1: goes through ps2pdf into print.pdf.
+printer_tool=$out/smoke-windows-printer.exe
+x86_64-w64-mingw32-gcc-posix -municode -O2 -Wall -Wextra "$repo/scripts/smoke-windows-printer.c" \
+    -o "$printer_tool" -lwinspool || fail "the printer tool did not build"
+wine "$printer_tool" 打印机 "$(winepath -w "$ppd")" LPT1: </dev/null || fail "no printer could be made in $WINEPREFIX"
+pdf=$out/print.pdf
+wine reg add 'HKCU\Software\Wine\Printing\Spooler' /v LPT1: /d "|ps2pdf - '$pdf'" /f </dev/null >/dev/null 2>&1 \
+    || fail "the printer's port could not be set"
 
 # --- driving the windows -------------------------------------------------------------------------------
 
@@ -114,6 +139,16 @@ wait_closed() {
     fail "window $1 ($(xdotool getwindowname "$1" 2>/dev/null)) is still open after $seconds s"
 }
 
+# activate WINDOW: a click on the middle of its bottom edge (the main window's status bar), so that
+# wine gives it the keyboard.
+activate() {
+    local x y h
+    read -r x y < <(window_origin "$1")
+    h=$(xwininfo -id "$1" | awk '/Height:/ { print $NF }')
+    xdotool mousemove $((x + 600)) $((y + h - 12)) click 1
+    sleep 0.5
+}
+
 # Where a window is on the screen: "X Y".
 window_origin() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }'
@@ -153,8 +188,9 @@ answer() {
     wait_closed "$id"
 }
 
+# A screenshot for whoever reads a failure, when ImageMagick is there.
 shot() {
-    import -window root "$out/$1.png"
+    if command -v import >/dev/null; then import -window root "$out/$1.png"; fi
 }
 
 # sql DATABASE STATEMENT: the result rows, read with Debian's sqlcipher.
@@ -181,6 +217,7 @@ sleep 1
 keys Return Return # operator 0001, whose password is empty
 main=$(wait_window '管理系统V4' 60)
 sleep 1
+activate "$main"
 shot 1-logged-in
 
 # A customer, through 新增客户 of the sales window (six fields back from the first).
@@ -254,12 +291,34 @@ keys Return
 wait_closed "$save"
 answer '^提示！?$' Return
 
+# The day's repairs printed: the overview's 打印 opens the menu; its second entry the preview, whose
+# 打印 has the focus; wine's print dialog prints to the default printer.
+xdotool mousemove $((main_x + 267)) $((main_y + 177)) click 1
+sleep 0.5
+keys Down Down Return
+preview=$(wait_window '^打印预览$' 60)
+sleep 2
+shot 6-preview
+keys space
+print=$(wait_window '^(Print|打印)$' 60)
+sleep 0.5
+keys Return
+wait_closed "$print"
+for _ in $(seq 120); do
+    pdfinfo "$pdf" >/dev/null 2>&1 && break
+    sleep 0.25
+done
+pdfinfo "$pdf" >/dev/null 2>&1 || fail "nothing printed: no PDF $pdf"
+# The preview is a dialog: Escape closes it.
+keys Escape
+wait_closed "$preview"
+activate "$main"
+
 # Closing: the question, the automatic backup, and no second, manual one.
 menu 1 9
 answer '^系统提示$' Return
 answer '^提示$' Escape 120
 wait_exit 60
-shot 6-closed
 
 # dbcompact.exe: 开始压缩 has the focus; on success the tool says so and closes.
 echo "== dbcompact.exe"
@@ -299,6 +358,12 @@ done
 grep -qE '<v>4999\.5</v>' <<<"$sheet" || fail "the export has no price 4999.5"
 echo "   ok: the XLSX export"
 
+printed=$(pdftotext -layout "$pdf" -) || fail "$pdf does not read back"
+for text in 一日维修情况汇总 维修费合计 "Smoke Com" 0376-1234567 120.00 "$today"; do
+    grep -qF "$text" <<<"$printed" || fail "the printed page has no \"$text\""
+done
+echo "   ok: the printed PDF"
+
 # --- 2. the shop's old Jet file ------------------------------------------------------------------------
 
 echo "== servicedesk.exe on the shop's old database"
@@ -311,8 +376,9 @@ answer '^提示$' Return 180 # the conversion's notice
 wait_window '^进入系统$' 60 >/dev/null
 sleep 1
 keys Return Return
-wait_window '管理系统V4' 60 >/dev/null
+old_main=$(wait_window '管理系统V4' 60)
 sleep 1
+activate "$old_main"
 shot 7-old-shop
 menu 1 9
 answer '^系统提示$' Return
