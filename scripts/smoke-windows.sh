@@ -7,6 +7,10 @@
 #      compacts the file.
 #   2. servicedesk.exe on a folder holding the shop's old Jet file: converted at the first start,
 #      with its Chinese names.
+#   3. The installer: the installed program starts and keeps its books; the uninstaller removes the
+#      program and leaves the shop's data as it was, both in %APPDATA%\servicedesk and what the
+#      program wrote beside itself (under wine, as root, Program Files is writable, so the installed
+#      program keeps its data there as a portable copy does).
 # Usage: scripts/smoke-windows.sh   (after scripts/windows-build.sh)
 #   SD_WIN_BUILD, SD_WIN_DIST  as in scripts/windows-build.sh
 #   SD_WINEPREFIX  the wine prefix (default smoke-wineprefix in the build folder: it gets a printer,
@@ -394,4 +398,50 @@ expect_eq "the converted repair items" "$(sql "$converted" 'select group_concat(
     "主机,键盘,显示器,鼠标,系统,其他"
 expect_eq "the converted records" "$(sql "$converted" 'select (select count(*) from dinggou) || "," || (select count(*) from "维修记录") || "," || (select count(*) from "帐款明细") || "," || (select count(*) from "收款记录")')" \
     "30,20,50,30"
+# --- 3. installed under Program Files --------------------------------------------------------------------
+
+echo "== the installer"
+# A Windows folder as a Linux path.
+folder() {
+    winepath -u "$(wine cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r')" 2>/dev/null
+}
+setup=$(ls "$(dirname "$dist")"/servicedesk-*-setup.exe 2>/dev/null | head -1)
+[[ -f $setup ]] || fail "no installer beside $dist"
+installed=$(folder ProgramW6432)/servicedesk
+appdata=$(folder APPDATA)/servicedesk
+# The day's shop from part 1 as the data of an earlier installation; nothing left of an earlier run.
+rm -rf "$appdata" "$installed"
+mkdir -p "$appdata"
+cp -r "$shop/database" "$shop/backup" "$appdata/"
+wine "$setup" /S </dev/null >>"$out/wine.log" 2>&1 || fail "the installer failed"
+[[ -f $installed/servicedesk.exe ]] || fail "the installer put no servicedesk.exe in $installed"
+start_in_desktop "$installed" servicedesk.exe
+wait_window '^进入系统$' 120 >/dev/null
+sleep 1
+keys Return Return
+installed_main=$(wait_window '管理系统V4' 60)
+sleep 1
+activate "$installed_main"
+menu 1 9
+answer '^系统提示$' Return
+answer '^提示$' Escape 120
+wait_exit 60
+[[ -f $installed/backup/$today.bak ]] || fail "the installed program made no automatic backup"
+
+# The shop's files: every file but the program's own (image/ holds the shop's background picture).
+shop_files() {
+    (cd "$appdata" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+    (cd "$installed" && find database backup image -type f -print0 | sort -z | xargs -0 sha256sum)
+}
+kept=$(shop_files)
+wine "$installed/uninstall.exe" /S </dev/null >>"$out/wine.log" 2>&1 || fail "the uninstaller failed"
+# It copies itself away and returns at once.
+for _ in $(seq 120); do
+    [[ -e $installed/servicedesk.exe || -e $installed/uninstall.exe ]] || break
+    sleep 0.5
+done
+left=$(cd "$installed" && find . -type f ! -path './database/*' ! -path './backup/*' ! -path './image/*' | head -5)
+[[ -z $left ]] || fail "the uninstaller left program files: $left"
+expect_eq "the shop's data after the uninstaller" "$(shop_files)" "$kept"
+
 echo "smoke-windows: passed ($SECONDS s); the screens are in $out"
