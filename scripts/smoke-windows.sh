@@ -375,12 +375,14 @@ old=$out/old-shop
 cp -r "$dist" "$old"
 cp "$fixture" "$old/database/database.mdb"
 chmod u+w "$old/database/database.mdb"
+# The old program's settings, in GBK as it wrote them: the shop's name comes back in the caption.
+printf '[程序参数]\r\n店铺名称=老王电脑\r\n' | iconv -f UTF-8 -t GBK >"$old/myini.ini"
 start_in_desktop "$old" servicedesk.exe
 answer '^提示$' Return 180 # the conversion's notice
 wait_window '^进入系统$' 60 >/dev/null
 sleep 1
 keys Return Return
-old_main=$(wait_window '管理系统V4' 60)
+old_main=$(wait_window '^老王电脑销售、维修及客户管理系统V4' 60)
 sleep 1
 activate "$old_main"
 shot 7-old-shop
@@ -390,6 +392,8 @@ answer '^提示$' Escape 120
 wait_exit 60
 
 converted=$old/database/database.mdb
+cmp -s "$fixture" "$converted.jet" || fail "the old file was not kept as it was beside the converted one ($converted.jet)"
+echo "   ok: the old file kept as database.mdb.jet"
 expect_eq "the converted operators" "$(sql "$converted" 'select group_concat("姓名") from (select "姓名" from "操作员" order by "操作员")')" \
     "系统管理员,王丽,李强"
 expect_eq "the converted customers" "$(sql "$converted" 'select count(*) || "," || (select "客户名称" from "客户信息" where "客户编号" = 3) from "客户信息"')" \
