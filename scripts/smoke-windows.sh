@@ -413,7 +413,7 @@ setup=$(ls "$(dirname "$dist")"/servicedesk-*-setup.exe 2>/dev/null | head -1)
 [[ -f $setup ]] || fail "no installer beside $dist"
 installed=$(folder ProgramW6432)/servicedesk
 appdata=$(folder APPDATA)/servicedesk
-# The day's shop from part 1 as the data of an earlier installation; nothing left of an earlier run.
+# The day's shop from the first play as the data of an earlier installation; nothing left of an earlier run.
 rm -rf "$appdata" "$installed"
 mkdir -p "$appdata"
 cp -r "$shop/database" "$shop/backup" "$appdata/"
