@@ -331,7 +331,10 @@ start_in_desktop "$shop" dbcompact.exe
 wait_window '^ACCESS数据库压缩工具$' 60 >/dev/null
 sleep 0.5
 keys space
-answer '^(提示|错误)$' Return 120
+box=$(wait_window '^(提示|错误)$' 120)
+[[ $(xdotool getwindowname "$box") == 提示 ]] || fail "dbcompact.exe failed (its message box is 错误)"
+sleep 0.3
+keys Return
 wait_exit 60
 
 echo "== what they wrote"
