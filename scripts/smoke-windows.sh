@@ -280,7 +280,8 @@ sleep 2
 shot 4-day
 
 # The sales grid exported: a double-click on its row (the overview lies at the work area's corner),
-# then in the save dialog the last file type (Excel 2007) and a name.
+# then in the save dialog the last file type (Excel 2007) and a name. The offsets from a window's
+# corner were read off this run's screenshots (1280×1024, the fonts wine passes on from the host).
 read -r main_x main_y < <(window_origin "$main")
 xdotool mousemove $((main_x + 159)) $((main_y + 267)) click --repeat 2 --delay 100 1
 save=$(wait_window '^另存为$')
