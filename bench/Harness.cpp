@@ -43,7 +43,9 @@ QString Row::targetText() const {
     case Target::Login:
         return QStringLiteral("< 150 ms");
     case Target::Memory:
-        return QStringLiteral("< 300 MB");
+        return QStringLiteral("< 250 MB");
+    case Target::Backup:
+        return QStringLiteral("≤ 1.5× cp + sync");
     case Target::None:
         break;
     }
@@ -74,8 +76,12 @@ QString Row::verdict() const {
             missed << QStringLiteral("wall");
         break;
     case Target::Memory:
-        if (!(megabytes < 300))
+        if (!(megabytes < 250))
             missed << QStringLiteral("memory");
+        break;
+    case Target::Backup:
+        if (!(ratio() <= 1.5))
+            missed << QStringLiteral("ratio");
         break;
     case Target::None:
         return {};
@@ -125,8 +131,7 @@ Harness::Harness(int runs, RawConnection* raw, sqlite3* tracedConnection)
     : m_runs(runs), m_raw(raw), m_traced(tracedConnection) {}
 
 void Harness::measure(const Case& c) {
-    if (!m_filter.isEmpty() &&
-        !c.name.contains(QRegularExpression(m_filter, QRegularExpression::CaseInsensitiveOption)))
+    if (!matches(c.name))
         return;
     std::fprintf(stderr, "  %s\n", qPrintable(c.name));
     const int runs = c.runs > 0 ? c.runs : m_runs;
@@ -214,6 +219,11 @@ void Harness::measure(const Case& c) {
     if (c.note)
         row.note = c.note();
     m_rows << row;
+}
+
+bool Harness::matches(const QString& name) const {
+    return m_filter.isEmpty() ||
+           name.contains(QRegularExpression(m_filter, QRegularExpression::CaseInsensitiveOption));
 }
 
 QString Harness::table() const {

@@ -20,7 +20,8 @@ enum class Target {
     AllRecords,  // a window over every record of a table: < 1 s wall
     Export,      // < 2 s
     Login,       // < 150 ms
-    Memory,      // < 300 MB peak for the whole process
+    Memory,      // < 250 MB peak for the whole process
+    Backup,      // ≤ 1.5 × raw (`cp` of the same file and `sync`)
     None,        // measured and shown, no target
 };
 
@@ -89,6 +90,7 @@ public:
 
     // Only cases whose name matches this pattern are measured (all when empty).
     void setFilter(const QString& pattern) { m_filter = pattern; }
+    bool matches(const QString& name) const;
     void measure(const Case& c);
     void add(const Row& row) { m_rows << row; }
     const QList<Row>& rows() const { return m_rows; }

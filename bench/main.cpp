@@ -135,6 +135,8 @@ int memoryChild(const QString& work) {
 const QString kBackupCase = QStringLiteral("Backup of the database file");
 const QString kRestoreCase = QStringLiteral("Restore of that backup");
 const QString kCompactionCase = QStringLiteral("Compaction of the database file");
+const QString kBackupAtCloseCase = QStringLiteral("Backup at close after one change");
+const QStringList kMaintenanceCases = {kBackupAtCloseCase, kBackupCase, kRestoreCase, kCompactionCase};
 
 QString megabytes(const QString& file) {
     return QStringLiteral("%1 MB").arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 0);
@@ -156,8 +158,60 @@ Case backupCase(const QString& backup, int runs) {
     return c;
 }
 
+// The backup made at close after one change of a customer, and beside it its floor: `cp` of the same
+// file followed by `sync`, the two in turn.
+Row measureBackupAtClose(int runs) {
+    Row row;
+    row.name = kBackupAtCloseCase;
+    row.target = Target::Backup;
+    const QString floorCopy = QDir(backupFolder()).filePath(QStringLiteral("floor.bak"));
+    std::vector<double> ours;
+    std::vector<double> floor;
+    QElapsedTimer timer;
+    for (int i = 0; i <= runs; ++i) {
+        QString error;
+        if (!DM1->ADOConnection1.exec(
+                QStringLiteral(
+                    "update 客户信息 set 备注 = ? where rowid = (select min(rowid) from 客户信息)"),
+                {QStringLiteral("备份测试%1").arg(i)}, &error)) {
+            row.failure = error;
+            return row;
+        }
+        timer.start();
+        if (!makeAutomaticBackup(DM1->ADOConnection1, &error, QDate(2030, 1, 1).addDays(i))) {
+            row.failure = error;
+            return row;
+        }
+        const double o = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        if (QProcess::execute(QStringLiteral("cp"), {databasePath(), floorCopy}) != 0 ||
+            QProcess::execute(QStringLiteral("sync"), {}) != 0) {
+            row.failure = QStringLiteral("cp or sync failed");
+            return row;
+        }
+        const double f = timer.nsecsElapsed() / 1e6;
+        QFile::remove(floorCopy);
+        // Each run changed the file, so none is a link of the one before: keep the disk's room.
+        QFile::remove(automaticBackupPath(QDate(2030, 1, 1).addDays(i)));
+        if (i == 0) {
+            row.cold = o;
+            continue;
+        }
+        ours.push_back(o);
+        floor.push_back(f);
+    }
+    row.ours = median(ours);
+    row.raw = median(floor);
+    row.note = megabytes(databasePath());
+    for (const QString& name : QDir(backupFolder()).entryList({QStringLiteral("2030-*.bak")}))
+        QFile::remove(QDir(backupFolder()).filePath(name));
+    return row;
+}
+
 void measureMaintenance(Harness& h, RawConnection& raw) {
     const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
+    if (h.matches(kBackupAtCloseCase))
+        h.add(measureBackupAtClose(3));
     h.measure(backupCase(backup, 3));
     raw.close(); // the file under it is replaced from here on
     {
@@ -470,7 +524,9 @@ int main(int argc, char* argv[]) {
     harness.setFilter(parser.value(onlyOption));
     const bool all = !parser.isSet(onlyOption);
     measureScenarios(harness, picks, work, all);
-    if (all && !parser.isSet(noMaintenanceOption)) {
+    const bool maintenance = std::any_of(kMaintenanceCases.begin(), kMaintenanceCases.end(),
+                                         [&harness](const QString& name) { return harness.matches(name); });
+    if (maintenance && !parser.isSet(noMaintenanceOption)) {
         say(QStringLiteral("maintenance"));
         measureMaintenance(harness, raw);
     }

@@ -493,8 +493,8 @@ void SqliteBackend::endConsistentRead(Database& db) {
 }
 
 bool SqliteBackend::writeDatabaseFile(Database&, const QString& target, const FillFile&,
-                                      const CheckFile& check, QString* error) {
-    return copyFileAtomically(m_path, target, error, check, kPrivateFileMode);
+                                      const CopiedBlock& copied, const CheckFile& check, QString* error) {
+    return copyFileAtomically(m_path, target, error, check, kPrivateFileMode, copied);
 }
 
 QString SqliteBackend::changeStamp(Database&, const QStringList&) {
