@@ -59,7 +59,9 @@ bool RawConnection::open(const QString& path, const QString& key, QString* error
     const QByteArray k = key.toUtf8();
     sqlite3_key(m_db, k.constData(), static_cast<int>(k.size()));
     sqlite3_busy_timeout(m_db, 2000);
-    if (sqlite3_exec(m_db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // The program's connection keeps as many decrypted pages (src/core/data/DM1.cpp).
+    if (sqlite3_exec(m_db, "PRAGMA cache_size = -65536; select count(*) from sqlite_master", nullptr, nullptr,
+                     nullptr) != SQLITE_OK) {
         if (error)
             *error = errorOf(m_db);
         close();

@@ -779,33 +779,42 @@ void measureExports(Harness& h, const ShopPicks& p, const QString& folder) {
 }
 
 void browseAllRecords() {
-    auto* customers = openWindow<Tkehu>();
-    auto* sales = openWindow<Tdingxiugai>();
-    auto* repairs = openWindow<Tweixiugai>();
-    auto* huizong = openWindow<Thuizong>();
-    huizong->BitBtn2->click();
-    huizong->RadioGroup1->setItemIndex(0);
-    huizong->BitBtn5->click();
-    huizong->BitBtn2->click();
-    // Scroll through each list from top to bottom in 50 steps, painting as the view would.
-    auto browse = [](QWidget* window, DBGrid* grid) {
-        QScrollBar* bar = grid->view()->verticalScrollBar();
+    // Scroll through a list from top to bottom in 50 steps, painting as the view would.
+    auto browse = [](QWidget* window, QTableView* view) {
+        QScrollBar* bar = view->verticalScrollBar();
         for (int step = 0; step <= 50; ++step) {
             bar->setValue(bar->maximum() * step / 50);
-            readVisibleCells(grid->view());
+            readVisibleCells(view);
             if (step % 10 == 0)
                 window->grab();
         }
     };
-    browse(customers, customers->DBGridEh1);
-    browse(sales, sales->DBGridEh1);
-    browse(repairs, repairs->DBGridEh1);
-    browse(huizong, huizong->DBGridEh1);
-    sales->DBGridEh1->sortByColumn(gridColumn(sales->DBGridEh1, QStringLiteral("价格")));
-    browse(sales, sales->DBGridEh1);
+    // Browsed, sorted once by `field` as a click on its title does, browsed again.
+    auto browseSorted = [&browse](QWidget* window, DBGrid* grid, const QString& field) {
+        browse(window, grid->view());
+        grid->sortByColumn(std::max(0, gridColumn(grid, field)));
+        browse(window, grid->view());
+    };
+    auto* customers = openWindow<Tkehu>();
+    browseSorted(customers, customers->DBGridEh1, QStringLiteral("客户名称"));
+    auto* sales = openWindow<Tdingxiugai>();
+    browseSorted(sales, sales->DBGridEh1, QStringLiteral("价格"));
+    auto* repairs = openWindow<Tweixiugai>();
+    browseSorted(repairs, repairs->DBGridEh1, QStringLiteral("维修费"));
+    auto* huizong = openWindow<Thuizong>();
+    huizong->BitBtn2->click();
+    browseSorted(huizong, huizong->DBGridEh1, QStringLiteral("价格"));
+    huizong->RadioGroup1->setItemIndex(0);
     huizong->BitBtn5->click();
-    browse(huizong, huizong->DBGridEh3);
-    for (QWidget* w : std::initializer_list<QWidget*>{customers, sales, repairs, huizong})
+    browseSorted(huizong, huizong->DBGridEh3, QStringLiteral("应付金额"));
+    auto* jiaokuan = openWindow<Tjiaokuanjilu>();
+    jiaokuan->BitBtn3->click();
+    browseSorted(jiaokuan, jiaokuan->DBGridEh1, QStringLiteral("金额"));
+    // The arrears list has no sorting of its own.
+    auto* bushou = openWindow<Tbushou>();
+    bushou->BitBtn2->click();
+    browse(bushou, bushou->ListView1);
+    for (QWidget* w : std::initializer_list<QWidget*>{customers, sales, repairs, huizong, jiaokuan, bushou})
         w->hide();
 }
 
