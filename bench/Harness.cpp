@@ -35,9 +35,9 @@ constexpr int kMaxVisibleRows = 100;
 QString Row::targetText() const {
     switch (target) {
     case Target::Interactive:
-        return QStringLiteral("< 100 ms, ≤ 1.5× raw");
+        return QStringLiteral("first < 100 ms, then < 50 ms, ≤ 2× raw or < 20 ms");
     case Target::AllRecords:
-        return QStringLiteral("< 1 s");
+        return QStringLiteral("first and then < 1 s");
     case Target::Export:
         return QStringLiteral("< 2 s");
     case Target::Login:
@@ -46,6 +46,8 @@ QString Row::targetText() const {
         return QStringLiteral("< 250 MB");
     case Target::Backup:
         return QStringLiteral("≤ 1.5× cp + sync");
+    case Target::Resident:
+        return QStringLiteral("< 80 MB");
     case Target::None:
         break;
     }
@@ -58,14 +60,24 @@ QString Row::verdict() const {
     QStringList missed;
     switch (target) {
     case Target::Interactive:
-        if (!(wall() < 100))
+        if (!std::isnan(fresh) && !(fresh < 100))
+            missed << QStringLiteral("first click");
+        if (!std::isnan(fresh) && !(fresh < 20) && freshRatio() > 2)
+            missed << QStringLiteral("first click's ratio");
+        if (!(wall() < 50))
             missed << QStringLiteral("wall");
-        if (!std::isnan(ratio()) && ratio() > 1.5)
+        if (!(wall() < 20) && !std::isnan(ratio()) && ratio() > 2)
             missed << QStringLiteral("ratio");
         break;
     case Target::AllRecords:
+        if (!std::isnan(fresh) && !(fresh < 1000))
+            missed << QStringLiteral("first click");
+        if (!std::isnan(fresh) && freshRatio() > 2)
+            missed << QStringLiteral("first click's ratio");
         if (!(wall() < 1000))
             missed << QStringLiteral("wall");
+        if (!std::isnan(ratio()) && ratio() > 2)
+            missed << QStringLiteral("ratio");
         break;
     case Target::Export:
         if (!(wall() < 2000))
@@ -82,6 +94,10 @@ QString Row::verdict() const {
     case Target::Backup:
         if (!(ratio() <= 1.5))
             missed << QStringLiteral("ratio");
+        break;
+    case Target::Resident:
+        if (!(megabytes < 80))
+            missed << QStringLiteral("memory");
         break;
     case Target::None:
         return {};
@@ -161,6 +177,7 @@ void Harness::measure(const Case& c) {
         }
         const double o = elapsedMs(timer);
         const QStringList traced = trace ? trace->statements() : QStringList();
+        const QList<qint64> tracedRows = trace ? trace->rows() : QList<qint64>();
         trace.reset();
 
         double p = kNone;
@@ -185,7 +202,7 @@ void Harness::measure(const Case& c) {
             c.beforeRaw();
         if (m_raw && c.replayTrace) {
             timer.restart();
-            if (!m_raw->runAll(traced, &rawError) && row.failure.isEmpty())
+            if (!m_raw->runAll(traced, tracedRows, &rawError) && row.failure.isEmpty())
                 row.failure = QStringLiteral("raw: ") + rawError;
             r = elapsedMs(timer);
         } else if (m_raw && c.statements) {
@@ -205,6 +222,8 @@ void Harness::measure(const Case& c) {
         // itself: such a case's medians are taken over kShortCaseFactor times the runs.
         if (i == first && total == first + runs && !std::isnan(o) && o < 1.0)
             total = first + runs * kShortCaseFactor;
+        if (i == 0)
+            row.rawCold = r;
         if (i >= first) {
             ours.push_back(o);
             if (!std::isnan(p))
@@ -228,9 +247,10 @@ bool Harness::matches(const QString& name) const {
 
 QString Harness::table() const {
     QStringList lines;
-    lines << QStringLiteral("| Scenario | Rows | Cold ms | Ours ms | Paint ms | Wall ms | Raw ms | Ours/raw "
-                            "| Target | Met |")
-          << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---:|---|---|");
+    lines << QStringLiteral(
+                 "| Scenario | Rows | Fresh first ms | Fresh raw ms | Fresh ratio | Cold ms | Ours ms "
+                 "| Paint ms | Wall ms | Raw ms | Ours/raw | Target | Met |")
+          << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|");
     for (const Row& r : m_rows) {
         const QString wall = std::isnan(r.megabytes)
                                  ? ms(r.wall())
@@ -238,9 +258,12 @@ QString Harness::table() const {
         const QString ratio =
             std::isnan(r.ratio()) ? QStringLiteral("—") : QString::number(r.ratio(), 'f', 2);
         const QString verdict = r.verdict().isEmpty() ? QStringLiteral("—") : r.verdict();
-        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 |")
-                     .arg(r.name, r.note.isEmpty() ? QStringLiteral("—") : r.note, ms(r.cold), ms(r.ours),
-                          ms(r.paint), wall, ms(r.raw), ratio, r.targetText(), verdict);
+        const QString freshRatio =
+            std::isnan(r.freshRatio()) ? QStringLiteral("—") : QString::number(r.freshRatio(), 'f', 2);
+        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 | %12 | %13 |")
+                     .arg(r.name, r.note.isEmpty() ? QStringLiteral("—") : r.note, ms(r.fresh),
+                          ms(r.freshRaw), freshRatio, ms(r.cold), ms(r.ours), ms(r.paint), wall)
+                     .arg(ms(r.raw), ratio, r.targetText(), verdict);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

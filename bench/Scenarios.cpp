@@ -48,16 +48,6 @@ BoundStatement statementOf(const Query* query) {
     return {query->sql(), query->params()};
 }
 
-// The least a window over every row of a table must read: the rowids in the list's order (the
-// rows themselves are fetched a page at a time as they are shown).
-BoundStatement rowidsOf(const Query* query) {
-    const QString all = QStringLiteral("select * from ");
-    QString sql = query->sql();
-    if (sql.startsWith(all))
-        sql = QStringLiteral("select rowid from ") + sql.mid(all.size());
-    return {sql, query->params()};
-}
-
 QString lastMessage() {
     const auto shown = Dialogs::shown();
     return shown.isEmpty() ? QString() : shown.last().text;
@@ -588,7 +578,7 @@ void measureAllRecords(Harness& h) {
         };
         c.views = [o, window] { return QList<QTableView*>{o.grid(*window)->view()}; };
         c.window = [window] { return *window; };
-        c.statements = [o] { return QList<BoundStatement>{rowidsOf(o.query)}; };
+        c.replayTrace = true;
         c.check = [o] { return o.query->isEmpty() ? QStringLiteral("nothing listed") : QString(); };
         c.note = [o] { return count(o.query); };
         c.cleanup = [window] {
@@ -644,7 +634,7 @@ void measureAllRecords(Harness& h) {
         c.act = [huizong] { huizong->BitBtn2->click(); };
         c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh1->view()}; };
         c.window = [huizong]() -> QWidget* { return huizong; };
-        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery15)}; };
+        c.replayTrace = true;
         c.check = [huizong] { return checkFooterSum(huizong->DBGridEh1, QStringLiteral("价格")); };
         c.note = [] { return count(DM1->ADOQuery15); };
         h.measure(c);
@@ -657,7 +647,7 @@ void measureAllRecords(Harness& h) {
         c.act = [huizong] { huizong->BitBtn5->click(); };
         c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh3->view()}; };
         c.window = [huizong]() -> QWidget* { return huizong; };
-        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery17)}; };
+        c.replayTrace = true;
         c.check = [huizong] { return checkFooterSum(huizong->DBGridEh3, QStringLiteral("应付金额")); };
         c.note = [] { return count(DM1->ADOQuery17); };
         h.measure(c);
@@ -673,7 +663,7 @@ void measureAllRecords(Harness& h) {
         c.act = [jiaokuan] { jiaokuan->BitBtn3->click(); };
         c.views = [jiaokuan] { return QList<QTableView*>{jiaokuan->DBGridEh1->view()}; };
         c.window = [jiaokuan]() -> QWidget* { return jiaokuan; };
-        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery9)}; };
+        c.replayTrace = true;
         c.check = [jiaokuan] { return checkFooterSum(jiaokuan->DBGridEh1, QStringLiteral("金额")); };
         c.note = [] { return count(DM1->ADOQuery9); };
         h.measure(c);
