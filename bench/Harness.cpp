@@ -165,8 +165,11 @@ void Harness::measure(const Case& c) {
         if (i == 0 && m_coldStart)
             m_coldStart();
 
+        // The raw side replays the program's own statements: those of a write as they were, those
+        // of a read in a transaction rolled back (a read may log on the side).
+        const bool replay = c.replayTrace || c.statements;
         std::unique_ptr<StatementTrace> trace;
-        if (c.replayTrace && m_raw)
+        if (replay && m_raw)
             trace = std::make_unique<StatementTrace>(m_traced);
         QElapsedTimer timer;
         timer.start();
@@ -200,18 +203,15 @@ void Harness::measure(const Case& c) {
         QString rawError;
         if (c.beforeRaw && m_raw)
             c.beforeRaw();
-        if (m_raw && c.replayTrace) {
+        if (m_raw && replay) {
+            const bool rollBack = c.replayRolledBack || c.target == Target::AllRecords || !c.replayTrace;
             timer.restart();
+            if (rollBack)
+                m_raw->runAll({QStringLiteral("BEGIN")}, {0});
             if (!m_raw->runAll(traced, tracedRows, &rawError) && row.failure.isEmpty())
                 row.failure = QStringLiteral("raw: ") + rawError;
-            r = elapsedMs(timer);
-        } else if (m_raw && c.statements) {
-            const QList<BoundStatement> statements = c.statements();
-            timer.restart();
-            for (const BoundStatement& s : statements) {
-                if (m_raw->run(s, &rawError) < 0 && row.failure.isEmpty())
-                    row.failure = QStringLiteral("raw: ") + rawError;
-            }
+            if (rollBack)
+                m_raw->runAll({QStringLiteral("ROLLBACK")}, {0});
             r = elapsedMs(timer);
         }
         if (c.cleanup)

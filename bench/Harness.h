@@ -74,10 +74,14 @@ struct Case {
     std::function<QList<QTableView*>()> views;
     // The window painted after the timed part, timed on its own.
     std::function<QWidget*()> window;
-    // The statements the window ran, read after a run; the raw side runs them.
+    // The statements the window ran, read after a run (a read: the raw side replays what was traced
+    // during the run in a transaction it rolls back).
     std::function<QList<BoundStatement>()> statements;
-    // Instead: the raw side replays every statement traced during the run (writes).
+    // A write: the raw side replays every statement traced during the run as it was.
     bool replayTrace = false;
+    // A list's click writes only on the side (the audit log): the raw replay of it is rolled back,
+    // or the file it changed would empty our connection's page cache before every run.
+    bool replayRolledBack = false;
     // Untimed, before the raw side runs: put back what the run wrote, so the replay does the same work.
     std::function<void()> beforeRaw;
     // After every run: a failure text, or empty.

@@ -454,6 +454,7 @@ void measureWindows(Harness& h, const ShopPicks& p) {
         c.views = [bushou] { return QList<QTableView*>{bushou->ListView1}; };
         c.window = [bushou]() -> QWidget* { return bushou; };
         c.replayTrace = true;
+        c.replayRolledBack = true;
         c.check = [bushou] {
             return bushou->arrears()->rowCount() == 0 ? QStringLiteral("no arrears") : QString();
         };
