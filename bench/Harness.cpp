@@ -59,6 +59,9 @@ QString Row::verdict() const {
         return QStringLiteral("**no**: ") + failure;
     QStringList missed;
     switch (target) {
+    // The floor is the raw side in a fresh process where one was run; the ratio in this process
+    // only without it (see docs/performance.md: here the raw connection keeps a large list's pages
+    // between runs and the program's does not).
     case Target::Interactive:
         if (!std::isnan(fresh) && !(fresh < 100))
             missed << QStringLiteral("first click");
@@ -66,7 +69,7 @@ QString Row::verdict() const {
             missed << QStringLiteral("first click's ratio");
         if (!(wall() < 50))
             missed << QStringLiteral("wall");
-        if (!(wall() < 20) && !std::isnan(ratio()) && ratio() > 2)
+        if (std::isnan(fresh) && !(wall() < 20) && !std::isnan(ratio()) && ratio() > 2)
             missed << QStringLiteral("ratio");
         break;
     case Target::AllRecords:
@@ -76,7 +79,7 @@ QString Row::verdict() const {
             missed << QStringLiteral("first click's ratio");
         if (!(wall() < 1000))
             missed << QStringLiteral("wall");
-        if (!std::isnan(ratio()) && ratio() > 2)
+        if (std::isnan(fresh) && !std::isnan(ratio()) && ratio() > 2)
             missed << QStringLiteral("ratio");
         break;
     case Target::Export:
@@ -205,10 +208,25 @@ void Harness::measure(const Case& c) {
             c.beforeRaw();
         if (m_raw && replay) {
             const bool rollBack = c.replayRolledBack || c.target == Target::AllRecords || !c.replayTrace;
+            QStringList statements = traced;
+            QList<qint64> rows = tracedRows;
+            if (rollBack) {
+                // The program's own read transaction (a snapshot over a search's statements) is
+                // the one around the whole replay.
+                static const QRegularExpression transaction(
+                    QStringLiteral("^\\s*(begin|commit|end|rollback)\\b"),
+                    QRegularExpression::CaseInsensitiveOption);
+                for (qsizetype k = statements.size() - 1; k >= 0; --k) {
+                    if (transaction.match(statements[k]).hasMatch()) {
+                        statements.removeAt(k);
+                        rows.removeAt(k);
+                    }
+                }
+            }
             timer.restart();
             if (rollBack)
                 m_raw->runAll({QStringLiteral("BEGIN")}, {0});
-            if (!m_raw->runAll(traced, tracedRows, &rawError) && row.failure.isEmpty())
+            if (!m_raw->runAll(statements, rows, &rawError) && row.failure.isEmpty())
                 row.failure = QStringLiteral("raw: ") + rawError;
             if (rollBack)
                 m_raw->runAll({QStringLiteral("ROLLBACK")}, {0});
