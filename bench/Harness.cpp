@@ -240,8 +240,10 @@ void Harness::measure(const Case& c) {
         // itself: such a case's medians are taken over kShortCaseFactor times the runs.
         if (i == first && total == first + runs && !std::isnan(o) && o < 1.0)
             total = first + runs * kShortCaseFactor;
-        if (i == 0)
+        if (i == 0) {
+            row.coldOurs = o;
             row.rawCold = r;
+        }
         if (i >= first) {
             ours.push_back(o);
             if (!std::isnan(p))

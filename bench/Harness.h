@@ -34,15 +34,17 @@ inline constexpr int kShortCaseFactor = 5;
 
 struct Row {
     QString name;
-    QString note;           // rows shown, file size …
-    double cold = kNone;    // wall of the first run, begun with empty page caches
-    double ours = kNone;    // our code path: handler, statements, grid model, footers, visible cells
-    double paint = kNone;   // painting the window afterwards
-    double raw = kNone;     // the same statements on the raw SQLite API
-    double rawCold = kNone; // the raw side's first run, begun with empty page caches
-    // In a process of its own started for this case alone: the first click (wall), the raw side's
-    // first run there, and the click after.
+    QString note;            // rows shown, file size …
+    double cold = kNone;     // wall of the first run, begun with empty page caches
+    double ours = kNone;     // our code path: handler, statements, grid model, footers, visible cells
+    double paint = kNone;    // painting the window afterwards
+    double raw = kNone;      // the same statements on the raw SQLite API
+    double coldOurs = kNone; // our side of the first run, painting not included
+    double rawCold = kNone;  // the raw side's first run, begun with empty page caches
+    // In a process of its own started for this case alone: the first click (wall, and our side
+    // without the painting), the raw side's first run there, and the click after.
     double fresh = kNone;
+    double freshOurs = kNone;
     double freshRaw = kNone;
     double freshSecond = kNone;
     double megabytes = kNone;
@@ -51,7 +53,8 @@ struct Row {
 
     double wall() const { return std::isnan(paint) ? ours : ours + paint; }
     double ratio() const { return std::isnan(raw) || raw <= 0 ? kNone : ours / raw; }
-    double freshRatio() const { return std::isnan(freshRaw) || freshRaw <= 0 ? kNone : fresh / freshRaw; }
+    // As ratio(): our side against the raw side, the painting left out.
+    double freshRatio() const { return std::isnan(freshRaw) || freshRaw <= 0 ? kNone : freshOurs / freshRaw; }
     QString targetText() const;
     // Empty when there is no target.
     QString verdict() const;

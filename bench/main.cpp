@@ -239,8 +239,8 @@ int freshChild(const QString& work, const QString& pattern) {
     measureScenarios(harness, picks, work, false);
     std::printf("resident-mb %.1f\n", resident);
     for (const Row& row : harness.rows())
-        std::printf("fresh-row\t%s\t%.3f\t%.3f\t%.3f\n", row.name.toUtf8().constData(), row.cold, row.rawCold,
-                    row.wall());
+        std::printf("fresh-row\t%s\t%.3f\t%.3f\t%.3f\t%.3f\n", row.name.toUtf8().constData(), row.cold,
+                    row.coldOurs, row.rawCold, row.wall());
     std::fflush(stdout);
     delete DM1;
     DM1 = nullptr;
@@ -270,10 +270,11 @@ double measureFreshFirstClicks(Harness& harness, const QString& work) {
         const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             const QStringList f = line.split(QLatin1Char('\t'));
-            if (f.size() == 5 && f[0] == QStringLiteral("fresh-row") && f[1] == row.name) {
+            if (f.size() == 6 && f[0] == QStringLiteral("fresh-row") && f[1] == row.name) {
                 row.fresh = f[2].toDouble();
-                row.freshRaw = f[3].toDouble();
-                row.freshSecond = f[4].toDouble();
+                row.freshOurs = f[3].toDouble();
+                row.freshRaw = f[4].toDouble();
+                row.freshSecond = f[5].toDouble();
             } else if (line.startsWith(QStringLiteral("resident-mb "))) {
                 resident.push_back(line.mid(12).toDouble());
             }
