@@ -27,6 +27,7 @@ struct Region {
         Free* next;
     };
     Free* free = nullptr;
+    std::size_t inUse = 0;
     std::mutex mutex;
     sqlite3_mem_methods heap{};
 
@@ -39,11 +40,13 @@ void* take() {
     std::lock_guard lock(g_region.mutex);
     if (Region::Free* f = g_region.free) {
         g_region.free = f->next;
+        ++g_region.inUse;
         return f;
     }
     if (g_region.unused + g_region.slot <= g_region.end) {
         void* p = g_region.unused;
         g_region.unused += g_region.slot;
+        ++g_region.inUse;
         return p;
     }
     return nullptr;
@@ -66,6 +69,7 @@ void release(void* p) {
     auto* f = static_cast<Region::Free*>(p);
     f->next = g_region.free;
     g_region.free = f;
+    --g_region.inUse;
 }
 
 int sizeOf(void* p) {
@@ -98,6 +102,15 @@ void shutdown(void* data) {
 }
 
 } // namespace
+
+PageMemoryUse pageMemoryUse() {
+    std::lock_guard lock(g_region.mutex);
+    if (!g_region.slot)
+        return {};
+    const auto slot = static_cast<std::size_t>(g_region.slot);
+    return {g_region.inUse, static_cast<std::size_t>(g_region.unused - g_region.start) / slot,
+            static_cast<std::size_t>(g_region.end - g_region.start) / slot};
+}
 
 void reservePageMemory(std::size_t pageSize, std::size_t pages) {
     static std::once_flag once;

@@ -11,4 +11,12 @@ namespace sd {
 // be running, pages come from SQLite's allocator as before. Once per process.
 void reservePageMemory(std::size_t pageSize, std::size_t pages);
 
+// The region's slots: in use now, handed out at least once (what has taken memory), and all.
+struct PageMemoryUse {
+    std::size_t inUse = 0;
+    std::size_t touched = 0;
+    std::size_t all = 0;
+};
+PageMemoryUse pageMemoryUse();
+
 } // namespace sd
