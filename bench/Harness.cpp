@@ -169,7 +169,7 @@ void Harness::measure(const Case& c) {
             m_coldStart();
 
         // The raw side replays the program's own statements: those of a write as they were, those
-        // of a read in a transaction rolled back (a read may log on the side).
+        // of a read in one read transaction, rolled back so that nothing it ran can change the file.
         const bool replay = c.replayTrace || c.statements;
         std::unique_ptr<StatementTrace> trace;
         if (replay && m_raw)

@@ -82,8 +82,7 @@ struct Case {
     std::function<QList<BoundStatement>()> statements;
     // A write: the raw side replays every statement traced during the run as it was.
     bool replayTrace = false;
-    // A list's click writes only on the side (the audit log): the raw replay of it is rolled back,
-    // or the file it changed would empty our connection's page cache before every run.
+    // A read traced as a write would be: its replay is rolled back all the same.
     bool replayRolledBack = false;
     // Untimed, before the raw side runs: put back what the run wrote, so the replay does the same work.
     std::function<void()> beforeRaw;
