@@ -35,15 +35,19 @@ constexpr int kMaxVisibleRows = 100;
 QString Row::targetText() const {
     switch (target) {
     case Target::Interactive:
-        return QStringLiteral("< 100 ms, ≤ 1.5× raw");
+        return QStringLiteral("first < 100 ms, then < 50 ms, ≤ 2× raw or < 20 ms");
     case Target::AllRecords:
-        return QStringLiteral("< 1 s");
+        return QStringLiteral("first and then < 1 s");
     case Target::Export:
         return QStringLiteral("< 2 s");
     case Target::Login:
         return QStringLiteral("< 150 ms");
     case Target::Memory:
-        return QStringLiteral("< 300 MB");
+        return QStringLiteral("< 250 MB");
+    case Target::Backup:
+        return QStringLiteral("≤ 1.5× cp + sync");
+    case Target::Resident:
+        return QStringLiteral("< 80 MB");
     case Target::None:
         break;
     }
@@ -55,15 +59,28 @@ QString Row::verdict() const {
         return QStringLiteral("**no**: ") + failure;
     QStringList missed;
     switch (target) {
+    // The floor is the raw side in a fresh process where one was run; the ratio in this process
+    // only without it (see docs/performance.md: here the raw connection keeps a large list's pages
+    // between runs and the program's does not).
     case Target::Interactive:
-        if (!(wall() < 100))
+        if (!std::isnan(fresh) && !(fresh < 100))
+            missed << QStringLiteral("first click");
+        if (!std::isnan(fresh) && !(fresh < 20) && freshRatio() > 2)
+            missed << QStringLiteral("first click's ratio");
+        if (!(wall() < 50))
             missed << QStringLiteral("wall");
-        if (!std::isnan(ratio()) && ratio() > 1.5)
+        if (std::isnan(fresh) && !(wall() < 20) && !std::isnan(ratio()) && ratio() > 2)
             missed << QStringLiteral("ratio");
         break;
     case Target::AllRecords:
+        if (!std::isnan(fresh) && !(fresh < 1000))
+            missed << QStringLiteral("first click");
+        if (!std::isnan(fresh) && freshRatio() > 2)
+            missed << QStringLiteral("first click's ratio");
         if (!(wall() < 1000))
             missed << QStringLiteral("wall");
+        if (std::isnan(fresh) && !std::isnan(ratio()) && ratio() > 2)
+            missed << QStringLiteral("ratio");
         break;
     case Target::Export:
         if (!(wall() < 2000))
@@ -74,7 +91,15 @@ QString Row::verdict() const {
             missed << QStringLiteral("wall");
         break;
     case Target::Memory:
-        if (!(megabytes < 300))
+        if (!(megabytes < 250))
+            missed << QStringLiteral("memory");
+        break;
+    case Target::Backup:
+        if (!(ratio() <= 1.5))
+            missed << QStringLiteral("ratio");
+        break;
+    case Target::Resident:
+        if (!(megabytes < 80))
             missed << QStringLiteral("memory");
         break;
     case Target::None:
@@ -125,8 +150,7 @@ Harness::Harness(int runs, RawConnection* raw, sqlite3* tracedConnection)
     : m_runs(runs), m_raw(raw), m_traced(tracedConnection) {}
 
 void Harness::measure(const Case& c) {
-    if (!m_filter.isEmpty() &&
-        !c.name.contains(QRegularExpression(m_filter, QRegularExpression::CaseInsensitiveOption)))
+    if (!matches(c.name))
         return;
     std::fprintf(stderr, "  %s\n", qPrintable(c.name));
     const int runs = c.runs > 0 ? c.runs : m_runs;
@@ -144,8 +168,11 @@ void Harness::measure(const Case& c) {
         if (i == 0 && m_coldStart)
             m_coldStart();
 
+        // The raw side replays the program's own statements: those of a write as they were, those
+        // of a read in one read transaction, rolled back so that nothing it ran can change the file.
+        const bool replay = c.replayTrace || c.statements;
         std::unique_ptr<StatementTrace> trace;
-        if (c.replayTrace && m_raw)
+        if (replay && m_raw)
             trace = std::make_unique<StatementTrace>(m_traced);
         QElapsedTimer timer;
         timer.start();
@@ -156,6 +183,7 @@ void Harness::measure(const Case& c) {
         }
         const double o = elapsedMs(timer);
         const QStringList traced = trace ? trace->statements() : QStringList();
+        const QList<qint64> tracedRows = trace ? trace->rows() : QList<qint64>();
         trace.reset();
 
         double p = kNone;
@@ -178,18 +206,30 @@ void Harness::measure(const Case& c) {
         QString rawError;
         if (c.beforeRaw && m_raw)
             c.beforeRaw();
-        if (m_raw && c.replayTrace) {
-            timer.restart();
-            if (!m_raw->runAll(traced, &rawError) && row.failure.isEmpty())
-                row.failure = QStringLiteral("raw: ") + rawError;
-            r = elapsedMs(timer);
-        } else if (m_raw && c.statements) {
-            const QList<BoundStatement> statements = c.statements();
-            timer.restart();
-            for (const BoundStatement& s : statements) {
-                if (m_raw->run(s, &rawError) < 0 && row.failure.isEmpty())
-                    row.failure = QStringLiteral("raw: ") + rawError;
+        if (m_raw && replay) {
+            const bool rollBack = c.replayRolledBack || c.target == Target::AllRecords || !c.replayTrace;
+            QStringList statements = traced;
+            QList<qint64> rows = tracedRows;
+            if (rollBack) {
+                // The program's own read transaction (a snapshot over a search's statements) is
+                // the one around the whole replay.
+                static const QRegularExpression transaction(
+                    QStringLiteral("^\\s*(begin|commit|end|rollback)\\b"),
+                    QRegularExpression::CaseInsensitiveOption);
+                for (qsizetype k = statements.size() - 1; k >= 0; --k) {
+                    if (transaction.match(statements[k]).hasMatch()) {
+                        statements.removeAt(k);
+                        rows.removeAt(k);
+                    }
+                }
             }
+            timer.restart();
+            if (rollBack)
+                m_raw->runAll({QStringLiteral("BEGIN")}, {0});
+            if (!m_raw->runAll(statements, rows, &rawError) && row.failure.isEmpty())
+                row.failure = QStringLiteral("raw: ") + rawError;
+            if (rollBack)
+                m_raw->runAll({QStringLiteral("ROLLBACK")}, {0});
             r = elapsedMs(timer);
         }
         if (c.cleanup)
@@ -200,6 +240,10 @@ void Harness::measure(const Case& c) {
         // itself: such a case's medians are taken over kShortCaseFactor times the runs.
         if (i == first && total == first + runs && !std::isnan(o) && o < 1.0)
             total = first + runs * kShortCaseFactor;
+        if (i == 0) {
+            row.coldOurs = o;
+            row.rawCold = r;
+        }
         if (i >= first) {
             ours.push_back(o);
             if (!std::isnan(p))
@@ -216,11 +260,17 @@ void Harness::measure(const Case& c) {
     m_rows << row;
 }
 
+bool Harness::matches(const QString& name) const {
+    return m_filter.isEmpty() ||
+           name.contains(QRegularExpression(m_filter, QRegularExpression::CaseInsensitiveOption));
+}
+
 QString Harness::table() const {
     QStringList lines;
-    lines << QStringLiteral("| Scenario | Rows | Cold ms | Ours ms | Paint ms | Wall ms | Raw ms | Ours/raw "
-                            "| Target | Met |")
-          << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---:|---|---|");
+    lines << QStringLiteral(
+                 "| Scenario | Rows | Fresh first ms | Fresh raw ms | Fresh ratio | Cold ms | Ours ms "
+                 "| Paint ms | Wall ms | Raw ms | Ours/raw | Target | Met |")
+          << QStringLiteral("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---|");
     for (const Row& r : m_rows) {
         const QString wall = std::isnan(r.megabytes)
                                  ? ms(r.wall())
@@ -228,9 +278,12 @@ QString Harness::table() const {
         const QString ratio =
             std::isnan(r.ratio()) ? QStringLiteral("—") : QString::number(r.ratio(), 'f', 2);
         const QString verdict = r.verdict().isEmpty() ? QStringLiteral("—") : r.verdict();
-        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 |")
-                     .arg(r.name, r.note.isEmpty() ? QStringLiteral("—") : r.note, ms(r.cold), ms(r.ours),
-                          ms(r.paint), wall, ms(r.raw), ratio, r.targetText(), verdict);
+        const QString freshRatio =
+            std::isnan(r.freshRatio()) ? QStringLiteral("—") : QString::number(r.freshRatio(), 'f', 2);
+        lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 | %12 | %13 |")
+                     .arg(r.name, r.note.isEmpty() ? QStringLiteral("—") : r.note, ms(r.fresh),
+                          ms(r.freshRaw), freshRatio, ms(r.cold), ms(r.ours), ms(r.paint), wall)
+                     .arg(ms(r.raw), ratio, r.targetText(), verdict);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -48,16 +48,6 @@ BoundStatement statementOf(const Query* query) {
     return {query->sql(), query->params()};
 }
 
-// The least a window over every row of a table must read: the rowids in the list's order (the
-// rows themselves are fetched a page at a time as they are shown).
-BoundStatement rowidsOf(const Query* query) {
-    const QString all = QStringLiteral("select * from ");
-    QString sql = query->sql();
-    if (sql.startsWith(all))
-        sql = QStringLiteral("select rowid from ") + sql.mid(all.size());
-    return {sql, query->params()};
-}
-
 QString lastMessage() {
     const auto shown = Dialogs::shown();
     return shown.isEmpty() ? QString() : shown.last().text;
@@ -464,6 +454,7 @@ void measureWindows(Harness& h, const ShopPicks& p) {
         c.views = [bushou] { return QList<QTableView*>{bushou->ListView1}; };
         c.window = [bushou]() -> QWidget* { return bushou; };
         c.replayTrace = true;
+        c.replayRolledBack = true;
         c.check = [bushou] {
             return bushou->arrears()->rowCount() == 0 ? QStringLiteral("no arrears") : QString();
         };
@@ -588,7 +579,7 @@ void measureAllRecords(Harness& h) {
         };
         c.views = [o, window] { return QList<QTableView*>{o.grid(*window)->view()}; };
         c.window = [window] { return *window; };
-        c.statements = [o] { return QList<BoundStatement>{rowidsOf(o.query)}; };
+        c.replayTrace = true;
         c.check = [o] { return o.query->isEmpty() ? QStringLiteral("nothing listed") : QString(); };
         c.note = [o] { return count(o.query); };
         c.cleanup = [window] {
@@ -644,7 +635,7 @@ void measureAllRecords(Harness& h) {
         c.act = [huizong] { huizong->BitBtn2->click(); };
         c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh1->view()}; };
         c.window = [huizong]() -> QWidget* { return huizong; };
-        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery15)}; };
+        c.replayTrace = true;
         c.check = [huizong] { return checkFooterSum(huizong->DBGridEh1, QStringLiteral("价格")); };
         c.note = [] { return count(DM1->ADOQuery15); };
         h.measure(c);
@@ -657,7 +648,7 @@ void measureAllRecords(Harness& h) {
         c.act = [huizong] { huizong->BitBtn5->click(); };
         c.views = [huizong] { return QList<QTableView*>{huizong->DBGridEh3->view()}; };
         c.window = [huizong]() -> QWidget* { return huizong; };
-        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery17)}; };
+        c.replayTrace = true;
         c.check = [huizong] { return checkFooterSum(huizong->DBGridEh3, QStringLiteral("应付金额")); };
         c.note = [] { return count(DM1->ADOQuery17); };
         h.measure(c);
@@ -673,7 +664,7 @@ void measureAllRecords(Harness& h) {
         c.act = [jiaokuan] { jiaokuan->BitBtn3->click(); };
         c.views = [jiaokuan] { return QList<QTableView*>{jiaokuan->DBGridEh1->view()}; };
         c.window = [jiaokuan]() -> QWidget* { return jiaokuan; };
-        c.statements = [] { return QList<BoundStatement>{rowidsOf(DM1->ADOQuery9)}; };
+        c.replayTrace = true;
         c.check = [jiaokuan] { return checkFooterSum(jiaokuan->DBGridEh1, QStringLiteral("金额")); };
         c.note = [] { return count(DM1->ADOQuery9); };
         h.measure(c);
@@ -779,33 +770,42 @@ void measureExports(Harness& h, const ShopPicks& p, const QString& folder) {
 }
 
 void browseAllRecords() {
-    auto* customers = openWindow<Tkehu>();
-    auto* sales = openWindow<Tdingxiugai>();
-    auto* repairs = openWindow<Tweixiugai>();
-    auto* huizong = openWindow<Thuizong>();
-    huizong->BitBtn2->click();
-    huizong->RadioGroup1->setItemIndex(0);
-    huizong->BitBtn5->click();
-    huizong->BitBtn2->click();
-    // Scroll through each list from top to bottom in 50 steps, painting as the view would.
-    auto browse = [](QWidget* window, DBGrid* grid) {
-        QScrollBar* bar = grid->view()->verticalScrollBar();
+    // Scroll through a list from top to bottom in 50 steps, painting as the view would.
+    auto browse = [](QWidget* window, QTableView* view) {
+        QScrollBar* bar = view->verticalScrollBar();
         for (int step = 0; step <= 50; ++step) {
             bar->setValue(bar->maximum() * step / 50);
-            readVisibleCells(grid->view());
+            readVisibleCells(view);
             if (step % 10 == 0)
                 window->grab();
         }
     };
-    browse(customers, customers->DBGridEh1);
-    browse(sales, sales->DBGridEh1);
-    browse(repairs, repairs->DBGridEh1);
-    browse(huizong, huizong->DBGridEh1);
-    sales->DBGridEh1->sortByColumn(gridColumn(sales->DBGridEh1, QStringLiteral("价格")));
-    browse(sales, sales->DBGridEh1);
+    // Browsed, sorted once by `field` as a click on its title does, browsed again.
+    auto browseSorted = [&browse](QWidget* window, DBGrid* grid, const QString& field) {
+        browse(window, grid->view());
+        grid->sortByColumn(std::max(0, gridColumn(grid, field)));
+        browse(window, grid->view());
+    };
+    auto* customers = openWindow<Tkehu>();
+    browseSorted(customers, customers->DBGridEh1, QStringLiteral("客户名称"));
+    auto* sales = openWindow<Tdingxiugai>();
+    browseSorted(sales, sales->DBGridEh1, QStringLiteral("价格"));
+    auto* repairs = openWindow<Tweixiugai>();
+    browseSorted(repairs, repairs->DBGridEh1, QStringLiteral("维修费"));
+    auto* huizong = openWindow<Thuizong>();
+    huizong->BitBtn2->click();
+    browseSorted(huizong, huizong->DBGridEh1, QStringLiteral("价格"));
+    huizong->RadioGroup1->setItemIndex(0);
     huizong->BitBtn5->click();
-    browse(huizong, huizong->DBGridEh3);
-    for (QWidget* w : std::initializer_list<QWidget*>{customers, sales, repairs, huizong})
+    browseSorted(huizong, huizong->DBGridEh3, QStringLiteral("应付金额"));
+    auto* jiaokuan = openWindow<Tjiaokuanjilu>();
+    jiaokuan->BitBtn3->click();
+    browseSorted(jiaokuan, jiaokuan->DBGridEh1, QStringLiteral("金额"));
+    // The arrears list has no sorting of its own.
+    auto* bushou = openWindow<Tbushou>();
+    bushou->BitBtn2->click();
+    browse(bushou, bushou->ListView1);
+    for (QWidget* w : std::initializer_list<QWidget*>{customers, sales, repairs, huizong, jiaokuan, bushou})
         w->hide();
 }
 

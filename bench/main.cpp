@@ -8,6 +8,7 @@
 #include "ShopGenerator.h"
 #include "db/SqliteBackend.h"
 
+#include "common/DatabaseStamp.h"
 #include "common/ProgramFolder.h"
 #include "core/data/DM1.h"
 #include "core/maintenance/Backup.h"
@@ -132,9 +133,162 @@ int memoryChild(const QString& work) {
     return 0;
 }
 
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return kNone;
+    static const QRegularExpression rss(QStringLiteral("^VmRSS:\\s*(\\d+)\\s*kB"),
+                                        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = rss.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : kNone;
+}
+
+void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& work, bool all);
+
+// The values the parent picked, for its fresh children: the shop they see has the parent's saves,
+// from which other values would be picked.
+QString picksPath(const QString& work) {
+    return QDir(work).filePath(QStringLiteral("picks.txt"));
+}
+
+void savePicks(const QString& work, const ShopPicks& p) {
+    const QString d = QStringLiteral("yyyy-MM-dd");
+    const QStringList lines = {QString::number(p.customerNumber),
+                               p.name,
+                               p.phone,
+                               p.mobile,
+                               p.nameTerm,
+                               p.phoneTerm,
+                               p.commonTerm,
+                               p.arrearsName,
+                               p.township,
+                               p.busyDay.toString(d),
+                               p.monthFirst.toString(d),
+                               p.monthLast.toString(d),
+                               p.quarterFirst.toString(d),
+                               p.quarterLast.toString(d),
+                               p.yearFirst.toString(d),
+                               p.yearLast.toString(d),
+                               p.exportFirst.toString(d),
+                               p.xlsFirst.toString(d),
+                               p.previewFirst.toString(d),
+                               p.lastDay.toString(d)};
+    QFile f(picksPath(work));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(lines.join(QLatin1Char('\n')).toUtf8());
+}
+
+bool loadPicks(const QString& work, ShopPicks* p) {
+    QFile f(picksPath(work));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QStringList l = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (l.size() != 20)
+        return false;
+    const auto day = [&l](int i) { return QDate::fromString(l[i], QStringLiteral("yyyy-MM-dd")); };
+    p->customerNumber = l[0].toLongLong();
+    p->name = l[1];
+    p->phone = l[2];
+    p->mobile = l[3];
+    p->nameTerm = l[4];
+    p->phoneTerm = l[5];
+    p->commonTerm = l[6];
+    p->arrearsName = l[7];
+    p->township = l[8];
+    p->busyDay = day(9);
+    p->monthFirst = day(10);
+    p->monthLast = day(11);
+    p->quarterFirst = day(12);
+    p->quarterLast = day(13);
+    p->yearFirst = day(14);
+    p->yearLast = day(15);
+    p->exportFirst = day(16);
+    p->xlsFirst = day(17);
+    p->previewFirst = day(18);
+    p->lastDay = day(19);
+    return true;
+}
+
+// One case in a process of its own, as after the program's start: connected, the page caches of
+// both connections empty before the first click (the harness's cold start), then one run more.
+// Prints each measured row's first click, the raw side's first run and the wall of the run after,
+// and the memory resident once the connection was open.
+int freshChild(const QString& work, const QString& pattern) {
+    QString error;
+    if (!connect(work, &error)) {
+        say(QStringLiteral("cannot connect: ") + error);
+        return 1;
+    }
+    const double resident = residentMegabytes();
+    RawConnection raw;
+    if (!raw.open(databasePath(), databasePassword(), &error)) {
+        say(QStringLiteral("raw connection: ") + error);
+        return 1;
+    }
+    ShopPicks picks;
+    if (!loadPicks(work, &picks)) {
+        say(QStringLiteral("no values picked by the parent in ") + work);
+        return 1;
+    }
+    Harness harness(1, &raw, sd::SqliteBackend::handleOf(DM1->ADOConnection1));
+    harness.setColdStart([&raw] {
+        sqlite3_db_release_memory(sd::SqliteBackend::handleOf(DM1->ADOConnection1));
+        raw.releaseCache();
+    });
+    harness.setFilter(pattern);
+    measureScenarios(harness, picks, work, false);
+    std::printf("resident-mb %.1f\n", resident);
+    for (const Row& row : harness.rows())
+        std::printf("fresh-row\t%s\t%.3f\t%.3f\t%.3f\t%.3f\n", row.name.toUtf8().constData(), row.cold,
+                    row.coldOurs, row.rawCold, row.wall());
+    std::fflush(stdout);
+    delete DM1;
+    DM1 = nullptr;
+    return 0;
+}
+
+// Every search, report and all-records case again, each in a fresh process of its own. The
+// database's stamp is recorded first, as the program does at close, so the child's open does not
+// read the whole file again. The median memory resident after the connection opened comes back.
+double measureFreshFirstClicks(Harness& harness, const QString& work) {
+    std::vector<double> resident;
+    for (Row& row : harness.rows()) {
+        if (row.target != Target::Interactive && row.target != Target::AllRecords)
+            continue;
+        recordDatabaseStamp(databasePath());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--fresh-child"), QStringLiteral("--work"), work,
+                     QStringLiteral("--only"),
+                     QLatin1Char('^') + QRegularExpression::escape(row.name) + QLatin1Char('$')});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            if (row.failure.isEmpty())
+                row.failure = QStringLiteral("the fresh process failed");
+            continue;
+        }
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() == 6 && f[0] == QStringLiteral("fresh-row") && f[1] == row.name) {
+                row.fresh = f[2].toDouble();
+                row.freshOurs = f[3].toDouble();
+                row.freshRaw = f[4].toDouble();
+                row.freshSecond = f[5].toDouble();
+            } else if (line.startsWith(QStringLiteral("resident-mb "))) {
+                resident.push_back(line.mid(12).toDouble());
+            }
+        }
+        say(QStringLiteral("fresh: %1 %2 ms").arg(row.name).arg(row.fresh));
+    }
+    return median(resident);
+}
+
 const QString kBackupCase = QStringLiteral("Backup of the database file");
 const QString kRestoreCase = QStringLiteral("Restore of that backup");
 const QString kCompactionCase = QStringLiteral("Compaction of the database file");
+const QString kBackupAtCloseCase = QStringLiteral("Backup at close after one change");
+const QStringList kMaintenanceCases = {kBackupAtCloseCase, kBackupCase, kRestoreCase, kCompactionCase};
 
 QString megabytes(const QString& file) {
     return QStringLiteral("%1 MB").arg(QFileInfo(file).size() / 1048576.0, 0, 'f', 0);
@@ -156,8 +310,60 @@ Case backupCase(const QString& backup, int runs) {
     return c;
 }
 
+// The backup made at close after one change of a customer, and beside it its floor: `cp` of the same
+// file followed by `sync`, the two in turn.
+Row measureBackupAtClose(int runs) {
+    Row row;
+    row.name = kBackupAtCloseCase;
+    row.target = Target::Backup;
+    const QString floorCopy = QDir(backupFolder()).filePath(QStringLiteral("floor.bak"));
+    std::vector<double> ours;
+    std::vector<double> floor;
+    QElapsedTimer timer;
+    for (int i = 0; i <= runs; ++i) {
+        QString error;
+        if (!DM1->ADOConnection1.exec(
+                QStringLiteral(
+                    "update 客户信息 set 备注 = ? where rowid = (select min(rowid) from 客户信息)"),
+                {QStringLiteral("备份测试%1").arg(i)}, &error)) {
+            row.failure = error;
+            return row;
+        }
+        timer.start();
+        if (!makeAutomaticBackup(DM1->ADOConnection1, &error, QDate(2030, 1, 1).addDays(i))) {
+            row.failure = error;
+            return row;
+        }
+        const double o = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        if (QProcess::execute(QStringLiteral("cp"), {databasePath(), floorCopy}) != 0 ||
+            QProcess::execute(QStringLiteral("sync"), {}) != 0) {
+            row.failure = QStringLiteral("cp or sync failed");
+            return row;
+        }
+        const double f = timer.nsecsElapsed() / 1e6;
+        QFile::remove(floorCopy);
+        // Each run changed the file, so none is a link of the one before: keep the disk's room.
+        QFile::remove(automaticBackupPath(QDate(2030, 1, 1).addDays(i)));
+        if (i == 0) {
+            row.cold = o;
+            continue;
+        }
+        ours.push_back(o);
+        floor.push_back(f);
+    }
+    row.ours = median(ours);
+    row.raw = median(floor);
+    row.note = megabytes(databasePath());
+    for (const QString& name : QDir(backupFolder()).entryList({QStringLiteral("2030-*.bak")}))
+        QFile::remove(QDir(backupFolder()).filePath(name));
+    return row;
+}
+
 void measureMaintenance(Harness& h, RawConnection& raw) {
     const QString backup = QDir(backupFolder()).filePath(QStringLiteral("bench.bak"));
+    if (h.matches(kBackupAtCloseCase))
+        h.add(measureBackupAtClose(3));
     h.measure(backupCase(backup, 3));
     raw.close(); // the file under it is replaced from here on
     {
@@ -367,16 +573,38 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Customers in arrears the workstations collect from."), QStringLiteral("n"),
         QStringLiteral("20"));
     const QCommandLineOption childOption(QStringLiteral("memory-child"), QStringLiteral("Internal."));
+    const QCommandLineOption freshChildOption(QStringLiteral("fresh-child"), QStringLiteral("Internal."));
+    const QCommandLineOption noFreshOption(QStringLiteral("no-fresh"),
+                                           QStringLiteral("Skip the first clicks in fresh processes."));
     const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Internal."),
                                         QStringLiteral("dir"));
-    parser.addOptions({scaleOption, customersOption, salesOption, repairsOption, seedOption, dataOption,
-                       runsOption, outputOption, generateOption, noMaintenanceOption, onlyOption,
-                       pgHostOption, pgPortOption, pgDatabaseOption, pgUserOption, throughputSalesOption,
-                       throughputPoolOption, childOption, workOption});
+    parser.addOptions({scaleOption,
+                       customersOption,
+                       salesOption,
+                       repairsOption,
+                       seedOption,
+                       dataOption,
+                       runsOption,
+                       outputOption,
+                       generateOption,
+                       noMaintenanceOption,
+                       onlyOption,
+                       pgHostOption,
+                       pgPortOption,
+                       pgDatabaseOption,
+                       pgUserOption,
+                       throughputSalesOption,
+                       throughputPoolOption,
+                       childOption,
+                       freshChildOption,
+                       noFreshOption,
+                       workOption});
     parser.process(app);
 
     if (parser.isSet(childOption))
         return memoryChild(parser.value(workOption));
+    if (parser.isSet(freshChildOption))
+        return freshChild(parser.value(workOption), parser.value(onlyOption));
 
     ShopScale scale = referenceScale();
     const QString scaleName = parser.value(scaleOption);
@@ -446,6 +674,7 @@ int main(int argc, char* argv[]) {
         say(QStringLiteral("cannot pick the values to type: ") + error);
         return 1;
     }
+    savePicks(work, picks);
     const QString shop =
         QStringLiteral("%1 customers, %2 sales, %3 repairs, %4 account entries (%5 unpaid), %6 payments; "
                        "%7 MB; seed %8, %9")
@@ -472,7 +701,17 @@ int main(int argc, char* argv[]) {
     harness.setFilter(parser.value(onlyOption));
     const bool all = !parser.isSet(onlyOption);
     measureScenarios(harness, picks, work, all);
-    if (all && !parser.isSet(noMaintenanceOption)) {
+    if (!parser.isSet(noFreshOption)) {
+        say(QStringLiteral("first clicks in fresh processes"));
+        Row resident;
+        resident.name = QStringLiteral("Resident memory once connected, in a fresh process (median)");
+        resident.megabytes = measureFreshFirstClicks(harness, work);
+        resident.target = Target::Resident;
+        harness.add(resident);
+    }
+    const bool maintenance = std::any_of(kMaintenanceCases.begin(), kMaintenanceCases.end(),
+                                         [&harness](const QString& name) { return harness.matches(name); });
+    if (maintenance && !parser.isSet(noMaintenanceOption)) {
         say(QStringLiteral("maintenance"));
         measureMaintenance(harness, raw);
     }

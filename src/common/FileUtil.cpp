@@ -13,6 +13,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace sd {
 
@@ -84,6 +89,115 @@ protected:
 private:
     int m_fd;
     int m_failure = 0;
+};
+
+// The blocks of a copy on their way to a BlockWatch on threads of their own: reading and writing
+// go on while the watchers look at earlier blocks, so a copy takes about as long as the slower of
+// the two. The first block is watched before any other (it holds what the rest are judged by).
+// Without a watch, one buffer and no thread.
+class BlockPipe {
+public:
+    static constexpr qint64 kBlockSize = qint64(1) << 20;
+
+    explicit BlockPipe(const BlockWatch& watch) : m_watch(watch) {
+        const int count = watch ? kBuffers : 1;
+        m_buffers.resize(count);
+        for (int i = 0; i < count; ++i) {
+            m_buffers[i].data.resize(kBlockSize);
+            m_free.push_back(i);
+        }
+        if (watch) {
+            for (int i = 0; i < kWatchers; ++i)
+                m_threads.emplace_back([this] { run(); });
+        }
+    }
+    ~BlockPipe() { finish(); }
+    BlockPipe(const BlockPipe&) = delete;
+    BlockPipe& operator=(const BlockPipe&) = delete;
+
+    // The buffer to read the next block into; waits while every buffer is still being watched.
+    std::vector<char>& next() {
+        std::unique_lock lock(m_mutex);
+        if (m_current < 0) {
+            m_changed.wait(lock, [this] { return !m_free.empty(); });
+            m_current = m_free.back();
+            m_free.pop_back();
+        }
+        return m_buffers[m_current].data;
+    }
+    // The buffer next() gave holds `size` bytes; it stays unchanged until it has been watched.
+    void hand(qint64 size) {
+        if (!m_watch)
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            Buffer& b = m_buffers[m_current];
+            b.offset = m_offset;
+            b.size = size;
+            m_offset += size;
+            m_queue.push_back(m_current);
+            m_current = -1;
+        }
+        m_changed.notify_all();
+    }
+    // Waits until every block handed has been watched.
+    void finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+private:
+    static constexpr int kBuffers = 6;
+    static constexpr int kWatchers = 2;
+
+    struct Buffer {
+        std::vector<char> data;
+        qint64 offset = 0;
+        qint64 size = 0;
+    };
+
+    void run() {
+        for (;;) {
+            int index = -1;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] {
+                    return (!m_queue.empty() && (m_firstWatched || m_buffers[m_queue.front()].offset == 0)) ||
+                           (m_closed && m_queue.empty());
+                });
+                if (m_queue.empty())
+                    return;
+                index = m_queue.front();
+                m_queue.pop_front();
+            }
+            const Buffer& b = m_buffers[index];
+            m_watch(b.offset, b.data.data(), b.size);
+            {
+                std::lock_guard lock(m_mutex);
+                m_firstWatched = true;
+                m_free.push_back(index);
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    BlockWatch m_watch;
+    std::vector<Buffer> m_buffers;
+    std::vector<int> m_free;
+    std::deque<int> m_queue;
+    int m_current = -1; // the buffer being read into, not yet handed
+    qint64 m_offset = 0;
+    bool m_firstWatched = false;
+    bool m_closed = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::thread> m_threads;
 };
 
 QString resolvedTarget(const QString& target) {
@@ -318,8 +432,10 @@ bool writeFileAtomically(const QString& target, const QByteArray& bytes, QString
         mode);
 }
 
+constexpr qint64 kWritePiece = 64 * 1024;
+
 bool copyFileAtomically(const QString& source, const QString& target, QString* error, const FileCheck& check,
-                        int mode) {
+                        int mode, const BlockWatch& watch) {
     // Non-blocking, so that a FIFO given as source is refused instead of waiting for a writer.
     const int in = platform::openFile(source, platform::OpenRead | platform::OpenNonBlocking);
     if (in < 0) {
@@ -336,12 +452,13 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
     }
     if (mode < 0 && fileMode(resolvedTarget(target)) < 0)
         mode = st.mode;
+    BlockPipe pipe(watch);
     const bool ok = writeFileAtomically(
         target,
-        [in, &source](QIODevice& out, QString* err) {
-            char buffer[1 << 16];
+        [in, &source, &pipe](QIODevice& out, QString* err) {
             for (;;) {
-                const qint64 n = platform::readFile(in, buffer, sizeof buffer);
+                std::vector<char>& buffer = pipe.next();
+                const qint64 n = platform::readFile(in, buffer.data(), static_cast<qint64>(buffer.size()));
                 if (n < 0) {
                     if (errno == EINTR)
                         continue;
@@ -350,13 +467,23 @@ bool copyFileAtomically(const QString& source, const QString& target, QString* e
                 }
                 if (n == 0)
                     return true;
-                if (out.write(buffer, n) != n)
-                    return false;
+                pipe.hand(n);
                 // A copy of a large database takes seconds: the busy window keeps painting.
-                ProgressPump::tick();
+                for (qint64 at = 0; at < n; at += kWritePiece) {
+                    const qint64 piece = qMin(kWritePiece, n - at);
+                    if (out.write(buffer.data() + at, piece) != piece)
+                        return false;
+                    ProgressPump::tick();
+                }
             }
         },
-        error, check, mode);
+        error,
+        [&pipe, &check](const QString& temp, QString* why) {
+            // The watcher has seen every block before the copy is judged.
+            pipe.finish();
+            return !check || check(temp, why);
+        },
+        mode);
     platform::closeFile(in);
     return ok;
 }

@@ -36,9 +36,14 @@ bool writeDocumentAtomically(const QString& target, const std::function<bool(QIO
 bool writeDocumentAtomicallyAt(const QString& target,
                                const std::function<bool(const QString& tempPath, QString*)>& writer,
                                QString* error = nullptr);
+// Is shown every block a copy reads with its offset in the file, on threads of their own while the
+// blocks are written (so in any order, and at once, but the first block alone), before the finished
+// copy is checked. Blocks are whole MiB but the last.
+using BlockWatch = std::function<void(qint64 offset, const char* data, qint64 size)>;
+
 // Copies a regular file (never a FIFO, device or folder); a new target gets the source's mode.
 bool copyFileAtomically(const QString& source, const QString& target, QString* error = nullptr,
-                        const FileCheck& check = {}, int mode = -1);
+                        const FileCheck& check = {}, int mode = -1, const BlockWatch& watch = {});
 
 // The shop's databases, backups, settings and log: the database key is known to every shop, so
 // only the file's mode keeps other accounts out.

@@ -94,11 +94,13 @@ public:
     virtual bool beginConsistentRead(Database& db, QString* error) = 0;
     virtual void endConsistentRead(Database& db) = 0;
     // Writes a database file at `target` holding what `db` holds, inside a consistent read: the
-    // file copies itself; a server has `fillFromRows` write a new file from its rows.
+    // file copies itself, showing `copied` every block it reads; a server has `fillFromRows` write a
+    // new file from its rows.
     using FillFile = std::function<bool(const QString& file, QString* error)>;
     using CheckFile = std::function<bool(const QString& file, QString* error)>;
+    using CopiedBlock = std::function<void(qint64 offset, const char* data, qint64 size)>;
     virtual bool writeDatabaseFile(Database& db, const QString& target, const FillFile& fillFromRows,
-                                   const CheckFile& check, QString* error) = 0;
+                                   const CopiedBlock& copied, const CheckFile& check, QString* error) = 0;
     // A text that changes whenever the data of `tables` changes, inside a consistent read; empty
     // when it cannot be told.
     virtual QString changeStamp(Database& db, const QStringList& tables) = 0;

@@ -622,7 +622,7 @@ void PostgresBackend::endConsistentRead(Database& db) {
 }
 
 bool PostgresBackend::writeDatabaseFile(Database&, const QString& target, const FillFile& fillFromRows,
-                                        const CheckFile& check, QString* error) {
+                                        const CopiedBlock&, const CheckFile& check, QString* error) {
     return writeFileAtomicallyAt(target, fillFromRows, error, check, kPrivateFileMode);
 }
 

@@ -1,6 +1,7 @@
 #include "db/ShopSchema.h"
 
 #include "common/IsolatedChild.h"
+#include "db/CipherPages.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
 #include "platform/File.h"
@@ -152,6 +153,25 @@ bool checkShopDatabaseFile(const QString& path, const QString& key, QString* err
     if (!db.open(path, key, &raw))
         return fail(error, raw);
     return checkShopDatabase(db, error);
+}
+
+bool checkCopiedShopDatabaseFile(const QString& path, const QString& key, const CipherPages& pages,
+                                 QString* error) {
+    if (!pages.allAuthentic())
+        return checkShopDatabaseFile(path, key, error);
+    if (QFileInfo(path).size() != pages.pages() * CipherPages::kPageSize)
+        return fail(error, QStringLiteral("数据库文件已损坏（副本的大小与原文件不符）"));
+    Database db;
+    QString raw;
+    if (!db.open(path, key, &raw))
+        return fail(error, raw);
+    // The header's page count: a file cut or grown after the header was written differs.
+    const QVariant count = db.scalar(QStringLiteral("PRAGMA page_count"), {}, &raw);
+    if (!count.isValid())
+        return fail(error, QStringLiteral("数据库文件已损坏（") + raw + QStringLiteral("）"));
+    if (count.toLongLong() != pages.pages())
+        return fail(error, QStringLiteral("数据库文件已损坏（页数与文件大小不符）"));
+    return checkShopStructure(db, error);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 namespace sd {
 
+class CipherPages;
 class Database;
 
 // The eight tables of the shop with their columns, and their indexes, as SQL made from the schema's
@@ -37,6 +38,12 @@ bool checkShopStructure(Database& db, QString* error = nullptr);
 bool checkShopDatabase(Database& db, QString* error = nullptr);
 // The same for a file, opened with `key`; the file is only read.
 bool checkShopDatabaseFile(const QString& path, const QString& key, QString* error = nullptr);
+// A byte-for-byte copy of a database file whose every page `pages` authenticated on its way there
+// (so no page is cut, damaged or written with another key): opened with `key`, it has exactly the
+// pages seen and passes checkShopStructure. A copy not wholly authenticated (another format, a page
+// that does not match) gets checkShopDatabaseFile instead.
+bool checkCopiedShopDatabaseFile(const QString& path, const QString& key, const CipherPages& pages,
+                                 QString* error = nullptr);
 
 // A file the program did not write is read first in a child process with a time and memory limit:
 // SQLite may crash on a crafted page. Gate: the child runs checkShopDatabaseFile. Open: it does what

@@ -2,8 +2,8 @@
 
 #include "common/DatabaseStamp.h"
 #include "common/FileUtil.h"
+#include "db/PageMemory.h"
 #include "db/ShopSchema.h"
-#include "platform/PageRegion.h"
 
 #include <mutex>
 #include <sqlite3.h>
@@ -69,33 +69,10 @@ bool isSchemaChange(const QString& sql) {
 }
 
 // The page size of the shop's files (SQLCipher 3's), and the decrypted pages all connections of
-// the program keep at most: the main connection's 64 MiB and room for a few short ones.
+// the program keep in the reserved region at most: the main connection's 64 MiB and room for a few
+// short ones.
 constexpr size_t kFilePageSize = 1024;
 constexpr size_t kCachedPages = 65536;
-
-// Gives SQLite one reserved region for every connection's decrypted pages, before the first open.
-// Otherwise each page a connection keeps is a heap allocation of its own, and a fresh process
-// faults its memory in a page at a time: the first list of 2 000 000 account entries at 2× read
-// some 80 000 pages and took 1.1–1.4 s on its first click against 0.6–0.8 s on the second. The
-// region is asked for in huge pages where the system offers them; it takes memory only as it is
-// used. Should SQLite already be running, or for a file with larger pages, pages come from the
-// heap as before.
-void reservePageCache() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        int header = 0;
-        if (sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK)
-            return;
-        const size_t line = (kFilePageSize + static_cast<size_t>(header) + 7) & ~size_t(7);
-        const size_t size = line * kCachedPages;
-        void* region = platform::reservePageRegion(size);
-        if (!region)
-            return;
-        if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, region, static_cast<int>(line),
-                           static_cast<int>(kCachedPages)) != SQLITE_OK)
-            platform::releasePageRegion(region, size);
-    });
-}
 
 class SqliteStatement : public BackendStatement {
 public:
@@ -312,7 +289,7 @@ std::shared_ptr<SqliteBackend> SqliteBackend::open(const QString& path, const QS
     };
     if (!create && !QFileInfo(path).isFile())
         return fail(QStringLiteral("file not found: ") + path);
-    reservePageCache();
+    reservePageMemory(kFilePageSize, kCachedPages);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray nativePath = path.toUtf8();
     backend->m_path = path;
@@ -493,8 +470,8 @@ void SqliteBackend::endConsistentRead(Database& db) {
 }
 
 bool SqliteBackend::writeDatabaseFile(Database&, const QString& target, const FillFile&,
-                                      const CheckFile& check, QString* error) {
-    return copyFileAtomically(m_path, target, error, check, kPrivateFileMode);
+                                      const CopiedBlock& copied, const CheckFile& check, QString* error) {
+    return copyFileAtomically(m_path, target, error, check, kPrivateFileMode, copied);
 }
 
 QString SqliteBackend::changeStamp(Database&, const QStringList&) {

@@ -45,7 +45,7 @@ public:
     bool beginConsistentRead(Database& db, QString* error) override;
     void endConsistentRead(Database& db) override;
     bool writeDatabaseFile(Database& db, const QString& target, const FillFile& fillFromRows,
-                           const CheckFile& check, QString* error) override;
+                           const CopiedBlock& copied, const CheckFile& check, QString* error) override;
     QString changeStamp(Database& db, const QStringList& tables) override;
     QString insertKeepingRowidSql(const QString& table, const QStringList& columns, int rows) const override;
     int maxParameters() const override;

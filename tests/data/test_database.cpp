@@ -5,6 +5,7 @@
 #include "core/data/Schema.h"
 #include "db/Database.h"
 #include "db/DatabasePassword.h"
+#include "db/PageMemory.h"
 #include "gui/app/Startup.h"
 #include "gui/ui/DBGrid.h"
 #include "support/TestMain.h"
@@ -384,16 +385,24 @@ private slots:
         QCOMPARE(fx.scalar(count).toLongLong(), 6LL);
     }
 
+    // The connection's pages come from the reserved region once SQLite's first allocation of a
+    // hundred pages for each connection is full, and only the slots pages were put in have been
+    // touched: not the whole region at start (82 MB resident in every process).
     void decryptedPagesComeFromTheReservedRegion() {
         sdtest::ProgramFolderFixture fx;
-        QVERIFY(fx.scalar(QStringLiteral("select count(*) from 维修项目")).isValid());
-        int used = 0;
-        int highest = 0;
-        QCOMPARE(sqlite3_status(SQLITE_STATUS_PAGECACHE_USED, &used, &highest, 0), SQLITE_OK);
-        QVERIFY2(used > 0, "the connection's pages came from the heap");
-        int overflow = 0;
-        QCOMPARE(sqlite3_status(SQLITE_STATUS_PAGECACHE_OVERFLOW, &overflow, &highest, 0), SQLITE_OK);
-        QCOMPARE(overflow, 0);
+        {
+            sd::Transaction tx(fx.db());
+            for (int i = 0; i < 600; ++i)
+                fx.exec(QStringLiteral("insert into 维修项目(维修项目) values(?)"),
+                        {QVariant(QStringLiteral("项目%1").arg(i) + QString(100, QChar(0x5b57)))});
+            QVERIFY(tx.commit());
+        }
+        QVERIFY(fx.scalar(QStringLiteral("select sum(length(维修项目)) from 维修项目")).isValid());
+        const sd::PageMemoryUse use = sd::pageMemoryUse();
+        QVERIFY2(use.inUse > 0, "the connection's pages came from the heap");
+        QCOMPARE(use.all, std::size_t(65536));
+        QVERIFY2(use.touched >= use.inUse && use.touched < use.all / 16,
+                 qPrintable(QStringLiteral("%1 of %2 slots touched").arg(use.touched).arg(use.all)));
     }
 
     void statementsRefuseSecondStatementsAndBindValues() {

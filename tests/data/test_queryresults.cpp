@@ -6,16 +6,40 @@
 #include "support/DataSupport.h"
 
 #include "core/data/Query.h"
+#include "core/data/ResultLoader.h"
 #include "db/Database.h"
 #include "support/TestMain.h"
 
 #include <algorithm>
+#include <limits>
 
 using sd::Query;
 
 class TestQueryResults : public QObject {
     Q_OBJECT
 private slots:
+    // Rowids are put in order by a bitmap when dense and distinct, else by a comparison sort: the
+    // same order either way.
+    void rowidsComeInAscendingOrder_data() {
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::newRow("dense, shuffled") << QList<qint64>{5, 3, 9, 4, 8, 6, 7, 10, 1, 2};
+        QTest::newRow("dense, far from zero, over a word")
+            << QList<qint64>{1000070, 1000001, 1000064, 1000063, 1000000, 1000065, 1000002, 1000128};
+        QTest::newRow("sparse") << QList<qint64>{900000000, 3, 70000, 12, 5};
+        QTest::newRow("a repeated value") << QList<qint64>{4, 2, 3, 2, 1};
+        QTest::newRow("negative and positive") << QList<qint64>{2, -1, 0, -3, 1, -2};
+        QTest::newRow("the whole range")
+            << QList<qint64>{std::numeric_limits<qint64>::max(), 0, std::numeric_limits<qint64>::min(), -1};
+    }
+    void rowidsComeInAscendingOrder() {
+        QFETCH(QList<qint64>, ids);
+        std::vector<qint64> sorted(ids.begin(), ids.end());
+        std::vector<qint64> expected = sorted;
+        std::sort(expected.begin(), expected.end());
+        sd::sortRowids(sorted);
+        QCOMPARE(sorted, expected);
+    }
+
     void sumsSortsAndEditsAtEverySize_data();
     void sumsSortsAndEditsAtEverySize();
     void pagingIsChosenByTheKindOfQuery_data();

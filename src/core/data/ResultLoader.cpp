@@ -7,6 +7,7 @@
 #include "db/DatabaseBackend.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace sd {
 
@@ -59,6 +60,38 @@ bool readRemainingRowids(Database& db, const TableQuery& table, Statement& all, 
 
 } // namespace
 
+void sortRowids(std::vector<qint64>& ids) {
+    if (ids.size() < 2 || std::is_sorted(ids.begin(), ids.end()))
+        return;
+    const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    const qint64 first = *low;
+    // The offset of the highest from the lowest, which fits in 64 bits whatever the two are.
+    const quint64 span = static_cast<quint64>(*high) - static_cast<quint64>(first);
+    if (span / 8 > ids.size()) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    std::vector<quint64> bits(static_cast<size_t>(span / 64 + 1), 0);
+    size_t distinct = 0;
+    for (const qint64 id : ids) {
+        const quint64 at = static_cast<quint64>(id) - static_cast<quint64>(first);
+        quint64& word = bits[static_cast<size_t>(at / 64)];
+        const quint64 bit = quint64(1) << (at % 64);
+        distinct += (word & bit) == 0;
+        word |= bit;
+    }
+    if (distinct != ids.size()) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    size_t out = 0;
+    for (size_t w = 0; w < bits.size(); ++w) {
+        for (quint64 word = bits[w]; word != 0; word &= word - 1)
+            ids[out++] = static_cast<qint64>(static_cast<quint64>(first) + w * 64 +
+                                             static_cast<quint64>(std::countr_zero(word)));
+    }
+}
+
 bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QString* error) {
     // Without an order of its own the result keeps the table's order, as "select *" shows it:
     // the rowids are sorted here, so the database may read the rows in whatever order is quickest.
@@ -100,7 +133,7 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
                                        firstIds, totals, &ids, error))
         return false;
     if (table.orderBy.isEmpty())
-        std::sort(ids.begin(), ids.end());
+        sortRowids(ids);
     out->columns = std::move(columns);
     out->kinds = std::move(kinds);
     out->ids = std::move(ids);

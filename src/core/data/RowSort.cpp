@@ -60,6 +60,9 @@ bool Query::lazySortOrder(const SortKeys& keys, std::vector<qint64>* out) const 
     }
     if (!atHand) {
         values.assign(static_cast<size_t>(keys.size()), SortColumn(0));
+        // Grown by doubling, two million keys took twice their room and a copy at each step.
+        for (SortColumn& column : values)
+            column.reserve(n + 1);
         QStringList names;
         for (const auto& key : keys)
             names << quotedName(m_columns[key.first]);

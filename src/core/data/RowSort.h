@@ -25,6 +25,11 @@ public:
 
     explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows, 0) {}
 
+    // Room for `rows` values in all, so that appending them does not copy the column as it grows.
+    void reserve(size_t rows) {
+        m_kinds.reserve(rows);
+        m_numbers.reserve(rows);
+    }
     // Makes room for one more value, null until set; its index.
     size_t append() {
         m_kinds.push_back(Null);

@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/ProgramFolder.h"
 #include "core/data/Schema.h"
+#include "db/CipherPages.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
@@ -124,13 +125,20 @@ bool fillFromRows(Database& source, const QString& tempPath, QString* why) {
 
 bool copyDatabaseFile(Database& db, const QString& target, QString* error) {
     const QString key = databasePassword();
-    const FileCheck check = [&key](const QString& copy, QString* why) {
-        return checkShopDatabaseFile(copy, key, why);
+    // A file's pages are authenticated as they are copied, on a thread beside the copy: that and a
+    // look at the copy's structure take about as long as the copy, where a quick_check of the copy
+    // took five times as long. A file written from a server's rows gets the quick_check.
+    CipherPages pages(key);
+    const auto copied = [&pages](qint64 offset, const char* data, qint64 size) {
+        pages.add(offset, data, size);
+    };
+    const FileCheck check = [&key, &pages](const QString& copy, QString* why) {
+        return checkCopiedShopDatabaseFile(copy, key, pages, why);
     };
     const auto fill = [&db](const QString& tempPath, QString* why) {
         return fillFromRows(db, tempPath, why);
     };
-    return db.backend().writeDatabaseFile(db, target, fill, check, error);
+    return db.backend().writeDatabaseFile(db, target, fill, copied, check, error);
 }
 
 // The stamp file: the database's stamp, the automatic backup made from it and that backup's stamp.
