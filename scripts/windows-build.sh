@@ -36,7 +36,8 @@ mdbtools_sha256=f464cd9db3de6191e4e0bf358ea0080d857c90f21b912a878a5f509357d9ab12
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
           wine wine64 wine32:i386 xvfb xauth autoconf automake libtool bison flex tcl perl python3
           gcc make cmake ninja-build pkg-config dpkg-dev bzip2 xz-utils nsis zip
-          qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libssl-dev)
+          qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libssl-dev
+          fontconfig fonts-dejavu-core fonts-wqy-microhei)  # the tests' font folder
 
 declare -A prefix_of     # library name -> its prefix in the cache
 declare -a prefixes=()   # every prefix, in build order
@@ -381,7 +382,7 @@ build_program() {
     log_step "building servicedesk in $build"
     local qt=${prefix_of[qtbase]}
     cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
-        -DSD_WIN_CACHE="$cache" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQt6_DIR="$qt/lib/cmake/Qt6" \
+        -DSD_WIN_CACHE="$cache" -DCMAKE_BUILD_TYPE=Release -DQt6_DIR="$qt/lib/cmake/Qt6" \
         || die "configuring $build failed"
     cmake --build "$build" -j"$jobs" || die "the programs did not build in $build (the first errors above)"
 }
