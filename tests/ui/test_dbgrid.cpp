@@ -480,7 +480,9 @@ private slots:
         QVERIFY(fx.dm()->ADOQuery9->openTable({QStringLiteral("收款记录")}));
         QHeaderView* header = grid.view()->horizontalHeader();
         const QFontMetrics metrics = grid.view()->fontMetrics();
-        for (const int width : {420, 280}) {
+        // The narrow width needs two-line titles and a cut name, with a few pixels to spare over the
+        // least widths: the two systems' text advances differ by a pixel.
+        for (const int width : {420, 288}) {
             grid.resize(width, 200);
             grid.show();
             QVERIFY(QTest::qWaitForWindowExposed(&grid));
@@ -513,7 +515,7 @@ private slots:
             QCOMPARE(tooltipAt(3), QStringLiteral("双击导出"));
             QToolTip::hideText();
         }
-        // At 280 pixels some titles could only stay whole on two lines.
+        // At the narrow width some titles could only stay whole on two lines.
         bool wrapped = false;
         for (int c = 0; c < 4; ++c)
             wrapped =
