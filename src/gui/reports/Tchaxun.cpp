@@ -165,7 +165,7 @@ Tchaxun::Tchaxun(QWidget* parent)
     connect(BtnSerial, &QPushButton::clicked, this, &Tchaxun::BtnSerialClick);
     connect(BitBtn2, &QPushButton::clicked, this, &Tchaxun::BitBtn2Click);
     connect(BtnReceipt, &QPushButton::clicked, this, &Tchaxun::BtnReceiptClick);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (DBGrid* grid : {DBGridEh1, DBGridEh2, DBGridEh3}) {
             if (now && (now == grid || grid->isAncestorOf(now)))
                 m_receiptGrid = grid;
@@ -177,6 +177,8 @@ Tchaxun::Tchaxun(QWidget* parent)
 }
 
 Tchaxun::~Tchaxun() {
+    // Closing the window moves the focus while only its QWidget part is left.
+    disconnect(m_focusConnection);
     if (chaxun == this)
         chaxun = nullptr;
 }

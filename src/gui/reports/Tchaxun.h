@@ -75,6 +75,7 @@ private:
     void loadHistories(const std::function<std::optional<TableQuery>(RecordTable)>& statement);
 
     QPointer<DBGrid> m_receiptGrid; // the history grid the user was last in
+    QMetaObject::Connection m_focusConnection;
     Query* m_tickets;
     QueryModel* m_ticketSource;
 };
