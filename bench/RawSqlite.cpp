@@ -80,7 +80,8 @@ bool RawConnection::open(const QString& path, const QString& key, QString* error
             *error = QStringLiteral("no file ") + path;
         return false;
     }
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         if (error)
             *error = errorOf(m_db);
         close();

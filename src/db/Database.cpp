@@ -193,6 +193,10 @@ QVariant Statement::value(int column) const {
     return m_impl ? m_impl->value(column) : QVariant();
 }
 
+QString Statement::text(int column) const {
+    return m_impl ? m_impl->text(column) : QString();
+}
+
 Cell Statement::cell(int column) const {
     return m_impl ? m_impl->cell(column) : Cell();
 }

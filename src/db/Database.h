@@ -150,6 +150,8 @@ public:
     QString columnName(int column) const;
     ColumnOrigin columnOrigin(int column) const;
     QVariant value(int column) const;
+    // value(column).toString(), without a QVariant for a text.
+    QString text(int column) const;
     // For reading many rows without a QVariant each: whether the column holds a whole number,
     // and that number.
     bool isInteger(int column) const;

@@ -39,6 +39,7 @@ public:
     virtual QString columnName(int column) const = 0;
     virtual ColumnOrigin columnOrigin(int column) const = 0;
     virtual QVariant value(int column) const = 0;
+    virtual QString text(int column) const { return value(column).toString(); }
     virtual bool isInteger(int column) const = 0;
     virtual qint64 integer(int column) const = 0;
     virtual Cell cell(int column) const = 0;

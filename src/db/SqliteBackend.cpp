@@ -196,6 +196,22 @@ public:
         return {QString::fromUtf8(table), QString::fromUtf8(name)};
     }
 
+    // The text of a text column, shared with the row before when it holds the same bytes (a long
+    // list repeats its names and dates): one allocation less for each repeat.
+    const QString& lastText(int column) const {
+        const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const std::string_view read(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+        if (static_cast<size_t>(column) >= m_lastText.size())
+            m_lastText.resize(static_cast<size_t>(column) + 1);
+        LastText& last = m_lastText[static_cast<size_t>(column)];
+        if (!last.read || last.bytes != read) {
+            last.read = true;
+            last.bytes.assign(read);
+            last.text = QString::fromUtf8(read.data(), static_cast<qsizetype>(read.size()));
+        }
+        return last.text;
+    }
+
     QVariant value(int column) const override {
         if (!m_stmt)
             return {};
@@ -204,27 +220,23 @@ public:
             return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, column)));
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(m_stmt, column));
-        case SQLITE_TEXT: {
-            if (column < 0)
-                return {};
-            const char* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-            const std::string_view read(bytes, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
-            if (static_cast<size_t>(column) >= m_lastText.size())
-                m_lastText.resize(static_cast<size_t>(column) + 1);
-            LastText& last = m_lastText[static_cast<size_t>(column)];
-            if (!last.read || last.bytes != read) {
-                last.read = true;
-                last.bytes.assign(read);
-                last.text = QString::fromUtf8(read.data(), static_cast<qsizetype>(read.size()));
-            }
-            return QVariant(last.text);
-        }
+        case SQLITE_TEXT:
+            return column < 0 ? QVariant() : QVariant(lastText(column));
         case SQLITE_BLOB:
             return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, column)),
                                        sqlite3_column_bytes(m_stmt, column)));
         default:
             return {};
         }
+    }
+
+    QString text(int column) const override {
+        if (!m_stmt || column < 0)
+            return {};
+        const int type = sqlite3_column_type(m_stmt, column);
+        if (type == SQLITE_TEXT)
+            return lastText(column);
+        return type == SQLITE_NULL ? QString() : value(column).toString();
     }
 
     bool isInteger(int column) const override {
@@ -290,7 +302,9 @@ std::shared_ptr<SqliteBackend> SqliteBackend::open(const QString& path, const QS
     if (!create && !QFileInfo(path).isFile())
         return fail(QStringLiteral("file not found: ") + path);
     reservePageMemory(kFilePageSize, kCachedPages);
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is only ever used by the thread that opened it: without the connection's own
+    // mutex, reading a column costs no lock (taking it was a quarter of filling a long list).
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray nativePath = path.toUtf8();
     backend->m_path = path;
     sqlite3*& db = backend->m_db;

@@ -30,17 +30,17 @@ bool readEntries(Database& db, const QString& sql, const QVariantList& params, s
     std::vector<ArrearsEntry> entries;
     while (st.isValid() && st.next()) {
         ArrearsEntry e;
-        e.id = st.value(0).toString();
+        e.id = st.text(0);
         e.customerNumber = st.value(1);
-        e.customerName = st.value(2).toString();
-        e.address = st.value(3).toString();
-        e.phone = st.value(4).toString();
-        e.mobile = st.value(5).toString();
-        e.serial = st.value(6).toString();
+        e.customerName = st.text(2);
+        e.address = st.text(3);
+        e.phone = st.text(4);
+        e.mobile = st.text(5);
+        e.serial = st.text(6);
         e.amount = Money::fromVariant(st.value(7)).value_or(Money());
-        e.date = st.value(8).toString();
-        e.remark = st.value(9).toString();
-        e.handler = st.value(10).toString();
+        e.date = st.text(8);
+        e.remark = st.text(9);
+        e.handler = st.text(10);
         entries.push_back(std::move(e));
     }
     if (!st.isValid() || st.hasError()) {
