@@ -7,6 +7,7 @@
 #include "db/DatabaseBackend.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace sd {
 
@@ -24,10 +25,11 @@ const QString kUnpaid = QStringLiteral("where 付款情况='未付款' and 应�
 const QString kSelectEntries = kColumns + kUnpaid;
 
 bool readEntries(Database& db, const QString& sql, const QVariantList& params, std::vector<ArrearsEntry>* out,
-                 QString* error) {
+                 QString* error, qint64 expected = 0) {
     Statement st(db, sql);
     st.bindAll(params);
     std::vector<ArrearsEntry> entries;
+    entries.reserve(static_cast<size_t>(std::clamp<qint64>(expected, 0, qint64(1) << 20)));
     while (st.isValid() && st.next()) {
         ArrearsEntry e;
         e.id = st.text(0);
@@ -87,7 +89,13 @@ bool findAllArrears(Database& db, std::vector<ArrearsEntry>* out, QString* error
     // database opened read-only may lack it, and must still list its arrears.
     const QString index = QStringLiteral("ix_帐款明细_欠款");
     const QString from = db.indexExists(index) ? db.backend().indexHint(index) : QString();
-    return readEntries(db, kColumns + from + kUnpaid + QStringLiteral(" order by 客户名称"), {}, out, error);
+    // Counted first, the entries take their room at once: grown by doubling, a list of thousands
+    // moved every entry again at each step into memory a fresh program had yet to fault in, most
+    // of a first click. The count reads the index pages the list reads next.
+    const qint64 expected =
+        db.scalar(QStringLiteral("select count(*) from 帐款明细 ") + from + kUnpaid).toLongLong();
+    return readEntries(db, kColumns + from + kUnpaid + QStringLiteral(" order by 客户名称"), {}, out, error,
+                       expected);
 }
 
 bool customerOwed(Database& db, qint64 customerNumber, CustomerOwed* out, QString* error) {
