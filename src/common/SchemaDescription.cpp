@@ -329,13 +329,14 @@ QString createTableSql(const Table& table, Engine engine) {
            QStringLiteral("\n)");
 }
 
-QString createIndexSql(const Index& index, Engine) {
+QString createIndexSql(const Index& index, Engine engine) {
     QStringList names;
     for (const QString& c : index.columns)
         names << quoted(c);
     return QStringLiteral("CREATE INDEX ") + (index.beside ? QStringLiteral("IF NOT EXISTS ") : QString()) +
            quoted(index.name) + QStringLiteral(" ON ") + quoted(index.table) + QStringLiteral(" (") +
            names.join(QStringLiteral(", ")) + QLatin1Char(')') +
+           (engine == Engine::Server ? QString::fromLatin1(kServerIndexRowid) : QString()) +
            (index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where);
 }
 

@@ -62,6 +62,9 @@ std::optional<Kind> columnKind(const QString& table, const QString& column);
 bool anyColumnIs(const QString& column, Kind kind);
 
 QString createTableSql(const Table& table, Engine engine);
+// A file's index entry holds its row's rowid; a server's holds it only when told, and without it a
+// list of rowids in an index's order visits every row of the table.
+inline constexpr const char* kServerIndexRowid = " INCLUDE (\"rowid\")";
 QString createIndexSql(const Index& index, Engine engine);
 
 } // namespace sd::schema

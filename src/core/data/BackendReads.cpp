@@ -47,7 +47,8 @@ bool gatherRowids(Database& db, const RowidRequest& request, RowidScan* out) {
     // table's rows need not be read. A backend that sends a whole result at once gathers in any
     // case: stepping would fetch every row of the result. Otherwise stepping the result's own
     // statement reads no more than gathering would.
-    const bool sumsToo = !request.sumColumns.isEmpty() && backend.servedByIndexAlone(db, withSums);
+    const bool sumsToo =
+        !request.sumColumns.isEmpty() && backend.sumsInGatheringPass(db, idsOnly, withSums, request.params);
     const bool indexed = sumsToo || backend.servedByIndexAlone(db, idsOnly);
     const bool wholeResults = !backend.firstRowsLimit(1).isEmpty();
     if (!indexed && !wholeResults)
