@@ -32,6 +32,10 @@ struct Index {
     QStringList columns;
     QString where; // a partial index's condition, the same text on both engines
     bool beside = false;
+    // A server's entries also hold the rowid: a whole list read in this index's order (or summed
+    // from it) then comes from the index alone. Not for lookups: the rowid there costs the server
+    // its folding of repeated keys, for rows it reads anyway.
+    bool holdsRowid = false;
 };
 
 enum class Engine { File, Server };
@@ -62,9 +66,6 @@ std::optional<Kind> columnKind(const QString& table, const QString& column);
 bool anyColumnIs(const QString& column, Kind kind);
 
 QString createTableSql(const Table& table, Engine engine);
-// A file's index entry holds its row's rowid; a server's holds it only when told, and without it a
-// list of rowids in an index's order visits every row of the table.
-inline constexpr const char* kServerIndexRowid = " INCLUDE (\"rowid\")";
 QString createIndexSql(const Index& index, Engine engine);
 
 } // namespace sd::schema

@@ -74,8 +74,6 @@ const char* const kSetupLockSql = "SELECT pg_advisory_xact_lock(5464000001)::tex
 const char* const kWriteLockSql = "SELECT pg_advisory_xact_lock(5464000002)::text";
 // The write lock is waited for in slices of this, the window pumped between them.
 constexpr int kLockSliceMs = 200;
-// Planned costs this close are the same pass: a sum's own cost is a fraction of a row's.
-constexpr double kSameCost = 1.05;
 // The server's code of a lock wait that passed lock_timeout.
 const char* const kLockTimeoutState = "55P03";
 
@@ -634,12 +632,14 @@ bool PostgresBackend::gatherRowids(Database&, const QString& sql, const QVariant
 }
 
 bool PostgresBackend::sumsInGatheringPass(Database& db, const QString& idsOnly, const QString& withSums,
-                                          const QVariantList& params) {
-    // The sums come with the rowids unless reading them makes the pass dearer, as when the rowids
-    // alone come from an index that holds them and the sums would visit every row.
+                                          const QString& sumsAlone, const QVariantList& params) {
+    // The sums come with the rowids when that adds less than half of what reading them apart
+    // would: not when the rowids alone come from an index that holds them and the sums would visit
+    // every row, as a window without a footer would then pay for sums it never shows.
     const double alone = plannedCost(db, idsOnly, params);
     const double both = plannedCost(db, withSums, params);
-    return alone > 0 && both > 0 && both <= alone * kSameCost;
+    const double apart = plannedCost(db, sumsAlone, params);
+    return alone > 0 && both > 0 && apart > 0 && both - alone < apart / 2;
 }
 
 double PostgresBackend::plannedCost(Database& db, const QString& sql, const QVariantList& params) {

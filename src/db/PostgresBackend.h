@@ -37,7 +37,7 @@ public:
                       RowidScan* out, QString* error) override;
     bool servedByIndexAlone(Database&, const QString&) override { return false; }
     bool sumsInGatheringPass(Database& db, const QString& idsOnly, const QString& withSums,
-                             const QVariantList& params) override;
+                             const QString& sumsAlone, const QVariantList& params) override;
     bool sumIsExact(const QVariant& sum) const override;
     QString firstRowsLimit(int rows) const override;
     schema::Engine schemaEngine() const override { return schema::Engine::Server; }

@@ -36,7 +36,7 @@ public:
     bool gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
                       RowidScan* out, QString* error) override;
     bool servedByIndexAlone(Database& db, const QString& sql) override;
-    bool sumsInGatheringPass(Database& db, const QString&, const QString& withSums,
+    bool sumsInGatheringPass(Database& db, const QString&, const QString& withSums, const QString&,
                              const QVariantList&) override {
         return servedByIndexAlone(db, withSums);
     }

@@ -4,6 +4,7 @@
 // schema the description makes is the one those databases have.
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
+#include "common/SchemaDescription.h"
 #include "core/data/Query.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
@@ -17,9 +18,11 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace sd;
 
@@ -139,30 +142,41 @@ private slots:
                                  "引、添加接修单）"));
     }
 
-    // Each index entry of a server holds its row's rowid, as a file's does, so that a list's rowids
-    // in an index's order come from the index alone; one made before it did is made again, its
-    // rows untouched.
-    void aServersIndexesHoldTheRowid() {
+    // The indexes a server reads whole lists from hold each row's rowid, as a file's do, so that a
+    // list's rowids in their order come from the index alone; one made before they did is made
+    // again, its rows untouched.
+    void aServersListIndexesHoldTheRowid() {
         if (!sdtest::serverBackend())
             QSKIP("a file's index holds the rowid in any case");
         sdtest::ProgramFolderFixture fx;
-        const auto without = [&fx] {
-            return fx
-                .scalar(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_indexes WHERE "
-                                       "schemaname=current_schema() AND indexname LIKE 'ix_%' AND "
-                                       "indexdef NOT LIKE '% INCLUDE (rowid)%'"))
-                .toLongLong();
+        QStringList listing;
+        for (const schema::Index& index : schema::shopIndexes()) {
+            if (index.holdsRowid)
+                listing << index.name;
+        }
+        std::sort(listing.begin(), listing.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        QVERIFY(listing.contains(QStringLiteral("ix_dinggou_客户名称")));
+        QVERIFY(!listing.contains(QStringLiteral("ix_dinggou_电话")));
+        const auto holding = [&fx] {
+            QStringList names;
+            for (const QVariantList& row :
+                 fx.rows(QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE "
+                                        "schemaname=current_schema() AND indexdef LIKE '% INCLUDE (rowid)%' "
+                                        "ORDER BY indexname COLLATE \"C\"")))
+                names << row.value(0).toString();
+            return names;
         };
-        QCOMPARE(without(), 0LL);
+        QCOMPARE(holding(), listing);
         QVERIFY(pendingUpgradeSteps(fx.db(), kSchemaVersion).isEmpty());
         fx.exec(QStringLiteral(
             "INSERT INTO dinggou (\"客户名称\", \"价格\") VALUES ('王五', 300), ('李四', 200)"));
         fx.exec(QStringLiteral("DROP INDEX \"ix_dinggou_客户名称\""));
         fx.exec(QStringLiteral("CREATE INDEX \"ix_dinggou_客户名称\" ON dinggou (\"客户名称\")"));
-        QCOMPARE(without(), 1LL);
+        QCOMPARE(holding().size(), listing.size() - 1);
         QString error;
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
-        QCOMPARE(without(), 0LL);
+        QCOMPARE(holding(), listing);
         QCOMPARE(fx.rows(QStringLiteral("SELECT \"客户名称\", \"价格\" FROM dinggou ORDER BY \"客户名称\"")),
                  (QList<QVariantList>{{QStringLiteral("李四"), 200LL}, {QStringLiteral("王五"), 300LL}}));
     }

@@ -43,12 +43,14 @@ bool gatherRowids(Database& db, const RowidRequest& request, RowidScan* out) {
     const QString tail = QStringLiteral(" from ") + request.source + order;
     const QString withSums = QStringLiteral("select rowid") + sums + tail;
     const QString idsOnly = QStringLiteral("select rowid") + tail;
-    // From an index holding the rowids (and the sums, when one holds those too), so that a whole
-    // table's rows need not be read. A backend that sends a whole result at once gathers in any
-    // case: stepping would fetch every row of the result. Otherwise stepping the result's own
-    // statement reads no more than gathering would.
-    const bool sumsToo =
-        !request.sumColumns.isEmpty() && backend.sumsInGatheringPass(db, idsOnly, withSums, request.params);
+    // From an index holding the rowids (and the sums, when the backend finds them worth reading on
+    // the way), so that a whole table's rows need not be read. A backend that sends a whole result
+    // at once gathers in any case: stepping would fetch every row of the result. Otherwise
+    // stepping the result's own statement reads no more than gathering would.
+    const QString sumsAlone = QStringLiteral("select ") + request.sumColumns.join(QLatin1Char(',')) +
+                              QStringLiteral(" from ") + request.source;
+    const bool sumsToo = !request.sumColumns.isEmpty() &&
+                         backend.sumsInGatheringPass(db, idsOnly, withSums, sumsAlone, request.params);
     const bool indexed = sumsToo || backend.servedByIndexAlone(db, idsOnly);
     const bool wholeResults = !backend.firstRowsLimit(1).isEmpty();
     if (!indexed && !wholeResults)

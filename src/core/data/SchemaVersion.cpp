@@ -32,12 +32,14 @@ bool addIndexes(Database& db, QString* error) {
     return true;
 }
 
-// A server's shop indexes made before they held the rowid; those the description lacks are added above.
+// A server's shop indexes made before they held the rowid; those missing are added by 添加索引.
 QList<schema::Index> indexesWithoutRowid(Database& db) {
     QList<schema::Index> out;
     if (engineOf(db) != schema::Engine::Server)
         return out;
     for (const schema::Index& index : schema::shopIndexes()) {
+        if (!index.holdsRowid)
+            continue;
         const QVariant without = db.scalar(
             QStringLiteral("SELECT count(*) FROM pg_catalog.pg_indexes WHERE schemaname=current_schema() "
                            "AND indexname=? AND indexdef NOT LIKE '% INCLUDE (rowid)%'"),
