@@ -602,13 +602,21 @@ bool PostgresBackend::gatherRowids(Database&, const QString& sql, const QVariant
     QString why;
     if (!ensureConnected(&why))
         return failed(why);
+    const bool idle = !inTransaction();
     const ParameterTexts p(params);
     PGresult* result = PQexecParams(m_pg, wrapped.constData(), p.count(), nullptr, p.values.data(),
                                     p.lengths.data(), p.formats.data(), 1);
     const auto clear = qScopeGuard([result] { PQclear(result); });
     if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1 ||
-        PQnfields(result) != 1 + sumColumns)
+        PQnfields(result) != 1 + sumColumns) {
+        // As a statement's: a transaction gone with the connection is not silently replaced (idle,
+        // the caller's reading row by row connects again).
+        if (!idle && PQstatus(m_pg) == CONNECTION_BAD) {
+            loseTransaction();
+            return failed(kConnectionLostNothingSaved);
+        }
         return failed(statementErrorText(m_pg, result));
+    }
     out->ids.clear();
     out->sums.assign(static_cast<size_t>(sumColumns), 0);
     out->overflow.assign(static_cast<size_t>(sumColumns), 0);

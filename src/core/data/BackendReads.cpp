@@ -63,11 +63,14 @@ bool gatherRowids(Database& db, const RowidRequest& request, RowidScan* out) {
     if (!db.gatherRowids(sql, request.params, sumsToo ? static_cast<int>(request.sumColumns.size()) : 0, out))
         return false;
     // The gathered order is the plan's, which keeps but does not promise the statement's: it must
-    // begin as the same statement stepped does. Not against the first rows read: those come from a
-    // statement of every column, whose plan may order rows that compare equal otherwise (a list
-    // ordered by 付款情况 alone).
+    // begin as the first rows read did or, failing that, as the same statement stepped does. The
+    // first rows come from a statement of every column, whose plan may order rows that compare
+    // equal otherwise (a list ordered by 付款情况 alone): a difference there is no fault yet.
     const size_t count = request.firstIds.size();
-    return request.orderBy.isEmpty() ||
+    bool asFirstRows = out->ids.size() >= count;
+    for (size_t i = 0; asFirstRows && i < count; ++i)
+        asFirstRows = out->ids[i] == request.firstIds[i];
+    return request.orderBy.isEmpty() || asFirstRows ||
            beginsAsStepped(db, sql + backend.firstRowsLimit(static_cast<int>(count)), request.params,
                            out->ids, count);
 }
