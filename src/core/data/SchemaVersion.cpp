@@ -10,6 +10,8 @@
 #include "db/DatabaseIdentity.h"
 #include "db/ShopSchema.h"
 
+#include <QSet>
+
 namespace sd {
 
 namespace {
@@ -32,19 +34,20 @@ bool addIndexes(Database& db, QString* error) {
     return true;
 }
 
-// A server's shop indexes made before they held the rowid; those missing are added by 添加索引.
+// A server's shop indexes made before they held the rowid (one query: it runs at every open); those
+// missing are added by 添加索引.
 QList<schema::Index> indexesWithoutRowid(Database& db) {
     QList<schema::Index> out;
     if (engineOf(db) != schema::Engine::Server)
         return out;
+    QSet<QString> without;
+    Statement st(db,
+                 QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE "
+                                "schemaname=current_schema() AND indexdef NOT LIKE '% INCLUDE (rowid)%'"));
+    while (st.next())
+        without.insert(st.value(0).toString());
     for (const schema::Index& index : schema::shopIndexes()) {
-        if (!index.holdsRowid)
-            continue;
-        const QVariant without = db.scalar(
-            QStringLiteral("SELECT count(*) FROM pg_catalog.pg_indexes WHERE schemaname=current_schema() "
-                           "AND indexname=? AND indexdef NOT LIKE '% INCLUDE (rowid)%'"),
-            {index.name});
-        if (without.toLongLong() > 0)
+        if (index.holdsRowid && without.contains(index.name))
             out << index;
     }
     return out;
