@@ -293,15 +293,24 @@ QString comparisonTable(const QList<Row>& file, const QList<Row>& server,
         };
         const double fileValue = !f ? kNone : (memory ? f->megabytes : f->wall());
         const double serverValue = memory ? s.megabytes : s.wall();
-        const QString ratio = std::isnan(fileValue) || fileValue <= 0 || std::isnan(serverValue)
-                                  ? QStringLiteral("—")
-                                  : QString::number(serverValue / fileValue, 'f', 2);
-        const QString verdict = s.verdict().isEmpty() ? QStringLiteral("—") : s.verdict();
+        const bool compared = !std::isnan(fileValue) && fileValue > 0 && !std::isnan(serverValue);
+        const QString ratio =
+            compared ? QString::number(serverValue / fileValue, 'f', 2) : QStringLiteral("—");
+        // A case with a target also holds it only within 2× of the file's figure.
+        QString verdict = s.verdict();
+        if (!verdict.isEmpty() && compared && serverValue / fileValue > 2) {
+            verdict = verdict == QStringLiteral("yes") ? QStringLiteral("**no**: ratio to the file")
+                                                       : verdict + QStringLiteral(", ratio to the file");
+        }
+        if (verdict.isEmpty())
+            verdict = QStringLiteral("—");
+        const QString target =
+            (s.target == Target::Interactive ? QStringLiteral("< 100 ms") : s.targetText()) +
+            (s.verdict().isEmpty() ? QString() : QStringLiteral(", ≤ 2× file"));
         lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 |")
                      .arg(s.name, s.note.isEmpty() ? QStringLiteral("—") : s.note,
                           f ? wallOf(*f) : QStringLiteral("—"), ms(s.cold),
-                          memory ? QStringLiteral("—") : ms(s.ours), ms(s.paint), wallOf(s), ratio,
-                          s.target == Target::Interactive ? QStringLiteral("< 100 ms") : s.targetText(),
+                          memory ? QStringLiteral("—") : ms(s.ours), ms(s.paint), wallOf(s), ratio, target,
                           verdict);
     }
     for (const auto& [name, why] : fileOnly) {

@@ -89,12 +89,13 @@ QList<Index> makeShopIndexes() {
         const char* name; // after "ix_<table>_"; empty: the first column
         QStringList columns;
         const char* where = "";
+        bool holdsRowid = false;
     };
     const auto s = [](const char* text) { return QString::fromUtf8(text); };
     const QList<Listed> listed = {
         {"操作员", "", {s("操作员")}},
-        {"客户信息", "", {s("客户编号")}},
-        {"客户信息", "", {s("客户名称")}},
+        {"客户信息", "", {s("客户编号")}, "", true},
+        {"客户信息", "", {s("客户名称")}, "", true},
         {"客户信息", "", {s("电话")}},
         {"客户信息", "", {s("手机")}},
         {"客户信息", "", {s("地址")}},
@@ -102,43 +103,48 @@ QList<Index> makeShopIndexes() {
         {"dinggou", "", {s("id")}},
         {"dinggou", "", {s("日期")}},
         {"dinggou", "", {s("客户编号")}},
-        {"dinggou", "", {s("客户名称")}},
+        {"dinggou", "", {s("客户名称")}, "", true},
         {"dinggou", "", {s("电话")}},
         {"dinggou", "", {s("手机")}},
         {"dinggou", "", {s("地址")}},
-        {"dinggou", "金额", {s("价格"), s("利润")}},
+        {"dinggou", "金额", {s("价格"), s("利润")}, "", true},
         {"dinggou", "", {s("主机序列号")}},
-        {"dinggou", "日期_地址", {s("日期"), s("地址"), s("发票"), s("价格"), s("利润")}},
+        {"dinggou", "日期_地址", {s("日期"), s("地址"), s("发票"), s("价格"), s("利润")}, "", true},
         {"维修记录", "", {s("id")}},
         {"维修记录", "", {s("日期")}},
         {"维修记录", "", {s("客户编号")}},
-        {"维修记录", "", {s("客户名称")}},
+        {"维修记录", "", {s("客户名称")}, "", true},
         {"维修记录", "", {s("电话")}},
         {"维修记录", "", {s("手机")}},
         {"维修记录", "", {s("地址")}},
-        {"维修记录", "金额", {s("维修费"), s("利润")}},
+        {"维修记录", "金额", {s("维修费"), s("利润")}, "", true},
         {"维修记录", "", {s("主机序列号")}},
-        {"维修记录", "日期_地址", {s("日期"), s("地址"), s("发票"), s("维修费"), s("利润")}},
+        {"维修记录", "日期_地址", {s("日期"), s("地址"), s("发票"), s("维修费"), s("利润")}, "", true},
         {"帐款明细", "", {s("id")}},
         {"帐款明细", "", {s("日期")}},
         {"帐款明细", "", {s("客户编号")}},
-        {"帐款明细", "", {s("客户名称")}},
+        {"帐款明细", "", {s("客户名称")}, "", true},
         {"帐款明细", "", {s("电话")}},
         {"帐款明细", "", {s("手机")}},
         {"帐款明细", "", {s("地址")}},
         {"帐款明细", "", {s("主机序列号")}},
-        {"帐款明细", "付款情况", {s("付款情况"), s("日期"), s("应付金额")}},
-        {"帐款明细", "付款情况_日期_地址", {s("付款情况"), s("日期"), s("地址"), s("发票"), s("应付金额")}},
+        {"帐款明细", "付款情况", {s("付款情况"), s("日期"), s("应付金额")}, "", true},
+        {"帐款明细",
+         "付款情况_日期_地址",
+         {s("付款情况"), s("日期"), s("地址"), s("发票"), s("应付金额")},
+         "",
+         true},
         {"帐款明细",
          "欠款",
          {s("客户名称"), s("id"), s("客户编号"), s("地址"), s("电话"), s("手机"), s("主机序列号"),
           s("应付金额"), s("日期"), s("备注"), s("经手人"), s("付款情况")},
-         "\"付款情况\"='未付款'"},
+         "\"付款情况\"='未付款'",
+         true},
         {"收款记录", "", {s("日期")}},
         // Every payment in date order with its footer sum, from the index alone.
-        {"收款记录", "日期_金额", {s("日期"), s("金额")}},
+        {"收款记录", "日期_金额", {s("日期"), s("金额")}, "", true},
         {"收款记录", "", {s("客户编号")}},
-        {"收款记录", "", {s("客户名称")}},
+        {"收款记录", "", {s("客户名称")}, "", true},
         {"收款记录", "", {s("电话")}},
         {"收款记录", "", {s("手机")}},
         {"收款记录", "", {s("地址")}},
@@ -147,8 +153,12 @@ QList<Index> makeShopIndexes() {
     for (const Listed& entry : listed) {
         const QString table = s(entry.table);
         const QString suffix = *entry.name ? s(entry.name) : entry.columns.first();
-        out << Index{QStringLiteral("ix_") + table + QLatin1Char('_') + suffix, table, entry.columns,
-                     s(entry.where)};
+        out << Index{QStringLiteral("ix_") + table + QLatin1Char('_') + suffix,
+                     table,
+                     entry.columns,
+                     s(entry.where),
+                     false,
+                     entry.holdsRowid};
     }
     return out;
 }
@@ -329,13 +339,14 @@ QString createTableSql(const Table& table, Engine engine) {
            QStringLiteral("\n)");
 }
 
-QString createIndexSql(const Index& index, Engine) {
+QString createIndexSql(const Index& index, Engine engine) {
     QStringList names;
     for (const QString& c : index.columns)
         names << quoted(c);
     return QStringLiteral("CREATE INDEX ") + (index.beside ? QStringLiteral("IF NOT EXISTS ") : QString()) +
            quoted(index.name) + QStringLiteral(" ON ") + quoted(index.table) + QStringLiteral(" (") +
            names.join(QStringLiteral(", ")) + QLatin1Char(')') +
+           (engine == Engine::Server && index.holdsRowid ? QStringLiteral(" INCLUDE (rowid)") : QString()) +
            (index.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.where);
 }
 

@@ -32,6 +32,10 @@ struct Index {
     QStringList columns;
     QString where; // a partial index's condition, the same text on both engines
     bool beside = false;
+    // A server's entries also hold the rowid: a whole list read in this index's order (or summed
+    // from it) then comes from the index alone. Not for lookups: the rowid there costs the server
+    // its folding of repeated keys, for rows it reads anyway.
+    bool holdsRowid = false;
 };
 
 enum class Engine { File, Server };

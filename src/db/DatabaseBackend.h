@@ -75,6 +75,10 @@ public:
     // True when the planner answers `sql` from indexes alone, without reading the table's rows; a
     // backend that cannot tell says no.
     virtual bool servedByIndexAlone(Database& db, const QString& sql) = 0;
+    // Whether gathering the rowids of `idsOnly` should read the footer's sums on the way
+    // (`withSums`, the same rows with the summed columns) rather than leave them to `sumsAlone`.
+    virtual bool sumsInGatheringPass(Database& db, const QString& idsOnly, const QString& withSums,
+                                     const QString& sumsAlone, const QVariantList& params) = 0;
     // Whether a sum the database gave is exact (not a double past the 64-bit range).
     virtual bool sumIsExact(const QVariant& sum) const = 0;
     // Appended to a statement that reads the first `rows` rows of a result: a backend that sends a

@@ -5,10 +5,14 @@
 #include "common/Progress.h"
 #include "db/Dialect.h"
 
-#include <charconv>
 #include <libpq-fe.h>
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QtEndian>
 
 namespace sd {
 
@@ -89,6 +93,43 @@ QString statementErrorText(const PGconn* pg, const PGresult* result) {
 bool startsWithWord(const QString& sql, const char* word) {
     return sql.trimmed().startsWith(QLatin1String(word), Qt::CaseInsensitive);
 }
+
+// A statement's parameters as the texts the server is sent.
+struct ParameterTexts {
+    explicit ParameterTexts(const QVariantList& params)
+        : texts(static_cast<size_t>(params.size())), values(texts.size(), nullptr), lengths(texts.size(), 0),
+          formats(texts.size(), 0) {
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            const QVariant& v = params[i];
+            const auto at = static_cast<size_t>(i);
+            if (!v.isValid() || v.isNull())
+                continue;
+            // Text with no declared type: the server gives each parameter the type its place asks
+            // for, as SQLite compares by the column's affinity.
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                texts[at] = v.toBool() ? "1" : "0";
+                break;
+            case QMetaType::Double:
+                texts[at] = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QByteArray:
+                texts[at] = "\\x" + v.toByteArray().toHex(); // bytea's text form
+                break;
+            default:
+                texts[at] = v.toString().toUtf8();
+            }
+            values[at] = texts[at].constData();
+            lengths[at] = static_cast<int>(texts[at].size());
+        }
+    }
+    int count() const { return static_cast<int>(texts.size()); }
+
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
 
 class PostgresStatement : public BackendStatement {
 public:
@@ -280,36 +321,9 @@ private:
     }
 
     bool execute(PostgresBackend& owner) {
-        const int count = static_cast<int>(m_params.size());
-        std::vector<QByteArray> texts(static_cast<size_t>(count));
-        std::vector<const char*> values(static_cast<size_t>(count), nullptr);
-        std::vector<int> lengths(static_cast<size_t>(count), 0);
-        std::vector<int> formats(static_cast<size_t>(count), 0);
-        for (int i = 0; i < count; ++i) {
-            const QVariant& v = m_params[i];
-            const auto at = static_cast<size_t>(i);
-            if (!v.isValid() || v.isNull())
-                continue;
-            // Text with no declared type: the server gives each parameter the type its place asks
-            // for, as SQLite compares by the column's affinity.
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                texts[at] = v.toBool() ? "1" : "0";
-                break;
-            case QMetaType::Double:
-                texts[at] = QByteArray::number(v.toDouble(), 'g', 17);
-                break;
-            case QMetaType::QByteArray:
-                texts[at] = "\\x" + v.toByteArray().toHex(); // bytea's text form
-                break;
-            default:
-                texts[at] = v.toString().toUtf8();
-            }
-            values[at] = texts[at].constData();
-            lengths[at] = static_cast<int>(texts[at].size());
-        }
-        m_result =
-            PQexecPrepared(m_pg, m_name.constData(), count, values.data(), lengths.data(), formats.data(), 0);
+        const ParameterTexts p(m_params);
+        m_result = PQexecPrepared(m_pg, m_name.constData(), p.count(), p.values.data(), p.lengths.data(),
+                                  p.formats.data(), 0);
         const ExecStatusType status = PQresultStatus(m_result);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             m_error = statementErrorText(m_pg, m_result);
@@ -563,39 +577,87 @@ bool PostgresBackend::beginWrite(Database& db, QString* error) {
     return false;
 }
 
-bool PostgresBackend::gatherRowids(Database& db, const QString& sql, const QVariantList& params,
-                                   int sumColumns, RowidScan* out, QString* error) {
-    // The sums are one aggregate here when a footer wants them.
-    if (sumColumns > 0)
-        return false;
-    // One row, one text: the rowids joined in the order the ordered subquery gives them. An
-    // ORDER BY inside the aggregate would make the server sort the rows itself even where an
-    // index already gives them in order.
-    Statement list(
-        db, QStringLiteral("select string_agg(cast(sd_r as text), ',') from (%1) as sd_t(sd_r)").arg(sql));
-    list.bindAll(params);
-    out->ids.clear();
-    out->sums.clear();
-    out->overflow.clear();
-    out->wholeNumbers = true;
-    if (list.next()) {
-        const QByteArray text = list.value(0).toString().toLatin1();
-        const char* at = text.constData();
-        const char* end = at + text.size();
-        while (at < end) {
-            qint64 id = 0;
-            const auto [next, problem] = std::from_chars(at, end, id);
-            if (problem != std::errc())
-                return false;
-            out->ids.push_back(id);
-            at = next + 1; // past the comma
-        }
+bool PostgresBackend::gatherRowids(Database&, const QString& sql, const QVariantList& params, int sumColumns,
+                                   RowidScan* out, QString* error) {
+    // One row: the rowids as one binary value, 8 bytes each in the order the ordered subquery gives
+    // them, and the sums as text. An ORDER BY inside the aggregate would make the server sort the
+    // rows itself even where an index already gives them in order. Read in binary, no rowid is
+    // written out as digits on the server nor parsed back here (half the time of a list of 500 000).
+    QStringList names{QStringLiteral("sd_r")};
+    QString sums;
+    for (int i = 0; i < sumColumns; ++i) {
+        names << QStringLiteral("sd_s%1").arg(i);
+        sums += QStringLiteral(", cast(sum(sd_s%1) as text)").arg(i);
     }
-    if (list.isValid() && !list.hasError())
-        return true;
-    if (error)
-        *error = list.error();
-    return false;
+    const QByteArray wrapped = numberedPlaceholders(
+        QStringLiteral("select string_agg(int8send(sd_r), ''::bytea)%1 from (%2) as sd_t(%3)")
+            .arg(sums, sql, names.join(QLatin1Char(','))));
+    auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (m_transactionLost)
+        return failed(kConnectionLostNothingSaved);
+    QString why;
+    if (!ensureConnected(&why))
+        return failed(why);
+    const bool idle = !inTransaction();
+    const ParameterTexts p(params);
+    PGresult* result = PQexecParams(m_pg, wrapped.constData(), p.count(), nullptr, p.values.data(),
+                                    p.lengths.data(), p.formats.data(), 1);
+    const auto clear = qScopeGuard([result] { PQclear(result); });
+    if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) != 1 ||
+        PQnfields(result) != 1 + sumColumns) {
+        // As a statement's: a transaction gone with the connection is not silently replaced (idle,
+        // the caller's reading row by row connects again).
+        if (!idle && PQstatus(m_pg) == CONNECTION_BAD) {
+            loseTransaction();
+            return failed(kConnectionLostNothingSaved);
+        }
+        return failed(statementErrorText(m_pg, result));
+    }
+    out->ids.clear();
+    out->sums.assign(static_cast<size_t>(sumColumns), 0);
+    out->overflow.assign(static_cast<size_t>(sumColumns), 0);
+    out->wholeNumbers = true;
+    const auto* bytes = reinterpret_cast<const uchar*>(PQgetvalue(result, 0, 0));
+    const size_t count = static_cast<size_t>(PQgetlength(result, 0, 0)) / sizeof(qint64);
+    out->ids.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        out->ids.push_back(qFromBigEndian<qint64>(bytes + i * sizeof(qint64)));
+    for (int i = 0; i < sumColumns; ++i) {
+        const auto at = static_cast<size_t>(i);
+        if (PQgetisnull(result, 0, i + 1))
+            continue; // no row: nothing summed
+        // A sum of BIGINT columns is a numeric, exact at any size: past 64 bits it overflows.
+        bool fits = false;
+        out->sums[at] =
+            QByteArray(PQgetvalue(result, 0, i + 1), PQgetlength(result, 0, i + 1)).toLongLong(&fits);
+        out->overflow[at] = fits ? 0 : 1;
+    }
+    return true;
+}
+
+bool PostgresBackend::sumsInGatheringPass(Database& db, const QString& idsOnly, const QString& withSums,
+                                          const QString& sumsAlone, const QVariantList& params) {
+    // The sums come with the rowids when that adds less than half of what reading them apart
+    // would: not when the rowids alone come from an index that holds them and the sums would visit
+    // every row, as a window without a footer would then pay for sums it never shows.
+    const double alone = plannedCost(db, idsOnly, params);
+    const double both = plannedCost(db, withSums, params);
+    const double apart = plannedCost(db, sumsAlone, params);
+    return alone > 0 && both > 0 && apart > 0 && both - alone < apart / 2;
+}
+
+double PostgresBackend::plannedCost(Database& db, const QString& sql, const QVariantList& params) {
+    Statement plan(db, QStringLiteral("explain (format json) ") + sql);
+    plan.bindAll(params);
+    if (!plan.next())
+        return 0;
+    const QJsonArray plans = QJsonDocument::fromJson(plan.value(0).toString().toUtf8()).array();
+    return plans.isEmpty() ? 0
+                           : plans.first()[QStringLiteral("Plan")][QStringLiteral("Total Cost")].toDouble();
 }
 
 bool PostgresBackend::sumIsExact(const QVariant& sum) const {

@@ -36,6 +36,8 @@ public:
     bool gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
                       RowidScan* out, QString* error) override;
     bool servedByIndexAlone(Database&, const QString&) override { return false; }
+    bool sumsInGatheringPass(Database& db, const QString& idsOnly, const QString& withSums,
+                             const QString& sumsAlone, const QVariantList& params) override;
     bool sumIsExact(const QVariant& sum) const override;
     QString firstRowsLimit(int rows) const override;
     schema::Engine schemaEngine() const override { return schema::Engine::Server; }
@@ -59,6 +61,8 @@ public:
     QString unindexedOrder(const QString& expression) const override { return expression; }
 
     pg_conn* handle() const { return m_pg; }
+    // The planner's total cost of `sql`; 0 when it cannot be planned.
+    double plannedCost(Database& db, const QString& sql, const QVariantList& params);
     QByteArray nextStatementName();
     void releaseStatement(const QByteArray& name);
     // A statement prepared on connection `connection` (connectionSerial()) is done.

@@ -36,6 +36,10 @@ public:
     bool gatherRowids(Database& db, const QString& sql, const QVariantList& params, int sumColumns,
                       RowidScan* out, QString* error) override;
     bool servedByIndexAlone(Database& db, const QString& sql) override;
+    bool sumsInGatheringPass(Database& db, const QString&, const QString& withSums, const QString&,
+                             const QVariantList&) override {
+        return servedByIndexAlone(db, withSums);
+    }
     bool sumIsExact(const QVariant&) const override { return true; }
     QString firstRowsLimit(int) const override { return {}; }
     schema::Engine schemaEngine() const override { return schema::Engine::File; }

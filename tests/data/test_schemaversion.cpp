@@ -4,6 +4,7 @@
 // schema the description makes is the one those databases have.
 #include "common/FailureText.h"
 #include "common/ProgramFolder.h"
+#include "common/SchemaDescription.h"
 #include "core/data/Query.h"
 #include "core/data/Schema.h"
 #include "core/data/SchemaVersion.h"
@@ -17,9 +18,11 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace sd;
 
@@ -82,8 +85,13 @@ private slots:
         sdtest::recordLongWork(fx.dm(), &busy);
         QString error;
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
-        QCOMPARE(busy, (QStringList{QStringLiteral("正在升级数据库，请稍候……"),
-                                    QStringLiteral("正在添加索引，请稍候……")}));
+        // A server's indexes of before hold no rowids: they are made again.
+        const bool server = sdtest::serverBackend();
+        QStringList notices{QStringLiteral("正在升级数据库，请稍候……"),
+                            QStringLiteral("正在添加索引，请稍候……")};
+        if (server)
+            notices << QStringLiteral("正在更新索引，请稍候……");
+        QCOMPARE(busy, notices);
         QCOMPARE(schemaVersion(fx.db()), std::optional<int>(kSchemaVersion));
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_dinggou_日期_地址")));
         QCOMPARE(fx.scalar(QStringLiteral("SELECT \"客户名称\" FROM \"客户信息\" WHERE \"客户编号\"=7"))
@@ -104,14 +112,17 @@ private slots:
                  qPrintable(log));
         const QList<QVariantList> audit =
             fx.rows(QStringLiteral("SELECT \"操作\", \"原值\", \"新值\" FROM \"操作日志\""));
-        QCOMPARE(audit,
-                 (QList<QVariantList>{
-                     {QStringLiteral("升级"), QStringLiteral("版本0"),
-                      QStringLiteral("版本3（添加索引、添加数据代数、添加交款金额索引、添加接修单）")}}));
+        QCOMPARE(
+            audit,
+            (QList<QVariantList>{
+                {QStringLiteral("升级"), QStringLiteral("版本0"),
+                 server ? QStringLiteral(
+                              "版本3（添加索引、索引加入行号、添加数据代数、添加交款金额索引、添加接修单）")
+                        : QStringLiteral("版本3（添加索引、添加数据代数、添加交款金额索引、添加接修单）")}}));
         // Once at the current version it is only opened.
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QCOMPARE(backups().size(), 1);
-        QCOMPARE(busy.size(), 2);
+        QCOMPARE(busy, notices);
     }
 
     // Steps that find their part there do nothing; the others run, in order, in the one upgrade.
@@ -122,9 +133,52 @@ private slots:
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_操作日志_时间")));
         QVERIFY(!databaseIdentity(fx.db()).isEmpty());
-        QCOMPARE(fx.scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\"")).toString(),
-                 QStringLiteral("版本3（添加索引、添加操作日志、添加数据库标识、添加数据代数、添加交款金额索"
-                                "引、添加接修单）"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\"")).toString(),
+            sdtest::serverBackend()
+                ? QStringLiteral("版本3（添加索引、索引加入行号、添加操作日志、添加数据库标识、添加数据代数、"
+                                 "添加交款金额索引、添加接修单）")
+                : QStringLiteral("版本3（添加索引、添加操作日志、添加数据库标识、添加数据代数、添加交款金额索"
+                                 "引、添加接修单）"));
+    }
+
+    // The indexes a server reads whole lists from hold each row's rowid, as a file's do, so that a
+    // list's rowids in their order come from the index alone; one made before they did is made
+    // again, its rows untouched.
+    void aServersListIndexesHoldTheRowid() {
+        if (!sdtest::serverBackend())
+            QSKIP("a file's index holds the rowid in any case");
+        sdtest::ProgramFolderFixture fx;
+        QStringList listing;
+        for (const schema::Index& index : schema::shopIndexes()) {
+            if (index.holdsRowid)
+                listing << index.name;
+        }
+        std::sort(listing.begin(), listing.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        QVERIFY(listing.contains(QStringLiteral("ix_dinggou_客户名称")));
+        QVERIFY(!listing.contains(QStringLiteral("ix_dinggou_电话")));
+        const auto holding = [&fx] {
+            QStringList names;
+            for (const QVariantList& row :
+                 fx.rows(QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE "
+                                        "schemaname=current_schema() AND indexdef LIKE '% INCLUDE (rowid)%' "
+                                        "ORDER BY indexname COLLATE \"C\"")))
+                names << row.value(0).toString();
+            return names;
+        };
+        QCOMPARE(holding(), listing);
+        QVERIFY(pendingUpgradeSteps(fx.db(), kSchemaVersion).isEmpty());
+        fx.exec(QStringLiteral(
+            "INSERT INTO dinggou (\"客户名称\", \"价格\") VALUES ('王五', 300), ('李四', 200)"));
+        fx.exec(QStringLiteral("DROP INDEX \"ix_dinggou_客户名称\""));
+        fx.exec(QStringLiteral("CREATE INDEX \"ix_dinggou_客户名称\" ON dinggou (\"客户名称\")"));
+        QCOMPARE(holding().size(), listing.size() - 1);
+        QString error;
+        QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
+        QCOMPARE(holding(), listing);
+        QCOMPARE(fx.rows(QStringLiteral("SELECT \"客户名称\", \"价格\" FROM dinggou ORDER BY \"客户名称\"")),
+                 (QList<QVariantList>{{QStringLiteral("李四"), 200LL}, {QStringLiteral("王五"), 300LL}}));
     }
 
     void aDatabaseOfANewerVersionIsRefusedUntouched() {

@@ -1,6 +1,7 @@
 // labels: backends
 // Backups, restores, initialisation and purge on whichever backend the run uses: a .bak moves between
 // a file and a server, a failed restore changes nothing, the safety copies are real backups.
+#include "common/FailureText.h"
 #include "common/ProgramFolder.h"
 #include "core/data/Schema.h"
 #include "core/data/TableQuery.h"
@@ -184,6 +185,43 @@ private slots:
         QVERIFY(!restoreDatabaseFile(*fx.dm(), bak, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(contents(fx.db()), before);
+    }
+
+    // The analysis after a server's load is no part of the restore: the rows stay restored when it
+    // fails, and the failure goes to the log with its cause.
+    void aFailedAnalysisAfterTheLoadIsLoggedAndTheRestoreStands() {
+        if (!sdtest::serverBackend())
+            QSKIP("a file is not analysed after a restore");
+        sdtest::ProgramFolderFixture fx;
+        fillShop(fx.db());
+        const QMap<QString, Rows> original = contents(fx.db());
+        const QString bak = fx.file(QStringLiteral("shop.bak"));
+        QVERIFY(backupDatabaseFile(fx.db(), bak));
+        fx.exec(QStringLiteral("insert into 客户信息(客户编号,客户名称) values(9,'后来的')"));
+        // Another session holds the lock a vacuum of 维修项目 waits for (not the load's), and this
+        // session waits a short while only.
+        const QString name = fx.scalar(QStringLiteral("select current_database()")).toString();
+        fx.exec(QStringLiteral("ALTER DATABASE %1 SET lock_timeout = '200ms'").arg(quotedName(name)));
+        QString error;
+        QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
+        Database other;
+        QVERIFY2(other.openServer(databaseServerSettings(), &error), qPrintable(error));
+        QVERIFY(other.execScript(
+            QStringLiteral("BEGIN; LOCK TABLE \"维修项目\" IN SHARE UPDATE EXCLUSIVE MODE"), &error));
+
+        QVERIFY2(restoreDatabaseFile(*fx.dm(), bak, &error), qPrintable(error));
+        other.execScript(QStringLiteral("ROLLBACK"));
+        fx.exec(QStringLiteral("ALTER DATABASE %1 RESET lock_timeout").arg(quotedName(name)));
+        QCOMPARE(withoutRestoreRow(contents(fx.db())), original);
+        QFile log(failureLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY2(text.contains(QStringLiteral("更新统计信息")), qPrintable(text));
+        // The other tables were analysed all the same.
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from pg_stat_user_tables where relname in "
+                                          "('客户信息', '维修项目') and last_vacuum is not null"))
+                     .toLongLong(),
+                 1LL);
     }
 
     void aBackupIntoAFolderThatCannotBeWrittenLeavesNoFile() {

@@ -43,11 +43,14 @@ bool gatherRowids(Database& db, const RowidRequest& request, RowidScan* out) {
     const QString tail = QStringLiteral(" from ") + request.source + order;
     const QString withSums = QStringLiteral("select rowid") + sums + tail;
     const QString idsOnly = QStringLiteral("select rowid") + tail;
-    // From an index holding the rowids (and the sums, when one holds those too), so that a whole
-    // table's rows need not be read. A backend that sends a whole result at once gathers in any
-    // case: stepping would fetch every row of the result. Otherwise stepping the result's own
-    // statement reads no more than gathering would.
-    const bool sumsToo = !request.sumColumns.isEmpty() && backend.servedByIndexAlone(db, withSums);
+    // From an index holding the rowids (and the sums, when the backend finds them worth reading on
+    // the way), so that a whole table's rows need not be read. A backend that sends a whole result
+    // at once gathers in any case: stepping would fetch every row of the result. Otherwise
+    // stepping the result's own statement reads no more than gathering would.
+    const QString sumsAlone = QStringLiteral("select ") + request.sumColumns.join(QLatin1Char(',')) +
+                              QStringLiteral(" from ") + request.source;
+    const bool sumsToo = !request.sumColumns.isEmpty() &&
+                         backend.sumsInGatheringPass(db, idsOnly, withSums, sumsAlone, request.params);
     const bool indexed = sumsToo || backend.servedByIndexAlone(db, idsOnly);
     const bool wholeResults = !backend.firstRowsLimit(1).isEmpty();
     if (!indexed && !wholeResults)
@@ -60,11 +63,14 @@ bool gatherRowids(Database& db, const RowidRequest& request, RowidScan* out) {
     if (!db.gatherRowids(sql, request.params, sumsToo ? static_cast<int>(request.sumColumns.size()) : 0, out))
         return false;
     // The gathered order is the plan's, which keeps but does not promise the statement's: it must
-    // begin as the same statement stepped does. Not against the first rows read: those come from a
-    // statement of every column, whose plan may order rows that compare equal otherwise (a list
-    // ordered by 付款情况 alone).
+    // begin as the first rows read did or, failing that, as the same statement stepped does. The
+    // first rows come from a statement of every column, whose plan may order rows that compare
+    // equal otherwise (a list ordered by 付款情况 alone): a difference there is no fault yet.
     const size_t count = request.firstIds.size();
-    return request.orderBy.isEmpty() ||
+    bool asFirstRows = out->ids.size() >= count;
+    for (size_t i = 0; asFirstRows && i < count; ++i)
+        asFirstRows = out->ids[i] == request.firstIds[i];
+    return request.orderBy.isEmpty() || asFirstRows ||
            beginsAsStepped(db, sql + backend.firstRowsLimit(static_cast<int>(count)), request.params,
                            out->ids, count);
 }

@@ -1,12 +1,16 @@
 #include "core/data/SchemaVersion.h"
 
+#include "common/SchemaDescription.h"
 #include "core/data/AuditLog.h"
 #include "core/data/Schema.h"
+#include "core/data/TableQuery.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/DataGeneration.h"
 #include "db/Database.h"
 #include "db/DatabaseIdentity.h"
 #include "db/ShopSchema.h"
+
+#include <QSet>
 
 namespace sd {
 
@@ -25,6 +29,38 @@ bool lacksIndexes(Database& db) {
 bool addIndexes(Database& db, QString* error) {
     for (const QString& sql : missingIndexes(db)) {
         if (!db.exec(sql, {}, error))
+            return false;
+    }
+    return true;
+}
+
+// A server's shop indexes made before they held the rowid (one query: it runs at every open); those
+// missing are added by 添加索引.
+QList<schema::Index> indexesWithoutRowid(Database& db) {
+    QList<schema::Index> out;
+    if (engineOf(db) != schema::Engine::Server)
+        return out;
+    QSet<QString> without;
+    Statement st(db,
+                 QStringLiteral("SELECT indexname FROM pg_catalog.pg_indexes WHERE "
+                                "schemaname=current_schema() AND indexdef NOT LIKE '% INCLUDE (rowid)%'"));
+    while (st.next())
+        without.insert(st.value(0).toString());
+    for (const schema::Index& index : schema::shopIndexes()) {
+        if (index.holdsRowid && without.contains(index.name))
+            out << index;
+    }
+    return out;
+}
+
+bool lacksRowidInIndexes(Database& db) {
+    return !indexesWithoutRowid(db).isEmpty();
+}
+
+bool addRowidToIndexes(Database& db, QString* error) {
+    for (const schema::Index& index : indexesWithoutRowid(db)) {
+        if (!db.exec(QStringLiteral("DROP INDEX ") + quotedName(index.name), {}, error) ||
+            !db.exec(schema::createIndexSql(index, schema::Engine::Server), {}, error))
             return false;
     }
     return true;
@@ -73,6 +109,8 @@ const QList<UpgradeStep>& upgradeSteps() {
     // A new step is one more entry here, with kSchemaVersion raised to its version.
     static const QList<UpgradeStep> steps = {
         {1, QStringLiteral("添加索引"), QStringLiteral("正在添加索引，请稍候……"), lacksIndexes, addIndexes},
+        {1, QStringLiteral("索引加入行号"), QStringLiteral("正在更新索引，请稍候……"), lacksRowidInIndexes,
+         addRowidToIndexes},
         {1, QStringLiteral("添加操作日志"), QString(), lacksAuditLog, addAuditLog},
         {1, QStringLiteral("添加数据库标识"), QString(), lacksIdentityTable, addIdentityTable},
         {1, QStringLiteral("添加数据代数"), QString(), lacksDataGeneration, addDataGenerationTable},
