@@ -82,8 +82,12 @@ private slots:
         sdtest::recordLongWork(fx.dm(), &busy);
         QString error;
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
-        QCOMPARE(busy, (QStringList{QStringLiteral("正在升级数据库，请稍候……"),
-                                    QStringLiteral("正在添加索引，请稍候……")}));
+        // The server's schema of before had no search index; the file's fixture has it.
+        QStringList notices = {QStringLiteral("正在升级数据库，请稍候……"),
+                               QStringLiteral("正在添加索引，请稍候……")};
+        if (sdtest::serverBackend())
+            notices << QStringLiteral("正在建立客户查找索引，请稍候……");
+        QCOMPARE(busy, notices);
         QCOMPARE(schemaVersion(fx.db()), std::optional<int>(kSchemaVersion));
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_dinggou_日期_地址")));
         QCOMPARE(fx.scalar(QStringLiteral("SELECT \"客户名称\" FROM \"客户信息\" WHERE \"客户编号\"=7"))
@@ -104,14 +108,18 @@ private slots:
                  qPrintable(log));
         const QList<QVariantList> audit =
             fx.rows(QStringLiteral("SELECT \"操作\", \"原值\", \"新值\" FROM \"操作日志\""));
-        QCOMPARE(audit,
-                 (QList<QVariantList>{
-                     {QStringLiteral("升级"), QStringLiteral("版本0"),
-                      QStringLiteral("版本3（添加索引、添加数据代数、添加交款金额索引、添加接修单）")}}));
+        QCOMPARE(
+            audit,
+            (QList<QVariantList>{
+                {QStringLiteral("升级"), QStringLiteral("版本0"),
+                 sdtest::serverBackend()
+                     ? QStringLiteral(
+                           "版本3（添加索引、添加数据代数、建立客户查找索引、添加交款金额索引、添加接修单）")
+                     : QStringLiteral("版本3（添加索引、添加数据代数、添加交款金额索引、添加接修单）")}}));
         // Once at the current version it is only opened.
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QCOMPARE(backups().size(), 1);
-        QCOMPARE(busy.size(), 2);
+        QCOMPARE(busy.size(), notices.size());
     }
 
     // Steps that find their part there do nothing; the others run, in order, in the one upgrade.
@@ -122,9 +130,13 @@ private slots:
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_操作日志_时间")));
         QVERIFY(!databaseIdentity(fx.db()).isEmpty());
-        QCOMPARE(fx.scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\"")).toString(),
-                 QStringLiteral("版本3（添加索引、添加操作日志、添加数据库标识、添加数据代数、添加交款金额索"
-                                "引、添加接修单）"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\"")).toString(),
+            sdtest::serverBackend()
+                ? QStringLiteral("版本3（添加索引、添加操作日志、添加数据库标识、添加数据代数、建立客户查找索"
+                                 "引、添加交款金额索引、添加接修单）")
+                : QStringLiteral("版本3（添加索引、添加操作日志、添加数据库标识、添加数据代数、添加交款金额索"
+                                 "引、添加接修单）"));
     }
 
     void aDatabaseOfANewerVersionIsRefusedUntouched() {
