@@ -145,7 +145,11 @@ bool createServerCustomerSearchIndex(Database& db, QString* error) {
     QString drop;
     for (const QString& column : gramColumns())
         drop += QStringLiteral("DROP INDEX IF EXISTS %1;\n").arg(quotedIdentifier(indexName(column)));
-    return db.execScript(drop + functionsSql() + indexesSql(), error);
+    // The planner's statistics of the grams come with an analysis; until the server's own comes
+    // round (only after many changes) it would guess how many customers a gram finds.
+    return db.execScript(drop + functionsSql() + indexesSql() +
+                             QStringLiteral("ANALYZE %1;").arg(quotedIdentifier(kCustomers)),
+                         error);
 }
 
 std::optional<GramCondition> serverCustomerGramCondition(const QString& column, const QString& text) {

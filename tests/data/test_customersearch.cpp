@@ -200,6 +200,11 @@ void TestCustomerSearch::databaseWithoutIndexGetsItAtConnect() {
                                       "array['宝敏']"))
                  .toLongLong(),
              3);
+    // With the planner's statistics of the grams at once.
+    QCOMPARE(fx.scalar(QStringLiteral(
+                           "select count(*) from pg_stats where tablename = 'ix_客户信息_客户名称_查找'"))
+                 .toLongLong(),
+             1);
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
     QCOMPARE(busy.size(), 1);
 }
