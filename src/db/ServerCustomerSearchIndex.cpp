@@ -57,31 +57,14 @@ END
 
 // The grams a stored text must hold to be like '%' || p || '%': those of each literal run between
 // the typed wildcards, where a pair implies its characters (so only a run of one character looks up
-// itself). A loop here too: the same in one select took 3 ms to plan and run for every search.
+// itself). A loop: the same in one select took 3 ms to plan and run for every search.
 const QString kTermGramsBody = QStringLiteral(R"(
 DECLARE
     grams text[] := '{}';
-    n int;
     r text;
-    g text;
 BEGIN
-    FOREACH r IN ARRAY regexp_split_to_array(lower(p COLLATE "C"), '[%_]') LOOP
-        n := length(r);
-        IF n = 1 AND ltrim(r, '0123456789') <> '' THEN
-            grams := grams || r;
-        END IF;
-        FOR i IN 1..n - 1 LOOP
-            g := substr(r, i, 2);
-            IF ltrim(g, '0123456789') <> '' THEN
-                grams := grams || g;
-            END IF;
-            IF i + 3 <= n THEN
-                g := substr(r, i, 4);
-                IF ltrim(g, '0123456789') = '' THEN
-                    grams := grams || g;
-                END IF;
-            END IF;
-        END LOOP;
+    FOREACH r IN ARRAY regexp_split_to_array(p, '[%_]') LOOP
+        grams := grams || array(SELECT g FROM unnest("客户查找片段"(r)) AS g WHERE length(g) > 1 OR length(r) = 1);
     END LOOP;
     RETURN grams;
 END

@@ -3,9 +3,7 @@
 // the clerk works the counter and may neither rewrite the audit log nor change the schema.
 #include "common/FailureText.h"
 #include "core/counter/Tickets.h"
-#include "core/data/CustomerSearch.h"
 #include "core/data/DM1.h"
-#include "core/data/Query.h"
 #include "core/maintenance/Backup.h"
 #include "core/maintenance/Initialise.h"
 #include "core/maintenance/Restore.h"
@@ -16,6 +14,7 @@
 #include "db/Compaction.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
+#include "support/CustomerSearchSupport.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 
@@ -73,18 +72,6 @@ struct Shop {
     }
 };
 
-QList<qint64> searchedNames(const QString& text) {
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, QStringLiteral("客户名称"), text, false, &error))
-        qWarning("search failed: %s", qPrintable(error));
-    QList<qint64> numbers;
-    const int numberColumn = DM1->ADOQuery5->columnIndex(QStringLiteral("客户编号"));
-    for (int row = 0; row < DM1->ADOQuery5->recordCount(); ++row)
-        numbers << DM1->ADOQuery5->value(row, numberColumn).toLongLong();
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
-
 } // namespace
 
 class TestClerkRole : public QObject {
@@ -133,7 +120,8 @@ private slots:
         QVERIFY2(fx.dm()->connectToServer(shop.as(shop.clerk), &error), qPrintable(error));
         QVERIFY(busy.isEmpty());
         QVERIFY(!customerSearchIndexReady(fx.db()));
-        QCOMPARE(searchedNames(QStringLiteral("宝敏")), (QList<qint64>{1, 2}));
+        QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+                 (QList<qint64>{1, 2}));
 
         QVERIFY2(fx.dm()->connectToServer(shop.as(shop.owner), &error), qPrintable(error));
         QCOMPARE(busy, QStringList{QStringLiteral("正在建立客户查找索引，请稍候……")});
@@ -144,7 +132,8 @@ private slots:
         c.name = QStringLiteral("李宝敏");
         c.startDate = QDate(2024, 1, 2);
         QVERIFY2(addCustomer(fx.db(), c, &error), qPrintable(error));
-        QCOMPARE(searchedNames(QStringLiteral("宝敏")), (QList<qint64>{1, 2, 4}));
+        QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+                 (QList<qint64>{1, 2, 4}));
         // Found through the index, which the clerk's insert filled.
         QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM 客户信息 WHERE \"客户查找片段\"(客户名称) @> "
                                           "array['宝敏']"))

@@ -3,14 +3,13 @@
 // Contains-searches of customers on both backends: the search index only narrows, so every search
 // answers what the plain scan of the window's match does, with the index kept on every change and
 // made for a database that lacks it.
-#include "core/data/CustomerSearch.h"
-#include "core/data/Query.h"
 #include "core/maintenance/Backup.h"
 #include "core/maintenance/Restore.h"
 #include "core/masterdata/CustomerStore.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/DatabaseBackend.h"
 #include "db/DatabasePassword.h"
+#include "support/CustomerSearchSupport.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 
@@ -40,18 +39,6 @@ void addRows(sdtest::ProgramFolderFixture& fx) {
         fx.exec(QStringLiteral(
                     "insert into 客户信息 (客户编号, 客户名称, 电话, 手机, 地址) values (?, ?, ?, ?, ?)"),
                 r);
-}
-
-QList<qint64> searched(const QString& column, const QString& text) {
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, column, text, false, &error))
-        qWarning("search failed: %s", qPrintable(error));
-    QList<qint64> numbers;
-    const int numberColumn = DM1->ADOQuery5->columnIndex(QStringLiteral("客户编号"));
-    for (int row = 0; row < DM1->ADOQuery5->recordCount(); ++row)
-        numbers << DM1->ADOQuery5->value(row, numberColumn).toLongLong();
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
 }
 
 // The window's match alone, over the whole table.
@@ -134,10 +121,10 @@ void TestCustomerSearch::sameRowsAsScan() {
     addRows(fx);
     QVERIFY(customerSearchIndexReady(fx.db()));
     QCOMPARE(scanned(fx, column, text), expected);
-    QCOMPARE(searched(column, text), expected);
+    QCOMPARE(sdtest::searchedCustomers(column, text), expected);
     dropIndex(fx);
     QVERIFY(!customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(column, text), expected);
+    QCOMPARE(sdtest::searchedCustomers(column, text), expected);
 }
 
 // A customer added, changed or deleted is found (or no longer found) by the next search; a change
@@ -155,28 +142,28 @@ void TestCustomerSearch::foundRightAfterEveryChange() {
     c.startDate = QDate(2024, 1, 2);
     QString error;
     QVERIFY2(addCustomer(fx.db(), c, &error), qPrintable(error));
-    QCOMPARE(searched(name, QStringLiteral("六六")), QList<qint64>{8});
-    QCOMPARE(searched(phone, QStringLiteral("8666")), QList<qint64>{8});
+    QCOMPARE(sdtest::searchedCustomers(name, QStringLiteral("六六")), QList<qint64>{8});
+    QCOMPARE(sdtest::searchedCustomers(phone, QStringLiteral("8666")), QList<qint64>{8});
 
     c.name = QStringLiteral("赵七");
     c.phone = QStringLiteral("12345");
     QVERIFY2(updateCustomer(fx.db(), c, nullptr, &error), qPrintable(error));
-    QCOMPARE(searched(name, QStringLiteral("六六")), QList<qint64>{});
-    QCOMPARE(searched(phone, QStringLiteral("8666")), QList<qint64>{});
-    QCOMPARE(searched(phone, QStringLiteral("2345")), QList<qint64>{8});
+    QCOMPARE(sdtest::searchedCustomers(name, QStringLiteral("六六")), QList<qint64>{});
+    QCOMPARE(sdtest::searchedCustomers(phone, QStringLiteral("8666")), QList<qint64>{});
+    QCOMPARE(sdtest::searchedCustomers(phone, QStringLiteral("2345")), QList<qint64>{8});
 
     fx.exec(QStringLiteral("delete from 客户信息 where 客户编号 = 8"));
     fx.exec(QStringLiteral("update 客户信息 set 客户名称 = '李四' where 客户编号 = 2"));
-    QCOMPARE(searched(phone, QStringLiteral("2345")), QList<qint64>{});
-    QCOMPARE(searched(name, QStringLiteral("宝敏")), (QList<qint64>{1, 6}));
-    QCOMPARE(searched(name, QStringLiteral("李四")), QList<qint64>{2});
+    QCOMPARE(sdtest::searchedCustomers(phone, QStringLiteral("2345")), QList<qint64>{});
+    QCOMPARE(sdtest::searchedCustomers(name, QStringLiteral("宝敏")), (QList<qint64>{1, 6}));
+    QCOMPARE(sdtest::searchedCustomers(name, QStringLiteral("李四")), QList<qint64>{2});
     {
         Transaction tx(fx.db());
         fx.exec(QStringLiteral("update 客户信息 set 客户名称 = '回滚' where 客户编号 = 3"));
         fx.exec(QStringLiteral("delete from 客户信息 where 客户编号 = 1"));
     } // rolled back
-    QCOMPARE(searched(name, QStringLiteral("回滚")), QList<qint64>{});
-    QCOMPARE(searched(name, QStringLiteral("宝敏")), (QList<qint64>{1, 6}));
+    QCOMPARE(sdtest::searchedCustomers(name, QStringLiteral("回滚")), QList<qint64>{});
+    QCOMPARE(sdtest::searchedCustomers(name, QStringLiteral("宝敏")), (QList<qint64>{1, 6}));
     QVERIFY(customerSearchIndexReady(fx.db()));
 }
 
@@ -194,7 +181,8 @@ void TestCustomerSearch::databaseWithoutIndexGetsItAtConnect() {
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
     QCOMPARE(busy, QStringList{QStringLiteral("正在建立客户查找索引，请稍候……")});
     QVERIFY(customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{1, 2, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{1, 2, 6}));
     // The server keeps the rows it had before the index was made, and finds them through it.
     QCOMPARE(fx.scalar(QStringLiteral("select count(*) from 客户信息 where \"客户查找片段\"(客户名称) @> "
                                       "array['宝敏']"))
@@ -223,11 +211,14 @@ void TestCustomerSearch::restoreKeepsSearchRight() {
         QVERIFY(customerSearchIndexReady(copy));
     }
     fx.exec(QStringLiteral("insert into 客户信息 (客户编号, 客户名称) values (9, '新宝敏')"));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{1, 2, 6, 9}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{1, 2, 6, 9}));
     QVERIFY2(restoreDatabaseFile(*fx.dm(), backup, &error), qPrintable(error));
     QVERIFY(customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{1, 2, 6}));
-    QCOMPARE(searched(QStringLiteral("手机"), QStringLiteral("0063")), (QList<qint64>{1, 5, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{1, 2, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("手机"), QStringLiteral("0063")),
+             (QList<qint64>{1, 5, 6}));
 }
 
 SD_TEST_MAIN(TestCustomerSearch)

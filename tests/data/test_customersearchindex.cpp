@@ -5,6 +5,7 @@
 #include "db/Compaction.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/DatabasePassword.h"
+#include "support/CustomerSearchSupport.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 
@@ -34,18 +35,6 @@ void addRows(sdtest::ProgramFolderFixture& fx) {
         fx.exec(QStringLiteral(
                     "insert into 客户信息 (客户编号, 客户名称, 电话, 手机, 地址) values (?, ?, ?, ?, ?)"),
                 r);
-}
-
-QList<qint64> searched(const QString& column, const QString& text) {
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, column, text, false, &error))
-        qWarning("search failed: %s", qPrintable(error));
-    QList<qint64> numbers;
-    const int numberColumn = DM1->ADOQuery5->columnIndex(QStringLiteral("客户编号"));
-    for (int row = 0; row < DM1->ADOQuery5->recordCount(); ++row)
-        numbers << DM1->ADOQuery5->value(row, numberColumn).toLongLong();
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
 }
 
 QList<qint64> liked(sdtest::ProgramFolderFixture& fx, const QString& column, const QString& text) {
@@ -126,10 +115,10 @@ void TestCustomerSearchIndex::sameRowsAsLike() {
     QVERIFY(customerSearchIndexReady(fx.db()));
     QCOMPARE(customerGramCondition(column, text).has_value(), indexed);
     QCOMPARE(liked(fx, column, text), expected);
-    QCOMPARE(searched(column, text), expected);
+    QCOMPARE(sdtest::searchedCustomers(column, text), expected);
     // Without the index (an old database opened read-only) the same rows, by a scan.
     QVERIFY(dropCustomerSearchIndex(fx.db()));
-    QCOMPARE(searched(column, text), expected);
+    QCOMPARE(sdtest::searchedCustomers(column, text), expected);
 }
 
 void TestCustomerSearchIndex::gramsOfATerm() {
@@ -159,19 +148,20 @@ void TestCustomerSearchIndex::keptWithEveryChange() {
     c.startDate = QDate(2024, 1, 2);
     QString error;
     QVERIFY2(addCustomer(fx.db(), c, &error), qPrintable(error));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{7});
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{7});
     compareWithRebuilt(fx);
 
     c.name = QStringLiteral("赵七");
     c.phone = QStringLiteral("12345");
     QVERIFY2(updateCustomer(fx.db(), c, nullptr, &error), qPrintable(error));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{});
-    QCOMPARE(searched(QStringLiteral("电话"), QStringLiteral("2345")), QList<qint64>{7});
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{});
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("电话"), QStringLiteral("2345")), QList<qint64>{7});
     compareWithRebuilt(fx);
 
     fx.exec(QStringLiteral("update 客户信息 set 地址 = 手机, 手机 = null where 客户编号 = 1"));
     fx.exec(QStringLiteral("delete from 客户信息 where 客户编号 = 2"));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{1, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{1, 6}));
     compareWithRebuilt(fx);
 
     const QList<QVariantList> before = indexRows(fx);
@@ -204,7 +194,8 @@ void TestCustomerSearchIndex::oldDatabaseGetsIndexAtOpen() {
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
     QCOMPARE(busy, QStringList{QStringLiteral("正在建立客户查找索引，请稍候……")});
     QVERIFY(customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{1, 2, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{1, 2, 6}));
     compareWithRebuilt(fx);
 
     // Once there, it is not built again.
@@ -231,8 +222,10 @@ void TestCustomerSearchIndex::compactionOfRenumberedCustomers() {
         QVERIFY(!customerSearchIndexReady(copy));
     }
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{2, 6}));
-    QCOMPARE(searched(QStringLiteral("电话"), QStringLiteral("0630")), (QList<qint64>{2, 5}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{2, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("电话"), QStringLiteral("0630")),
+             (QList<qint64>{2, 5}));
 }
 
 // Whether the index is there is remembered between searches; a schema change made through another
@@ -241,14 +234,14 @@ void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
     sdtest::ProgramFolderFixture fx;
     addRows(fx);
     const QList<qint64> expected{1, 2, 6};
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
     {
         Database other;
         QVERIFY(other.open(databasePath(), kDefaultDatabasePassword));
         QVERIFY(dropCustomerSearchIndex(other));
     }
     QVERIFY(!customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
     {
         Database other;
         QVERIFY(other.open(databasePath(), kDefaultDatabasePassword));
@@ -256,7 +249,7 @@ void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
         QVERIFY2(createCustomerSearchIndex(other, &error), qPrintable(error));
     }
     QVERIFY(customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
     compareWithRebuilt(fx);
 }
 
