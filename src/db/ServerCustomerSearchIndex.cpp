@@ -57,7 +57,7 @@ END
 
 // The grams a stored text must hold to be like '%' || p || '%': those of each literal run between
 // the typed wildcards, where a pair implies its characters (so only a run of one character looks up
-// itself). A loop: the same in one select took 3 ms to plan and run for every search.
+// itself). In PL/pgSQL: as an SQL function it took 3 ms to plan and run for every search.
 const QString kTermGramsBody = QStringLiteral(R"(
 DECLARE
     grams text[] := '{}';
