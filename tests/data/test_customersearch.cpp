@@ -19,27 +19,9 @@ using namespace sd;
 
 namespace {
 
-// Mixed case (ASCII and not), wildcards stored in the text, digit runs beside other characters,
-// a character outside the BMP, nulls, a long text.
-const QList<QVariantList> kRows = {
-    {1, QStringLiteral("张宝敏"), QStringLiteral("0371-5550630"), QStringLiteral("13800630111"),
-     QStringLiteral("清水镇东村12号")},
-    {2, QStringLiteral("宝敏科技"), QStringLiteral("06305"), QVariant(), QStringLiteral("清水镇100%村")},
-    {3, QStringLiteral("O'Brien Lab"), QStringLiteral("777"), QStringLiteral("555"), QStringLiteral("北_街")},
-    {4, QStringLiteral("王𠮷敏"), QVariant(), QStringLiteral("13912345678"), QStringLiteral("北大街")},
-    {5, QStringLiteral("敏宝"), QStringLiteral("(0630)88"), QStringLiteral("13800630"),
-     QStringLiteral("大街清水")},
-    {6, QStringLiteral("LAB 宝敏"), QStringLiteral("5550"), QStringLiteral("0063-0"),
-     QString(QString(1500, QChar(u'北')) + QStringLiteral("清水镇"))},
-    {7, QStringLiteral("ÉCOLE ßeta"), QStringLiteral("a\\b"), QVariant(), QStringLiteral("école")},
-};
-
-void addRows(sdtest::ProgramFolderFixture& fx) {
-    for (const QVariantList& r : kRows)
-        fx.exec(QStringLiteral(
-                    "insert into 客户信息 (客户编号, 客户名称, 电话, 手机, 地址) values (?, ?, ?, ?, ?)"),
-                r);
-}
+// Beside the shared customers: letters outside ASCII in either case, a backslash.
+const QVariantList kSeventh = {7, QStringLiteral("ÉCOLE ßeta"), QStringLiteral("a\\b"), QVariant(),
+                               QStringLiteral("école")};
 
 // The window's match alone, over the whole table.
 QList<qint64> scanned(sdtest::ProgramFolderFixture& fx, const QString& column, const QString& text) {
@@ -118,7 +100,7 @@ void TestCustomerSearch::sameRowsAsScan() {
     QFETCH(QString, text);
     QFETCH(QList<qint64>, expected);
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx, {kSeventh});
     QVERIFY(customerSearchIndexReady(fx.db()));
     QCOMPARE(scanned(fx, column, text), expected);
     QCOMPARE(sdtest::searchedCustomers(column, text), expected);
@@ -131,7 +113,7 @@ void TestCustomerSearch::sameRowsAsScan() {
 // rolled back leaves no trace.
 void TestCustomerSearch::foundRightAfterEveryChange() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx, {kSeventh});
     const QString name = QStringLiteral("客户名称");
     const QString phone = QStringLiteral("电话");
     CustomerRecord c;
@@ -173,7 +155,7 @@ void TestCustomerSearch::databaseWithoutIndexGetsItAtConnect() {
     if (!sdtest::serverBackend())
         QSKIP("the file's index at open is tested in test_customersearchindex");
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx, {kSeventh});
     dropIndex(fx);
     QStringList busy;
     sdtest::recordLongWork(fx.dm(), &busy);
@@ -201,7 +183,7 @@ void TestCustomerSearch::databaseWithoutIndexGetsItAtConnect() {
 // since it was made gone from them too.
 void TestCustomerSearch::restoreKeepsSearchRight() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx, {kSeventh});
     const QString backup = fx.file(QStringLiteral("backup/search.bak"));
     QString error;
     QVERIFY2(backupDatabaseFile(fx.db(), backup, &error), qPrintable(error));

@@ -15,28 +15,6 @@ using namespace sd;
 
 namespace {
 
-// Rows chosen so that grams alone would give wrong answers: mixed case, wildcards stored in the
-// text, digit runs next to other characters, a character outside the BMP, nulls, a text longer
-// than the index's positions.
-const QList<QVariantList> kRows = {
-    {1, QStringLiteral("张宝敏"), QStringLiteral("0371-5550630"), QStringLiteral("13800630111"),
-     QStringLiteral("清水镇东村12号")},
-    {2, QStringLiteral("宝敏科技"), QStringLiteral("06305"), QVariant(), QStringLiteral("清水镇100%村")},
-    {3, QStringLiteral("O'Brien Lab"), QStringLiteral("777"), QStringLiteral("555"), QStringLiteral("北_街")},
-    {4, QStringLiteral("王𠮷敏"), QVariant(), QStringLiteral("13912345678"), QStringLiteral("北大街")},
-    {5, QStringLiteral("敏宝"), QStringLiteral("(0630)88"), QStringLiteral("13800630"),
-     QStringLiteral("大街清水")},
-    {6, QStringLiteral("LAB 宝敏"), QStringLiteral("5550"), QStringLiteral("0063-0"),
-     QString(QString(1500, QChar(u'北')) + QStringLiteral("清水镇"))},
-};
-
-void addRows(sdtest::ProgramFolderFixture& fx) {
-    for (const QVariantList& r : kRows)
-        fx.exec(QStringLiteral(
-                    "insert into 客户信息 (客户编号, 客户名称, 电话, 手机, 地址) values (?, ?, ?, ?, ?)"),
-                r);
-}
-
 QList<qint64> liked(sdtest::ProgramFolderFixture& fx, const QString& column, const QString& text) {
     QList<qint64> numbers;
     for (const QVariantList& row : fx.rows(QStringLiteral("select 客户编号 from 客户信息 where ") + column +
@@ -111,7 +89,7 @@ void TestCustomerSearchIndex::sameRowsAsLike() {
     QFETCH(bool, indexed);
     QFETCH(QList<qint64>, expected);
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     QVERIFY(customerSearchIndexReady(fx.db()));
     QCOMPARE(customerGramCondition(column, text).has_value(), indexed);
     QCOMPARE(liked(fx, column, text), expected);
@@ -137,7 +115,7 @@ void TestCustomerSearchIndex::gramsOfATerm() {
 // that fails leaves it as it was.
 void TestCustomerSearchIndex::keptWithEveryChange() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     compareWithRebuilt(fx);
 
     CustomerRecord c;
@@ -182,7 +160,7 @@ void TestCustomerSearchIndex::keptWithEveryChange() {
 
 void TestCustomerSearchIndex::oldDatabaseGetsIndexAtOpen() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     QVERIFY(dropCustomerSearchIndex(fx.db()));
     // An index made differently (another version) under the same name is made again.
     fx.exec(QStringLiteral("create table 客户查找片段 (片段 text, 客户 integer)"));
@@ -207,7 +185,7 @@ void TestCustomerSearchIndex::oldDatabaseGetsIndexAtOpen() {
 // keyed on the old ones.
 void TestCustomerSearchIndex::compactionOfRenumberedCustomers() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     for (const QVariantList& index :
          fx.rows(QStringLiteral("select name from sqlite_master where type='index' and tbl_name='客户信息'")))
         fx.exec(QStringLiteral("drop index \"%1\"").arg(index.value(0).toString()));
@@ -232,7 +210,7 @@ void TestCustomerSearchIndex::compactionOfRenumberedCustomers() {
 // connection (the sqlite shell, another program) must still be seen by the next search.
 void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     const QList<qint64> expected{1, 2, 6};
     QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
     {
