@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
+#include "db/ServerCustomerSearchIndex.h"
 
 #include <QHash>
 #include <QSet>
@@ -146,6 +147,8 @@ bool indexMatches(Database& db) {
 } // namespace
 
 bool customerSearchIndexReady(Database& db) {
+    if (db.backend().isServer())
+        return serverCustomerSearchIndexReady(db);
     if (!db.backend().keepsCustomerSearchIndex())
         return false;
     // Every search asks; the answer stands until the schema changes (the file's schema cookie
@@ -175,6 +178,8 @@ bool dropCustomerSearchIndex(Database& db, const QString& schema, QString* error
 }
 
 bool createCustomerSearchIndex(Database& db, QString* error) {
+    if (db.backend().isServer())
+        return createServerCustomerSearchIndex(db, error);
     if (!dropCustomerSearchIndex(db, QStringLiteral("main"), error))
         return false;
     const QList<std::pair<QString, QString>> all = objects();

@@ -22,12 +22,13 @@ class Database;
 QString customerSearchIndexSql();
 
 // True when the index is there exactly as this version makes it (then it is complete: it is only
-// ever made in one transaction with its contents).
+// ever made in one transaction with its contents). On a server: its form of the index
+// (ServerCustomerSearchIndex.h).
 bool customerSearchIndexReady(Database& db);
 
 // Makes the index (dropping an outdated one) and fills it from 客户信息, all or none.
 bool buildCustomerSearchIndex(Database& db, QString* error = nullptr);
-// The same inside the caller's transaction.
+// The same inside the caller's transaction; on a server, its form of the index.
 bool createCustomerSearchIndex(Database& db, QString* error = nullptr);
 
 // Removes the index from the database `schema` ("main", or an attached one); no error when absent.

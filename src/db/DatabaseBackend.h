@@ -87,8 +87,8 @@ public:
 
     // Which engine's DDL the schema description gives this database.
     virtual schema::Engine schemaEngine() const = 0;
-    // Whether the database keeps the customers' n-gram search index (SQLite triggers); without it a
-    // search scans.
+    // Whether the database keeps the customers' n-gram search index in tables and triggers of its own
+    // (the file), which a mass delete rebuilds; a server keeps its form of it in expression indexes.
     virtual bool keepsCustomerSearchIndex() const = 0;
     // After an initialisation: whether what is about to be committed still opens as a shop database.
     virtual bool checkShopStructure(Database& db, QString* error) = 0;

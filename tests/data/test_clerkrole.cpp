@@ -12,7 +12,9 @@
 #include "core/transactions/EntryStore.h"
 #include "core/transactions/RecordCorrection.h"
 #include "db/Compaction.h"
+#include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
+#include "support/CustomerSearchSupport.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 
@@ -90,6 +92,53 @@ private slots:
         // Before the owner has made the tables the clerk's connect cannot make them, and says why.
         QVERIFY(!fx.dm()->connectToServer(shop.as(shop.clerk), &error));
         QCOMPARE(failureCause(error), kNoRights);
+    }
+
+    // On a server an earlier version set up, the clerk (who may create nothing) searches by scan
+    // until the owner's connect makes the search index; from then on the clerk's saves keep it.
+    void theClerkSearchesWithoutTheIndexUntilTheOwnerMakesIt() {
+        if (!sdtest::serverBackend())
+            QSKIP("the server backend only");
+        if (sdtest::runsOnWindows())
+            QSKIP("scripts/shop-server.sh is a Linux script (bash and psql) out of reach here: the Linux run "
+                  "covers the clerk's search");
+        sdtest::ProgramFolderFixture fx(false);
+        Shop shop;
+        QString error = shop.runScript();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(fx.dm()->connectToServer(shop.as(shop.owner), &error), qPrintable(error));
+        QVERIFY(customerSearchIndexReady(fx.db()));
+        QVERIFY(fx.db().execScript(QStringLiteral(
+            "DROP FUNCTION \"客户查找片段\"(text) CASCADE; DROP FUNCTION \"客户查找词片段\"(text)")));
+        fx.exec(QStringLiteral(
+            "INSERT INTO 客户信息 (客户编号, 客户名称) VALUES (1, '张宝敏'), (2, '宝敏'), (3, '敏宝')"));
+        error = shop.runScript();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QStringList busy;
+        sdtest::recordLongWork(fx.dm(), &busy);
+        QVERIFY2(fx.dm()->connectToServer(shop.as(shop.clerk), &error), qPrintable(error));
+        QVERIFY(busy.isEmpty());
+        QVERIFY(!customerSearchIndexReady(fx.db()));
+        QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+                 (QList<qint64>{1, 2}));
+
+        QVERIFY2(fx.dm()->connectToServer(shop.as(shop.owner), &error), qPrintable(error));
+        QCOMPARE(busy, QStringList{QStringLiteral("正在建立客户查找索引，请稍候……")});
+        QVERIFY2(fx.dm()->connectToServer(shop.as(shop.clerk), &error), qPrintable(error));
+        QVERIFY(customerSearchIndexReady(fx.db()));
+        CustomerRecord c;
+        c.number = QStringLiteral("4");
+        c.name = QStringLiteral("李宝敏");
+        c.startDate = QDate(2024, 1, 2);
+        QVERIFY2(addCustomer(fx.db(), c, &error), qPrintable(error));
+        QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+                 (QList<qint64>{1, 2, 4}));
+        // Found through the index, which the clerk's insert filled.
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM 客户信息 WHERE \"客户查找片段\"(客户名称) @> "
+                                          "array['宝敏']"))
+                     .toLongLong(),
+                 3);
     }
 };
 

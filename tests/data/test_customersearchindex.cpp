@@ -5,6 +5,7 @@
 #include "db/Compaction.h"
 #include "db/CustomerSearchIndex.h"
 #include "db/DatabasePassword.h"
+#include "support/CustomerSearchSupport.h"
 #include "support/DataSupport.h"
 #include "support/TestMain.h"
 
@@ -13,40 +14,6 @@
 using namespace sd;
 
 namespace {
-
-// Rows chosen so that grams alone would give wrong answers: mixed case, wildcards stored in the
-// text, digit runs next to other characters, a character outside the BMP, nulls, a text longer
-// than the index's positions.
-const QList<QVariantList> kRows = {
-    {1, QStringLiteral("张宝敏"), QStringLiteral("0371-5550630"), QStringLiteral("13800630111"),
-     QStringLiteral("清水镇东村12号")},
-    {2, QStringLiteral("宝敏科技"), QStringLiteral("06305"), QVariant(), QStringLiteral("清水镇100%村")},
-    {3, QStringLiteral("O'Brien Lab"), QStringLiteral("777"), QStringLiteral("555"), QStringLiteral("北_街")},
-    {4, QStringLiteral("王𠮷敏"), QVariant(), QStringLiteral("13912345678"), QStringLiteral("北大街")},
-    {5, QStringLiteral("敏宝"), QStringLiteral("(0630)88"), QStringLiteral("13800630"),
-     QStringLiteral("大街清水")},
-    {6, QStringLiteral("LAB 宝敏"), QStringLiteral("5550"), QStringLiteral("0063-0"),
-     QString(QString(1500, QChar(u'北')) + QStringLiteral("清水镇"))},
-};
-
-void addRows(sdtest::ProgramFolderFixture& fx) {
-    for (const QVariantList& r : kRows)
-        fx.exec(QStringLiteral(
-                    "insert into 客户信息 (客户编号, 客户名称, 电话, 手机, 地址) values (?, ?, ?, ?, ?)"),
-                r);
-}
-
-QList<qint64> searched(const QString& column, const QString& text) {
-    QString error;
-    if (!openCustomersContaining(DM1->ADOQuery5, column, text, false, &error))
-        qWarning("search failed: %s", qPrintable(error));
-    QList<qint64> numbers;
-    const int numberColumn = DM1->ADOQuery5->columnIndex(QStringLiteral("客户编号"));
-    for (int row = 0; row < DM1->ADOQuery5->recordCount(); ++row)
-        numbers << DM1->ADOQuery5->value(row, numberColumn).toLongLong();
-    std::sort(numbers.begin(), numbers.end());
-    return numbers;
-}
 
 QList<qint64> liked(sdtest::ProgramFolderFixture& fx, const QString& column, const QString& text) {
     QList<qint64> numbers;
@@ -122,14 +89,14 @@ void TestCustomerSearchIndex::sameRowsAsLike() {
     QFETCH(bool, indexed);
     QFETCH(QList<qint64>, expected);
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     QVERIFY(customerSearchIndexReady(fx.db()));
     QCOMPARE(customerGramCondition(column, text).has_value(), indexed);
     QCOMPARE(liked(fx, column, text), expected);
-    QCOMPARE(searched(column, text), expected);
+    QCOMPARE(sdtest::searchedCustomers(column, text), expected);
     // Without the index (an old database opened read-only) the same rows, by a scan.
     QVERIFY(dropCustomerSearchIndex(fx.db()));
-    QCOMPARE(searched(column, text), expected);
+    QCOMPARE(sdtest::searchedCustomers(column, text), expected);
 }
 
 void TestCustomerSearchIndex::gramsOfATerm() {
@@ -148,7 +115,7 @@ void TestCustomerSearchIndex::gramsOfATerm() {
 // that fails leaves it as it was.
 void TestCustomerSearchIndex::keptWithEveryChange() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     compareWithRebuilt(fx);
 
     CustomerRecord c;
@@ -159,19 +126,20 @@ void TestCustomerSearchIndex::keptWithEveryChange() {
     c.startDate = QDate(2024, 1, 2);
     QString error;
     QVERIFY2(addCustomer(fx.db(), c, &error), qPrintable(error));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{7});
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{7});
     compareWithRebuilt(fx);
 
     c.name = QStringLiteral("赵七");
     c.phone = QStringLiteral("12345");
     QVERIFY2(updateCustomer(fx.db(), c, nullptr, &error), qPrintable(error));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{});
-    QCOMPARE(searched(QStringLiteral("电话"), QStringLiteral("2345")), QList<qint64>{7});
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("六六")), QList<qint64>{});
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("电话"), QStringLiteral("2345")), QList<qint64>{7});
     compareWithRebuilt(fx);
 
     fx.exec(QStringLiteral("update 客户信息 set 地址 = 手机, 手机 = null where 客户编号 = 1"));
     fx.exec(QStringLiteral("delete from 客户信息 where 客户编号 = 2"));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{1, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{1, 6}));
     compareWithRebuilt(fx);
 
     const QList<QVariantList> before = indexRows(fx);
@@ -192,7 +160,7 @@ void TestCustomerSearchIndex::keptWithEveryChange() {
 
 void TestCustomerSearchIndex::oldDatabaseGetsIndexAtOpen() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     QVERIFY(dropCustomerSearchIndex(fx.db()));
     // An index made differently (another version) under the same name is made again.
     fx.exec(QStringLiteral("create table 客户查找片段 (片段 text, 客户 integer)"));
@@ -204,7 +172,8 @@ void TestCustomerSearchIndex::oldDatabaseGetsIndexAtOpen() {
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
     QCOMPARE(busy, QStringList{QStringLiteral("正在建立客户查找索引，请稍候……")});
     QVERIFY(customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{1, 2, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{1, 2, 6}));
     compareWithRebuilt(fx);
 
     // Once there, it is not built again.
@@ -216,7 +185,7 @@ void TestCustomerSearchIndex::oldDatabaseGetsIndexAtOpen() {
 // keyed on the old ones.
 void TestCustomerSearchIndex::compactionOfRenumberedCustomers() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     for (const QVariantList& index :
          fx.rows(QStringLiteral("select name from sqlite_master where type='index' and tbl_name='客户信息'")))
         fx.exec(QStringLiteral("drop index \"%1\"").arg(index.value(0).toString()));
@@ -231,24 +200,26 @@ void TestCustomerSearchIndex::compactionOfRenumberedCustomers() {
         QVERIFY(!customerSearchIndexReady(copy));
     }
     QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), (QList<qint64>{2, 6}));
-    QCOMPARE(searched(QStringLiteral("电话"), QStringLiteral("0630")), (QList<qint64>{2, 5}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")),
+             (QList<qint64>{2, 6}));
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("电话"), QStringLiteral("0630")),
+             (QList<qint64>{2, 5}));
 }
 
 // Whether the index is there is remembered between searches; a schema change made through another
 // connection (the sqlite shell, another program) must still be seen by the next search.
 void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
     sdtest::ProgramFolderFixture fx;
-    addRows(fx);
+    sdtest::addSearchCustomers(fx);
     const QList<qint64> expected{1, 2, 6};
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
     {
         Database other;
         QVERIFY(other.open(databasePath(), kDefaultDatabasePassword));
         QVERIFY(dropCustomerSearchIndex(other));
     }
     QVERIFY(!customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
     {
         Database other;
         QVERIFY(other.open(databasePath(), kDefaultDatabasePassword));
@@ -256,7 +227,7 @@ void TestCustomerSearchIndex::readinessFollowsOtherConnections() {
         QVERIFY2(createCustomerSearchIndex(other, &error), qPrintable(error));
     }
     QVERIFY(customerSearchIndexReady(fx.db()));
-    QCOMPARE(searched(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
+    QCOMPARE(sdtest::searchedCustomers(QStringLiteral("客户名称"), QStringLiteral("宝敏")), expected);
     compareWithRebuilt(fx);
 }
 

@@ -85,12 +85,14 @@ private slots:
         sdtest::recordLongWork(fx.dm(), &busy);
         QString error;
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
-        // A server's indexes of before hold no rowids: they are made again.
+        // A server's indexes of before hold no rowids: they are made again; its schema of before
+        // had no search index (the file's fixture has it).
         const bool server = sdtest::serverBackend();
         QStringList notices{QStringLiteral("正在升级数据库，请稍候……"),
                             QStringLiteral("正在添加索引，请稍候……")};
         if (server)
-            notices << QStringLiteral("正在更新索引，请稍候……");
+            notices << QStringLiteral("正在更新索引，请稍候……")
+                    << QStringLiteral("正在建立客户查找索引，请稍候……");
         QCOMPARE(busy, notices);
         QCOMPARE(schemaVersion(fx.db()), std::optional<int>(kSchemaVersion));
         QVERIFY(fx.db().indexExists(QStringLiteral("ix_dinggou_日期_地址")));
@@ -117,7 +119,8 @@ private slots:
             (QList<QVariantList>{
                 {QStringLiteral("升级"), QStringLiteral("版本0"),
                  server ? QStringLiteral(
-                              "版本3（添加索引、索引加入行号、添加数据代数、添加交款金额索引、添加接修单）")
+                              "版本3（添加索引、索引加入行号、添加数据代数、建立客户查找索引、添加交款金额"
+                              "索引、添加接修单）")
                         : QStringLiteral("版本3（添加索引、添加数据代数、添加交款金额索引、添加接修单）")}}));
         // Once at the current version it is only opened.
         QVERIFY2(fx.dm()->connectDatabase(&error), qPrintable(error));
@@ -137,7 +140,7 @@ private slots:
             fx.scalar(QStringLiteral("SELECT \"新值\" FROM \"操作日志\"")).toString(),
             sdtest::serverBackend()
                 ? QStringLiteral("版本3（添加索引、索引加入行号、添加操作日志、添加数据库标识、添加数据代数、"
-                                 "添加交款金额索引、添加接修单）")
+                                 "建立客户查找索引、添加交款金额索引、添加接修单）")
                 : QStringLiteral("版本3（添加索引、添加操作日志、添加数据库标识、添加数据代数、添加交款金额索"
                                  "引、添加接修单）"));
     }

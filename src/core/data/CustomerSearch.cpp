@@ -4,6 +4,7 @@
 #include "db/CustomerSearchIndex.h"
 #include "db/Database.h"
 #include "db/DatabaseBackend.h"
+#include "db/ServerCustomerSearchIndex.h"
 
 #include <QStringList>
 
@@ -35,10 +36,14 @@ bool openCustomersContaining(Query* query, const QString& column, const QString&
     TableQuery customers = allCustomers();
     customers.where = query->database().backend().containsMatch(column);
     customers.params = {text};
-    // The n-gram index narrows the rows the like reads; without it (a read-only old database) or
-    // for a text without grams the like scans the table.
-    if (isCustomerGramColumn(column) && customerSearchIndexReady(query->database())) {
-        if (std::optional<GramCondition> grams = customerGramCondition(column, text)) {
+    // The n-gram index narrows the rows the like reads; without it (a read-only old database, a
+    // clerk's login on a server its owner has not upgraded yet) or for a text without grams the like
+    // scans the table.
+    Database& db = query->database();
+    if (isCustomerGramColumn(column) && customerSearchIndexReady(db)) {
+        if (std::optional<GramCondition> grams = db.backend().isServer()
+                                                     ? serverCustomerGramCondition(column, text)
+                                                     : customerGramCondition(column, text)) {
             customers.where += QStringLiteral(" and ") + grams->where;
             customers.params += grams->params;
         }

@@ -10,6 +10,7 @@
 #include "db/DatabaseBackend.h"
 #include "db/DatabaseIdentity.h"
 #include "db/Dialect.h"
+#include "db/ServerCustomerSearchIndex.h"
 #include "db/ShopSchema.h"
 
 #include <QFile>
@@ -96,7 +97,9 @@ bool isBooleanColumn(const QString& column) {
 
 bool createSchema(Database& db, QString* error) {
     const schema::Engine engine = engineOf(db);
-    const QString search = db.backend().keepsCustomerSearchIndex() ? customerSearchIndexSql() : QString();
+    const QString search = db.backend().isServer()                   ? serverCustomerSearchIndexSql()
+                           : db.backend().keepsCustomerSearchIndex() ? customerSearchIndexSql()
+                                                                     : QString();
     return db.execScript(shopSchemaSql(engine) + search + auditLogSchemaSql(engine) +
                              databaseIdentitySchemaSql(engine) + counterSchemaSql(engine),
                          error) &&

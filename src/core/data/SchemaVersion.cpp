@@ -8,6 +8,7 @@
 #include "db/DataGeneration.h"
 #include "db/Database.h"
 #include "db/DatabaseIdentity.h"
+#include "db/ServerCustomerSearchIndex.h"
 #include "db/ShopSchema.h"
 
 #include <QSet>
@@ -98,9 +99,10 @@ bool addCounterTables(Database& db, QString* error) {
     return db.execScript(counterSchemaSql(engineOf(db)), error);
 }
 
-// The file's own index; a server searches by scan.
+// A clerk's login cannot make the server's index and searches by scan until the owner's does.
 bool lacksCustomerSearchIndex(Database& db) {
-    return engineOf(db) == schema::Engine::File && !customerSearchIndexReady(db);
+    return !customerSearchIndexReady(db) &&
+           (engineOf(db) == schema::Engine::File || mayCreateServerCustomerSearchIndex(db));
 }
 
 } // namespace
