@@ -25,20 +25,6 @@ public:
 
     explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows, 0) {}
 
-    // Room for `rows` values in all, so that appending them does not copy the column as it grows.
-    void reserve(size_t rows) {
-        m_kinds.reserve(rows);
-        m_numbers.reserve(rows);
-    }
-    // Makes room for one more value, null until set; its index.
-    size_t append() {
-        m_kinds.push_back(Null);
-        m_numbers.push_back(0);
-        if (!m_texts.empty())
-            m_texts.emplace_back();
-        return m_kinds.size() - 1;
-    }
-
     void setInteger(size_t row, qint64 v) {
         m_kinds[row] = Integer;
         m_numbers[row] = v;
@@ -82,19 +68,20 @@ private:
 };
 
 // The rows 0..n-1 in the order of `keys`, stable (rows that compare equal keep their order); the
-// values of row i are at `valuesOf(i)` in each key's column.
-template <typename Index, typename ValuesOf>
-std::vector<Index> sortedOrder(size_t n, const SortKeys& keys, const std::vector<SortColumn>& values,
-                               ValuesOf valuesOf) {
+// values of row i are at i in each key's column. Ties go by the row itself, which keeps them in
+// order without the buffer a stable sort takes (half a result or more).
+template <typename Index>
+std::vector<Index> sortedOrder(size_t n, const SortKeys& keys, const std::vector<SortColumn>& values) {
     std::vector<Index> order(n);
     std::iota(order.begin(), order.end(), Index(0));
-    std::stable_sort(order.begin(), order.end(), [&](Index a, Index b) {
+    std::sort(order.begin(), order.end(), [&](Index a, Index b) {
         for (qsizetype k = 0; k < keys.size(); ++k) {
-            const int c = values[static_cast<size_t>(k)].compare(valuesOf(a), valuesOf(b));
+            const int c =
+                values[static_cast<size_t>(k)].compare(static_cast<size_t>(a), static_cast<size_t>(b));
             if (c != 0)
                 return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
         }
-        return false;
+        return a < b;
     });
     return order;
 }
