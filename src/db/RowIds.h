@@ -47,9 +47,9 @@ public:
     void erase(size_t i) {
         visit([i](auto& ids) { ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i)); });
     }
-    // Empty and narrow again, its room given back.
+    // Empty and narrow again; room reserved for narrow rowids stays, as a vector's does.
     void clear() {
-        m_narrow = Narrow();
+        m_narrow.clear();
         m_wide = Wide();
         m_isWide = false;
     }

@@ -134,7 +134,7 @@ bool Query::openEager(QString* error) {
     m_sums.clear();
     m_table.clear();
     m_source.clear();
-    m_ids.clear();
+    m_ids = RowIds();
     m_cache.clear(0);
     m_pending.clear();
     setColumns(columns, kinds);
@@ -208,7 +208,7 @@ void Query::resetTo(bool open) {
     m_sums.clear();
     setColumns({}, {});
     m_rows.reset(0);
-    m_ids.clear();
+    m_ids = RowIds();
     m_cache.clear(0);
     m_pending.clear();
     m_current = -1;
