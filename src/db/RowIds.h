@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/LargeArrays.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <limits>
@@ -12,8 +14,8 @@ namespace sd {
 // entry holds millions of them for as long as its window is open.
 class RowIds {
 public:
-    using Narrow = std::vector<qint32>;
-    using Wide = std::vector<qint64>;
+    using Narrow = LargeArray<qint32>;
+    using Wide = LargeArray<qint64>;
 
     // Calls `f` with the vector that holds the rowids, for code written once for either width.
     template <typename F> decltype(auto) visit(F&& f) { return m_isWide ? f(m_wide) : f(m_narrow); }
@@ -65,7 +67,7 @@ public:
 
     // The rowids at the positions `order` gives, in that order; narrow ones are written over
     // `order` itself, so that a sort of millions of rows does not hold a second list of them.
-    RowIds reordered(std::vector<qint32> order) const {
+    RowIds reordered(Narrow order) const {
         RowIds out;
         if (!m_isWide) {
             for (qint32& at : order)

@@ -58,7 +58,8 @@ bool readRemainingRowids(Database& db, const TableQuery& table, Statement& all, 
     return !narrow.isValid() || narrow.hasError() ? failed(narrow.error(), error) : true;
 }
 
-template <typename Id> void sortRowidsOf(std::vector<Id>& ids) {
+template <typename Ids> void sortRowidsOf(Ids& ids) {
+    using Id = typename Ids::value_type;
     if (ids.size() < 2 || std::is_sorted(ids.begin(), ids.end()))
         return;
     const auto [low, high] = std::minmax_element(ids.begin(), ids.end());

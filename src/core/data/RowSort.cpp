@@ -93,8 +93,8 @@ private:
 
     const RowIds& m_ids;
     qint64 m_low = 0;
-    std::vector<quint32> m_table; // by rowid less the lowest
-    std::vector<quint32> m_byId;
+    LargeArray<quint32> m_table; // by rowid less the lowest
+    LargeArray<quint32> m_byId;
 };
 
 } // namespace
@@ -147,7 +147,7 @@ bool Query::lazySortOrder(const SortKeys& keys, RowIds* out) const {
         if (!st->isValid() || st->hasError())
             return false;
     }
-    std::vector<qint32> order = sortedOrder<qint32>(n, keys, values);
+    RowIds::Narrow order = sortedOrder<qint32>(n, keys, values);
     values.clear();
     values.shrink_to_fit();
     *out = m_ids.reordered(std::move(order));
@@ -183,7 +183,7 @@ void Query::sortRows(const SortKeys& keys) {
         for (qsizetype k = 0; k < keys.size(); ++k)
             values[static_cast<size_t>(k)].set(i, m_rows, static_cast<int>(i), keys[k].first);
     }
-    const std::vector<size_t> order = sortedOrder<size_t>(n, keys, values);
+    const LargeArray<size_t> order = sortedOrder<size_t>(n, keys, values);
     emit aboutToReset();
     int newCurrent = -1;
     for (size_t i = 0; i < order.size(); ++i) {

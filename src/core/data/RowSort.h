@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/RowStore.h"
+#include "db/LargeArrays.h"
 
 #include <QList>
 #include <QPair>
@@ -62,17 +63,17 @@ private:
                                        : std::bit_cast<double>(m_numbers[row]);
     }
 
-    std::vector<Kind> m_kinds;
-    std::vector<qint64> m_numbers; // an integer, or the bits of a real
-    std::vector<QString> m_texts;
+    LargeArray<Kind> m_kinds;
+    LargeArray<qint64> m_numbers; // an integer, or the bits of a real
+    LargeArray<QString> m_texts;
 };
 
 // The rows 0..n-1 in the order of `keys`, stable (rows that compare equal keep their order); the
 // values of row i are at i in each key's column. Ties go by the row itself, which keeps them in
 // order without the buffer a stable sort takes (half a result or more).
 template <typename Index>
-std::vector<Index> sortedOrder(size_t n, const SortKeys& keys, const std::vector<SortColumn>& values) {
-    std::vector<Index> order(n);
+LargeArray<Index> sortedOrder(size_t n, const SortKeys& keys, const std::vector<SortColumn>& values) {
+    LargeArray<Index> order(n);
     std::iota(order.begin(), order.end(), Index(0));
     std::sort(order.begin(), order.end(), [&](Index a, Index b) {
         for (qsizetype k = 0; k < keys.size(); ++k) {
