@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/StatementLog.h"
-#include "db/RowIds.h"
+#include "db/IntegerArray.h"
 
 #include <QString>
 #include <QVariant>

@@ -7,7 +7,7 @@
 #include "core/data/RowSort.h"
 #include "core/data/RowStore.h"
 #include "core/data/TableQuery.h"
-#include "db/RowIds.h"
+#include "db/IntegerArray.h"
 
 #include <QHash>
 #include <QObject>

@@ -4,7 +4,7 @@
 
 #include "core/data/RowStore.h"
 #include "core/data/TableQuery.h"
-#include "db/RowIds.h"
+#include "db/IntegerArray.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/RowStore.h"
-#include "db/RowIds.h"
+#include "db/IntegerArray.h"
 
 #include <QHash>
 #include <QString>

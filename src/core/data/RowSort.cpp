@@ -33,7 +33,7 @@ void SortColumn::set(size_t row, const QVariant& v) {
         setInteger(row, v.toLongLong());
     } else if (v.typeId() == QMetaType::Double) {
         m_kinds[row] = Real;
-        m_numbers[row] = std::bit_cast<qint64>(v.toDouble());
+        m_numbers.set(row, std::bit_cast<qint64>(v.toDouble()));
     } else {
         if (m_texts.empty())
             m_texts.resize(m_kinds.size());

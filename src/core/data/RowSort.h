@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/RowStore.h"
+#include "db/IntegerArray.h"
 #include "db/LargeArrays.h"
 
 #include <QList>
@@ -19,16 +20,17 @@ int compareValues(const QVariant& a, const QVariant& b);
 using SortKeys = QList<QPair<int, Qt::SortOrder>>;
 
 // The values of one sort column for every row of a result, ordered as compareValues orders the
-// QVariants they stand for: a kind and eight bytes a row, and text only for rows that hold text.
+// QVariants they stand for: a kind and four bytes a row (eight once a value needs them), and text
+// only for rows that hold text.
 class SortColumn {
 public:
     enum Kind : unsigned char { Null, Integer, Real, Text };
 
-    explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows, 0) {}
+    explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows) {}
 
     void setInteger(size_t row, qint64 v) {
         m_kinds[row] = Integer;
-        m_numbers[row] = v;
+        m_numbers.set(row, v);
     }
     void set(size_t row, const RowStore& rows, int at, int column) {
         const Cell cell = rows.cell(at, column);
@@ -41,8 +43,11 @@ public:
     int compare(size_t a, size_t b) const {
         const Kind ka = m_kinds[a];
         const Kind kb = m_kinds[b];
-        if (ka == Integer && kb == Integer)
-            return m_numbers[a] < m_numbers[b] ? -1 : (m_numbers[a] > m_numbers[b] ? 1 : 0);
+        if (ka == Integer && kb == Integer) {
+            const qint64 x = m_numbers[a];
+            const qint64 y = m_numbers[b];
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
         if (ka == Null || kb == Null)
             return ka == kb ? 0 : (ka == Null ? -1 : 1);
         const bool aNum = ka != Text;
@@ -64,7 +69,7 @@ private:
     }
 
     LargeArray<Kind> m_kinds;
-    LargeArray<qint64> m_numbers; // an integer, or the bits of a real
+    IntegerArray m_numbers; // an integer, or the bits of a real
     LargeArray<QString> m_texts;
 };
 

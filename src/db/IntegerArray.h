@@ -9,17 +9,21 @@
 
 namespace sd {
 
-// The rowids of a result in its order, four bytes each while every one fits in 32 bits (a shop's
-// tables stay far below that), eight from the first one that does not. A list of every account
-// entry holds millions of them for as long as its window is open.
-class RowIds {
+// 64-bit integers, four bytes each while every one fits in 32 bits, eight from the first one that
+// does not. A result's rowids (a shop's tables stay far below 2^31 rows) and a sort's whole-number
+// keys are such: a list of every account entry holds millions of them.
+class IntegerArray {
 public:
     using Narrow = LargeArray<qint32>;
     using Wide = LargeArray<qint64>;
 
-    // Calls `f` with the vector that holds the rowids, for code written once for either width.
+    // Calls `f` with the vector that holds the values, for code written once for either width.
     template <typename F> decltype(auto) visit(F&& f) { return m_isWide ? f(m_wide) : f(m_narrow); }
     template <typename F> decltype(auto) visit(F&& f) const { return m_isWide ? f(m_wide) : f(m_narrow); }
+
+    IntegerArray() = default;
+    // `n` zeros.
+    explicit IntegerArray(size_t n) : m_narrow(n, 0) {}
 
     static bool fitsNarrow(qint64 id) {
         return id >= std::numeric_limits<qint32>::min() && id <= std::numeric_limits<qint32>::max();
@@ -49,7 +53,7 @@ public:
     void erase(size_t i) {
         visit([i](auto& ids) { ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(i)); });
     }
-    // Empty and narrow again; room reserved for narrow rowids stays, as a vector's does.
+    // Empty and narrow again; room reserved for narrow values stays, as a vector's does.
     void clear() {
         m_narrow.clear();
         m_wide = Wide();
@@ -65,10 +69,10 @@ public:
         return visit([](const auto& ids) { return std::is_sorted(ids.begin(), ids.end()); });
     }
 
-    // The rowids at the positions `order` gives, in that order; narrow ones are written over
+    // The values at the positions `order` gives, in that order; narrow ones are written over
     // `order` itself, so that a sort of millions of rows does not hold a second list of them.
-    RowIds reordered(Narrow order) const {
-        RowIds out;
+    IntegerArray reordered(Narrow order) const {
+        IntegerArray out;
         if (!m_isWide) {
             for (qint32& at : order)
                 at = m_narrow[static_cast<size_t>(at)];
@@ -94,5 +98,8 @@ private:
     Wide m_wide;
     bool m_isWide = false;
 };
+
+// A result's rowids in its order.
+using RowIds = IntegerArray;
 
 } // namespace sd
