@@ -555,8 +555,9 @@ void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
             }
             const qint64 rowid = wideEvery > 0 && i % wideEvery == 0 ? Q_INT64_C(5000000000) + i : i;
             st.reset();
+            // 利润: whole numbers past 32 bits among zeros, in four groups of ties.
             st.bindAll({rowid, i, QStringLiteral("客户%1").arg((i * 7919) % 100003, 6, 10, QLatin1Char('0')),
-                        price, qlonglong(i % 4)});
+                        price, qlonglong(i % 4) * Q_INT64_C(3000000000)});
             QVERIFY(st.exec());
         }
         QVERIFY(tx.commit());
@@ -580,6 +581,8 @@ void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
             QCOMPARE(lazy->value(r, id), whole->value(r, id));
     };
     sameRows();
+    if (QTest::currentTestFailed())
+        return;
     const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
     for (const auto& keys :
          {QList<QPair<int, Qt::SortOrder>>{{price, order}},
@@ -587,7 +590,12 @@ void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
         lazy->sortRows(keys);
         whole->sortRows(keys);
         sameRows();
+        if (QTest::currentTestFailed())
+            return;
     }
+    // Sorted last by 利润 first: its values past 32 bits in their true order.
+    for (int r = 1; r < rows; ++r)
+        QVERIFY(lazy->value(r - 1, profit).toLongLong() <= lazy->value(r, profit).toLongLong());
 }
 
 SD_TEST_MAIN(TestQueryResults)
