@@ -1,5 +1,7 @@
 #include "RawSqlite.h"
 
+#include "core/data/DM1.h"
+
 #include <sqlite3.h>
 
 #include <vector>
@@ -92,9 +94,10 @@ bool RawConnection::open(const QString& path, const QString& key, QString* error
     sqlite3_busy_timeout(m_db, 2000);
     sqlite3_create_function_v2(m_db, "sd_scan_rowids", -1, SQLITE_UTF8, &g_scan, nullptr, rawScanStep,
                                rawScanFinal, nullptr);
-    // The program's connection keeps as many decrypted pages (src/core/data/DM1.cpp).
-    if (sqlite3_exec(m_db, "PRAGMA cache_size = -65536; select count(*) from sqlite_master", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
+    // The program's connection keeps as many decrypted pages.
+    const QByteArray setup =
+        "PRAGMA cache_size = -" + QByteArray::number(kPageCacheKiB) + "; select count(*) from sqlite_master";
+    if (sqlite3_exec(m_db, setup.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         if (error)
             *error = errorOf(m_db);
         close();

@@ -769,7 +769,7 @@ void measureExports(Harness& h, const ShopPicks& p, const QString& folder) {
     delete huizong;
 }
 
-void browseAllRecords() {
+void browseAllRecords(const std::function<void(const QString&)>& stepDone) {
     // Scroll through a list from top to bottom in 50 steps, painting as the view would.
     auto browse = [](QWidget* window, QTableView* view) {
         QScrollBar* bar = view->verticalScrollBar();
@@ -781,10 +781,18 @@ void browseAllRecords() {
         }
     };
     // Browsed, sorted once by `field` as a click on its title does, browsed again.
-    auto browseSorted = [&browse](QWidget* window, DBGrid* grid, const QString& field) {
+    auto step = [&stepDone](const QString& name) {
+        if (stepDone)
+            stepDone(name);
+    };
+    auto browseSorted = [&browse, &step](QWidget* window, DBGrid* grid, const QString& field) {
+        const QString list = window->objectName() + QLatin1Char('.') + grid->objectName();
         browse(window, grid->view());
+        step(list + QStringLiteral(" browsed"));
         grid->sortByColumn(std::max(0, gridColumn(grid, field)));
+        step(list + QStringLiteral(" sorted by ") + field);
         browse(window, grid->view());
+        step(list + QStringLiteral(" browsed again"));
     };
     auto* customers = openWindow<Tkehu>();
     browseSorted(customers, customers->DBGridEh1, QStringLiteral("客户名称"));
@@ -805,6 +813,7 @@ void browseAllRecords() {
     auto* bushou = openWindow<Tbushou>();
     bushou->BitBtn2->click();
     browse(bushou, bushou->ListView1);
+    step(bushou->objectName() + QStringLiteral(" browsed"));
     for (QWidget* w : std::initializer_list<QWidget*>{customers, sales, repairs, huizong, jiaokuan, bushou})
         w->hide();
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 namespace sd {
 class Database;
@@ -48,8 +49,8 @@ void measureAllRecords(Harness& harness);
 // Exports of a large period summary in every kind, and the print preview.
 void measureExports(Harness& harness, const ShopPicks& picks, const QString& folder);
 
-// Opens the "all records" windows, scrolls through every one and sorts one; for a child process
-// whose peak memory is then read.
-void browseAllRecords();
+// Opens the "all records" windows, scrolls through every one and sorts each once, keeping them
+// open; for a child process whose peak memory is then read. `stepDone` hears of each step's end.
+void browseAllRecords(const std::function<void(const QString&)>& stepDone = {});
 
 } // namespace sd::bench

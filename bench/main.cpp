@@ -92,9 +92,11 @@ bool connect(const QString& work, QString* error) {
 }
 
 // The browsing of every large list runs in a child process, so that its peak is its own.
+const QString kMemoryRow = QStringLiteral("Peak memory: every all-records window open, browsed and sorted");
+
 Row measureMemory(const QString& work) {
     Row row;
-    row.name = QStringLiteral("Peak memory: every all-records window open, browsed and sorted");
+    row.name = kMemoryRow;
     row.target = Target::Memory;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -118,6 +120,8 @@ Row measureMemory(const QString& work) {
     return row;
 }
 
+double residentMegabytes();
+
 int memoryChild(const QString& work) {
     QString error;
     if (!connect(work, &error)) {
@@ -127,7 +131,13 @@ int memoryChild(const QString& work) {
     const double baseline = peakMemoryMegabytes();
     QElapsedTimer timer;
     timer.start();
-    browseAllRecords();
+    // Where the memory goes, step by step: resident now and the peak so far.
+    browseAllRecords([](const QString& step) {
+        say(QStringLiteral("memory after %1: resident %2 MB, peak %3 MB")
+                .arg(step)
+                .arg(residentMegabytes(), 0, 'f', 1)
+                .arg(peakMemoryMegabytes(), 0, 'f', 1));
+    });
     std::printf("peak-mb %.1f baseline-mb %.1f seconds %.2f\n", peakMemoryMegabytes(), baseline,
                 timer.nsecsElapsed() / 1e9);
     return 0;
@@ -143,7 +153,7 @@ double residentMegabytes() {
     return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : kNone;
 }
 
-void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& work, bool all);
+void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& work, bool withMemory);
 
 // The values the parent picked, for its fresh children: the shop they see has the parent's saves,
 // from which other values would be picked.
@@ -415,9 +425,9 @@ void measureLogin(Harness& h) {
     h.measure(c);
 }
 
-// The windows, login, the all-records windows, exports and (for a whole run) the memory child, on
-// whatever database DM1 is connected to; `work` is its program folder.
-void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& work, bool all) {
+// The windows, login, the all-records windows, exports and (`withMemory`, unless the filter leaves
+// it out) the memory child, on whatever database DM1 is connected to; `work` is its program folder.
+void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& work, bool withMemory) {
     say(QStringLiteral("windows"));
     measureWindows(harness, picks);
     measureLogin(harness);
@@ -425,7 +435,7 @@ void measureScenarios(Harness& harness, const ShopPicks& picks, const QString& w
     measureAllRecords(harness);
     say(QStringLiteral("exports"));
     measureExports(harness, picks, work);
-    if (all) {
+    if (withMemory && harness.matches(kMemoryRow)) {
         say(QStringLiteral("memory"));
         harness.add(measureMemory(work));
     }
@@ -463,7 +473,7 @@ bool measureServer(const ServerSettings& settings, const QString& shopFile, cons
     Harness harness(runs, nullptr, nullptr);
     harness.setFilter(filter);
     const bool all = filter.isEmpty();
-    measureScenarios(harness, picks, work, all);
+    measureScenarios(harness, picks, work, true);
     Row whole;
     whole.name = QStringLiteral("Peak memory of this benchmark process");
     whole.megabytes = peakMemoryMegabytes();
@@ -699,8 +709,7 @@ int main(int argc, char* argv[]) {
         raw.releaseCache();
     });
     harness.setFilter(parser.value(onlyOption));
-    const bool all = !parser.isSet(onlyOption);
-    measureScenarios(harness, picks, work, all);
+    measureScenarios(harness, picks, work, true);
     if (!parser.isSet(noFreshOption)) {
         say(QStringLiteral("first clicks in fresh processes"));
         Row resident;

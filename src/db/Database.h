@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StatementLog.h"
+#include "db/IntegerArray.h"
 
 #include <QString>
 #include <QVariant>
@@ -30,7 +31,7 @@ struct ServerSettings {
 // What a scan of many rows leaves behind: the rowids in the statement's order and exact sums of
 // whole-number columns (a sum past the 64-bit range is marked, never wrapped).
 struct RowidScan {
-    std::vector<qint64> ids;
+    RowIds ids;
     std::vector<qint64> sums;
     std::vector<char> overflow;
     bool wholeNumbers = true; // false when a summed value was neither null nor a whole number

@@ -69,8 +69,8 @@ bool isSchemaChange(const QString& sql) {
 }
 
 // The page size of the shop's files (SQLCipher 3's), and the decrypted pages all connections of
-// the program keep in the reserved region at most: the main connection's 64 MiB and room for a few
-// short ones.
+// the program keep in the reserved region at most: the main connection's 40 MiB (kPageCacheKiB) and
+// room for a few short ones. Only slots ever used take memory.
 constexpr size_t kFilePageSize = 1024;
 constexpr size_t kCachedPages = 65536;
 

@@ -19,7 +19,7 @@ class TestQueryResults : public QObject {
     Q_OBJECT
 private slots:
     // Rowids are put in order by a bitmap when dense and distinct, else by a comparison sort: the
-    // same order either way.
+    // same order either way, whether they are kept in 32 bits or (past that range) in 64.
     void rowidsComeInAscendingOrder_data() {
         QTest::addColumn<QList<qint64>>("ids");
         QTest::newRow("dense, shuffled") << QList<qint64>{5, 3, 9, 4, 8, 6, 7, 10, 1, 2};
@@ -28,16 +28,22 @@ private slots:
         QTest::newRow("sparse") << QList<qint64>{900000000, 3, 70000, 12, 5};
         QTest::newRow("a repeated value") << QList<qint64>{4, 2, 3, 2, 1};
         QTest::newRow("negative and positive") << QList<qint64>{2, -1, 0, -3, 1, -2};
+        QTest::newRow("dense, past 32 bits")
+            << QList<qint64>{5000000003, 5000000001, 5000000002, 4999999999, 5000000000};
         QTest::newRow("the whole range")
             << QList<qint64>{std::numeric_limits<qint64>::max(), 0, std::numeric_limits<qint64>::min(), -1};
     }
     void rowidsComeInAscendingOrder() {
         QFETCH(QList<qint64>, ids);
-        std::vector<qint64> sorted(ids.begin(), ids.end());
-        std::vector<qint64> expected = sorted;
+        std::vector<qint64> expected(ids.begin(), ids.end());
         std::sort(expected.begin(), expected.end());
+        sd::RowIds sorted;
+        for (const qint64 id : ids)
+            sorted.push_back(id);
         sd::sortRowids(sorted);
-        QCOMPARE(sorted, expected);
+        QCOMPARE(sorted.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            QCOMPARE(sorted[i], expected[i]);
     }
 
     void sumsSortsAndEditsAtEverySize_data();
@@ -504,27 +510,32 @@ void TestQueryResults::sumsBeyondTheRangeAreNeverWrapped() {
 }
 
 // A result read by rowid sorts its rows exactly as the same rows read whole: nulls first, numbers
-// (whole and with decimals) by value, then text, equal keys in the order they were shown.
+// (whole and with decimals) by value, then text, equal keys in the order they were shown. Rowids
+// past 32 bits (every one, or every third among small ones) sort and browse as the small ones do.
 void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes_data() {
     QTest::addColumn<QString>("orderBy");
     QTest::addColumn<bool>("descending");
-    QTest::newRow("table order, ascending") << QString() << false;
-    QTest::newRow("table order, descending") << QString() << true;
-    QTest::newRow("by name, ascending") << QStringLiteral("客户名称") << false;
-    QTest::newRow("by name, descending") << QStringLiteral("客户名称") << true;
+    QTest::addColumn<int>("wideEvery"); // every wideEvery-th row's rowid is past 32 bits; 0: none
+    QTest::newRow("table order, ascending") << QString() << false << 0;
+    QTest::newRow("table order, descending") << QString() << true << 0;
+    QTest::newRow("by name, ascending") << QStringLiteral("客户名称") << false << 0;
+    QTest::newRow("by name, descending") << QStringLiteral("客户名称") << true << 0;
+    QTest::newRow("table order, every rowid past 32 bits") << QString() << false << 1;
+    QTest::newRow("by name, every third rowid past 32 bits") << QStringLiteral("客户名称") << true << 3;
 }
 
 void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
     QFETCH(QString, orderBy);
     QFETCH(bool, descending);
+    QFETCH(int, wideEvery);
     sdtest::ProgramFolderFixture fx;
     if (sdtest::serverBackend())
         QSKIP("a server's column holds values of one type only");
     const int rows = 3000;
     {
         sd::Transaction tx(fx.db());
-        sd::Statement st(
-            fx.db(), QStringLiteral("insert into dinggou (id, 客户名称, 价格, 利润) values (?, ?, ?, ?)"));
+        sd::Statement st(fx.db(), QStringLiteral("insert into dinggou (rowid, id, 客户名称, 价格, 利润) "
+                                                 "values (?, ?, ?, ?, ?)"));
         for (int i = 1; i <= rows; ++i) {
             QVariant price;
             switch (i % 5) {
@@ -542,9 +553,11 @@ void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
             default:
                 price = qlonglong(i % 3); // many ties
             }
+            const qint64 rowid = wideEvery > 0 && i % wideEvery == 0 ? Q_INT64_C(5000000000) + i : i;
             st.reset();
-            st.bindAll({i, QStringLiteral("客户%1").arg((i * 7919) % 100003, 6, 10, QLatin1Char('0')), price,
-                        qlonglong(i % 4)});
+            // 利润: whole numbers past 32 bits among zeros, in four groups of ties.
+            st.bindAll({rowid, i, QStringLiteral("客户%1").arg((i * 7919) % 100003, 6, 10, QLatin1Char('0')),
+                        price, qlonglong(i % 4) * Q_INT64_C(3000000000)});
             QVERIFY(st.exec());
         }
         QVERIFY(tx.commit());
@@ -554,22 +567,35 @@ void TestQueryResults::largeSortsOrderMixedValuesAsSmallOnes() {
     Query* whole = fx.dm()->ADOall;
     QVERIFY(lazy->openTable(table));
     QVERIFY(lazy->isLazy());
+    if (wideEvery > 0)
+        QCOMPARE(fx.scalar(QStringLiteral("select max(rowid) from dinggou")).toLongLong(), 5000000000 + rows);
     QVERIFY(
         whole->open(table.sql() + (orderBy.isEmpty() ? QStringLiteral(" order by rowid") : QString()), {}));
     const int price = lazy->columnIndex(QStringLiteral("价格"));
     const int profit = lazy->columnIndex(QStringLiteral("利润"));
+    const int id = lazy->columnIndex(QStringLiteral("id"));
+    auto sameRows = [&] {
+        QCOMPARE(lazy->recordCount(), rows);
+        QCOMPARE(whole->recordCount(), rows);
+        for (int r = 0; r < rows; ++r)
+            QCOMPARE(lazy->value(r, id), whole->value(r, id));
+    };
+    sameRows();
+    if (QTest::currentTestFailed())
+        return;
     const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
     for (const auto& keys :
          {QList<QPair<int, Qt::SortOrder>>{{price, order}},
           QList<QPair<int, Qt::SortOrder>>{{profit, Qt::AscendingOrder}, {price, order}}}) {
         lazy->sortRows(keys);
         whole->sortRows(keys);
-        QCOMPARE(lazy->recordCount(), rows);
-        QCOMPARE(whole->recordCount(), rows);
-        const int id = lazy->columnIndex(QStringLiteral("id"));
-        for (int r = 0; r < rows; ++r)
-            QCOMPARE(lazy->value(r, id), whole->value(r, id));
+        sameRows();
+        if (QTest::currentTestFailed())
+            return;
     }
+    // Sorted last by 利润 first: its values past 32 bits in their true order.
+    for (int r = 1; r < rows; ++r)
+        QVERIFY(lazy->value(r - 1, profit).toLongLong() <= lazy->value(r, profit).toLongLong());
 }
 
 SD_TEST_MAIN(TestQueryResults)

@@ -21,8 +21,8 @@ size_t rowidBound(Database& db, const QString& table, size_t atLeast) {
 }
 
 // Whether `ids` begins as `sql` stepped row by row does, for as many rows as `count`.
-bool beginsAsStepped(Database& db, const QString& sql, const QVariantList& params,
-                     const std::vector<qint64>& ids, size_t count) {
+bool beginsAsStepped(Database& db, const QString& sql, const QVariantList& params, const RowIds& ids,
+                     size_t count) {
     Statement st(db, sql);
     st.bindAll(params);
     size_t i = 0;

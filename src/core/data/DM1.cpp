@@ -87,10 +87,8 @@ bool TDM1::connectTo(const QString& path, const QString& key, QString* error) {
         return false;
     if (!ADOConnection1.open(path, key, error))
         return false;
-    // 64 MiB of decrypted pages (SQLite's default is 2 MiB): the customer table and the indexes
-    // the windows use stay in memory, so a contains-search no longer decrypts the whole table
-    // again. Only pages actually read take memory.
-    ADOConnection1.execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    // Only pages actually read take memory.
+    ADOConnection1.execScript(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKiB));
     // The same test as every file that is to replace the database passes, so that none can pass one
     // and fail the other.
     if (!checkShopStructure(ADOConnection1, error)) {

@@ -11,6 +11,12 @@
 
 namespace sd {
 
+// The decrypted pages the connection keeps, in KiB (SQLite's default is 2 MiB). Every page kept is
+// memory for as long as the program runs, beside every large list a user has open; the year's
+// summaries at twice the reference scale, run again, took twice as long with 32 MiB and as long
+// with 40 MiB as with 64.
+inline constexpr int kPageCacheKiB = 40960;
+
 // The data module: the one connection of servicedesk and the query objects all windows share.
 class TDM1 : public QObject {
     Q_OBJECT

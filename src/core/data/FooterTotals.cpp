@@ -27,7 +27,8 @@ bool Query::visitRowsAtHand(const std::function<bool(const RowStore&, int)>& vis
     }
     if (!m_whole)
         return false;
-    for (qint64 id : m_ids) {
+    for (size_t i = 0; i < m_ids.size(); ++i) {
+        const qint64 id = m_ids[i];
         if (id < 0)
             continue;
         const int at = m_cache.find(id);

@@ -134,7 +134,7 @@ bool Query::openEager(QString* error) {
     m_sums.clear();
     m_table.clear();
     m_source.clear();
-    m_ids.clear();
+    m_ids = RowIds();
     m_cache.clear(0);
     m_pending.clear();
     setColumns(columns, kinds);
@@ -208,7 +208,7 @@ void Query::resetTo(bool open) {
     m_sums.clear();
     setColumns({}, {});
     m_rows.reset(0);
-    m_ids.clear();
+    m_ids = RowIds();
     m_cache.clear(0);
     m_pending.clear();
     m_current = -1;
@@ -521,7 +521,7 @@ bool Query::post(QString* error) {
     }
     m_pending.remove(id);
     m_sums.clear();
-    m_ids[static_cast<size_t>(m_current)] = newId;
+    m_ids.set(static_cast<size_t>(m_current), newId);
     m_cache.insert(newId, row);
     m_state = State::Browse;
     emit stateChanged();
@@ -539,7 +539,7 @@ void Query::cancel() {
         // the dropped row must not post it.
         m_state = State::Browse;
         emit aboutToRemoveRow(row);
-        m_ids.erase(m_ids.begin() + row);
+        m_ids.erase(static_cast<size_t>(row));
         emit rowRemoved(row);
         m_current = isEmpty() ? -1 : std::min(row, recordCount() - 1);
         m_eof = m_bof = isEmpty();
@@ -590,7 +590,7 @@ bool Query::deleteCurrent(QString* error) {
     int row = m_current;
     m_sums.clear();
     emit aboutToRemoveRow(row);
-    m_ids.erase(m_ids.begin() + row);
+    m_ids.erase(static_cast<size_t>(row));
     m_cache.remove(id);
     emit rowRemoved(row);
     m_current = isEmpty() ? -1 : std::min(row, recordCount() - 1);

@@ -7,6 +7,7 @@
 #include "core/data/RowSort.h"
 #include "core/data/RowStore.h"
 #include "core/data/TableQuery.h"
+#include "db/IntegerArray.h"
 
 #include <QHash>
 #include <QObject>
@@ -162,7 +163,7 @@ private:
     const RowStore* storedRow(int row, int* index) const;
     void fetchPage(int row) const;
     bool visitRowsAtHand(const std::function<bool(const RowStore&, int)>& visit) const;
-    bool lazySortOrder(const SortKeys& keys, std::vector<qint64>* out) const;
+    bool lazySortOrder(const SortKeys& keys, RowIds* out) const;
 
     Database& m_db;
     QString m_sql;
@@ -183,7 +184,7 @@ private:
     bool m_whole = false; // every row was read at open
     // Column sums (none: out of the 64-bit range) until the rows change.
     mutable QHash<int, std::optional<qint64>> m_sums;
-    std::vector<qint64> m_ids;
+    RowIds m_ids;
     mutable RowCache m_cache;              // rows of a table query read so far
     QHash<qint64, QVariantList> m_pending; // rows being edited or inserted, by rowid
     qint64 m_nextTempId = -1;

@@ -25,7 +25,7 @@ bool failed(const QString& text, QString* error) {
 // stepping the rowids alone.
 bool readRemainingRowids(Database& db, const TableQuery& table, Statement& all, bool limited,
                          const QStringList& columns, const std::vector<qint64>& firstIds, Totals& totals,
-                         std::vector<qint64>* ids, QString* error) {
+                         RowIds* ids, QString* error) {
     RowidRequest request{table.table, table.source(), table.orderBy, table.params, {}, firstIds};
     for (int c : totals.columns)
         request.sumColumns << quotedName(columns[c]);
@@ -58,9 +58,8 @@ bool readRemainingRowids(Database& db, const TableQuery& table, Statement& all, 
     return !narrow.isValid() || narrow.hasError() ? failed(narrow.error(), error) : true;
 }
 
-} // namespace
-
-void sortRowids(std::vector<qint64>& ids) {
+template <typename Ids> void sortRowidsOf(Ids& ids) {
+    using Id = typename Ids::value_type;
     if (ids.size() < 2 || std::is_sorted(ids.begin(), ids.end()))
         return;
     const auto [low, high] = std::minmax_element(ids.begin(), ids.end());
@@ -87,9 +86,15 @@ void sortRowids(std::vector<qint64>& ids) {
     size_t out = 0;
     for (size_t w = 0; w < bits.size(); ++w) {
         for (quint64 word = bits[w]; word != 0; word &= word - 1)
-            ids[out++] = static_cast<qint64>(static_cast<quint64>(first) + w * 64 +
-                                             static_cast<quint64>(std::countr_zero(word)));
+            ids[out++] = static_cast<Id>(static_cast<quint64>(first) + w * 64 +
+                                         static_cast<quint64>(std::countr_zero(word)));
     }
+}
+
+} // namespace
+
+void sortRowids(RowIds& ids) {
+    ids.visit([](auto& v) { sortRowidsOf(v); });
 }
 
 bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QString* error) {
@@ -118,17 +123,20 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
             totals.columns << i;
     }
     totals.clear();
-    std::vector<qint64> ids;
+    std::vector<qint64> firstIds;
     RowStore rows;
     rows.reset(static_cast<int>(columns.size()));
-    while (ids.size() <= kWholeRows && all.next()) {
+    while (firstIds.size() <= kWholeRows && all.next()) {
         totals.addStored(rows, rows.appendFrom(all, 1));
-        ids.push_back(all.integer(0));
+        firstIds.push_back(all.integer(0));
     }
     if (all.hasError())
         return failed(all.error(), error);
-    const bool whole = ids.size() <= kWholeRows;
-    std::vector<qint64> firstIds = ids;
+    const bool whole = firstIds.size() <= kWholeRows;
+    RowIds ids;
+    ids.reserve(firstIds.size());
+    for (const qint64 id : firstIds)
+        ids.push_back(id);
     if (!whole && !readRemainingRowids(db, table, all, !db.backend().firstRowsLimit(1).isEmpty(), columns,
                                        firstIds, totals, &ids, error))
         return false;

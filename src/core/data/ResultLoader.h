@@ -4,6 +4,7 @@
 
 #include "core/data/RowStore.h"
 #include "core/data/TableQuery.h"
+#include "db/IntegerArray.h"
 
 #include <QHash>
 #include <QStringList>
@@ -21,7 +22,7 @@ struct LoadedRows {
 
     QStringList columns;
     QList<schema::Kind> kinds;    // each column's kind, by the schema column it comes from
-    std::vector<qint64> ids;      // every row of the result, in its order
+    RowIds ids;                   // every row of the result, in its order
     std::vector<qint64> firstIds; // the rows read, in `rows`
     RowStore rows;
     bool whole = false; // every row was read
@@ -38,6 +39,6 @@ bool loadTableRows(Database& db, const TableQuery& table, LoadedRows* out, QStri
 // Puts rowids in ascending order. The rowids of a table's rows are distinct and mostly dense, so a
 // bitmap over their range orders a million of them in a few milliseconds, where a comparison sort
 // took some 80 ms; a sparse range or a repeated value gets the comparison sort.
-void sortRowids(std::vector<qint64>& ids);
+void sortRowids(RowIds& ids);
 
 } // namespace sd

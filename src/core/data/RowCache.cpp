@@ -25,7 +25,7 @@ void RowCache::insert(qint64 id, const QVariantList& values) {
     m_index.insert(id, m_rows.append(values));
 }
 
-void RowCache::fetchPage(Database& db, const QString& table, const std::vector<qint64>& ids, int row,
+void RowCache::fetchPage(Database& db, const QString& table, const RowIds& ids, int row,
                          const QHash<qint64, QVariantList>& skip) {
     const int first = row - row % kPageRows;
     const int last = std::min(static_cast<int>(ids.size()), first + kPageRows);

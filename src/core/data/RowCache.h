@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/RowStore.h"
+#include "db/IntegerArray.h"
 
 #include <QHash>
 #include <QString>
@@ -32,7 +33,7 @@ public:
 
     // Reads the page of `ids` (a result's rowids in its order) holding `row` from `table`, but for
     // the rows read already and those in `skip`. A row deleted since the result opened shows empty.
-    void fetchPage(Database& db, const QString& table, const std::vector<qint64>& ids, int row,
+    void fetchPage(Database& db, const QString& table, const RowIds& ids, int row,
                    const QHash<qint64, QVariantList>& skip);
 
 private:

@@ -4,6 +4,7 @@
 #include "db/Database.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace sd {
@@ -32,7 +33,7 @@ void SortColumn::set(size_t row, const QVariant& v) {
         setInteger(row, v.toLongLong());
     } else if (v.typeId() == QMetaType::Double) {
         m_kinds[row] = Real;
-        m_numbers[row] = std::bit_cast<qint64>(v.toDouble());
+        m_numbers.set(row, std::bit_cast<qint64>(v.toDouble()));
     } else {
         if (m_texts.empty())
             m_texts.resize(m_kinds.size());
@@ -41,13 +42,69 @@ void SortColumn::set(size_t row, const QVariant& v) {
     }
 }
 
-bool Query::lazySortOrder(const SortKeys& keys, std::vector<qint64>* out) const {
-    // The key values of every row, and where each row's values are: from the rows at hand when the
-    // result was read whole, otherwise from one pass over the result that reads only the key columns.
+namespace {
+
+// Where each rowid of a result is in it, for the rows of a pass that reads them in another order:
+// a table over the rowids' range where they are dense (at most 8 bytes a row), else the rows in
+// rowid order, searched by halves.
+class RowPositions {
+public:
+    static constexpr quint32 kNone = std::numeric_limits<quint32>::max();
+
+    explicit RowPositions(const RowIds& ids) : m_ids(ids) {
+        const size_t n = ids.size();
+        if (n == 0)
+            return;
+        const auto [low, high] = ids.visit([](const auto& v) {
+            const auto [l, h] = std::minmax_element(v.begin(), v.end());
+            return std::pair<qint64, qint64>(*l, *h);
+        });
+        const quint64 span = static_cast<quint64>(high) - static_cast<quint64>(low);
+        if (span / 2 < n) {
+            m_low = low;
+            m_table.assign(static_cast<size_t>(span + 1), kNone);
+            for (size_t row = 0; row < n; ++row)
+                m_table[offset(ids[row])] = static_cast<quint32>(row);
+            return;
+        }
+        m_byId.resize(n);
+        std::iota(m_byId.begin(), m_byId.end(), quint32(0));
+        if (!ids.isSorted())
+            std::sort(m_byId.begin(), m_byId.end(), [&ids](quint32 a, quint32 b) { return ids[a] < ids[b]; });
+    }
+
+    // The row of `id`; kNone when the result does not hold it.
+    quint32 find(qint64 id) const {
+        if (!m_table.empty()) {
+            if (id < m_low)
+                return kNone;
+            const quint64 at = static_cast<quint64>(id) - static_cast<quint64>(m_low);
+            return at < m_table.size() ? m_table[static_cast<size_t>(at)] : kNone;
+        }
+        const auto it = std::lower_bound(m_byId.begin(), m_byId.end(), id,
+                                         [this](quint32 row, qint64 wanted) { return m_ids[row] < wanted; });
+        return it != m_byId.end() && m_ids[*it] == id ? *it : kNone;
+    }
+
+private:
+    size_t offset(qint64 id) const {
+        return static_cast<size_t>(static_cast<quint64>(id) - static_cast<quint64>(m_low));
+    }
+
+    const RowIds& m_ids;
+    qint64 m_low = 0;
+    LargeArray<quint32> m_table; // by rowid less the lowest
+    LargeArray<quint32> m_byId;
+};
+
+} // namespace
+
+bool Query::lazySortOrder(const SortKeys& keys, RowIds* out) const {
+    // The key values of every row at the row's place in the result: from the rows at hand when the
+    // result was read whole, otherwise from one pass over the result that reads only the key
+    // columns. A row the pass does not find (deleted since) sorts as null.
     const size_t n = m_ids.size();
     std::vector<SortColumn> values(static_cast<size_t>(keys.size()), SortColumn(n));
-    std::vector<quint32> valuesOf(n);
-    std::iota(valuesOf.begin(), valuesOf.end(), quint32(0));
     bool atHand = m_whole;
     for (size_t i = 0; atHand && i < n; ++i) {
         const int at = m_cache.find(m_ids[i]);
@@ -59,10 +116,7 @@ bool Query::lazySortOrder(const SortKeys& keys, std::vector<qint64>* out) const 
             values[static_cast<size_t>(k)].set(i, m_cache.rows(), at, keys[k].first);
     }
     if (!atHand) {
-        values.assign(static_cast<size_t>(keys.size()), SortColumn(0));
-        // Grown by doubling, two million keys took twice their room and a copy at each step.
-        for (SortColumn& column : values)
-            column.reserve(n + 1);
+        values.assign(static_cast<size_t>(keys.size()), SortColumn(n));
         QStringList names;
         for (const auto& key : keys)
             names << quotedName(m_columns[key.first]);
@@ -74,50 +128,29 @@ bool Query::lazySortOrder(const SortKeys& keys, std::vector<qint64>* out) const 
             st->bindAll(m_params);
         else // every row of the table; those not in the result are skipped
             st = std::make_unique<Statement>(m_db, select + quotedName(m_table));
-        // The pass comes in whatever order is quickest (often an index's on the key): its rowids
-        // are sorted once and matched with the result's in one sweep, not looked up row by row.
-        std::vector<std::pair<qint64, quint32>> read;
-        read.reserve(n);
+        // The pass comes in whatever order is quickest (often an index's on the key): each row's
+        // values go straight to the row's place, found by its rowid.
+        const RowPositions positions(m_ids);
         while (st->next()) {
-            size_t at = 0;
+            const quint32 row = positions.find(st->integer(0));
+            if (row == RowPositions::kNone)
+                continue;
             for (qsizetype k = 0; k < keys.size(); ++k) {
                 const int column = static_cast<int>(k) + 1;
                 SortColumn& target = values[static_cast<size_t>(k)];
-                at = target.append();
                 if (st->isInteger(column))
-                    target.setInteger(at, st->integer(column));
+                    target.setInteger(row, st->integer(column));
                 else
-                    target.set(at, st->value(column));
+                    target.set(row, st->value(column));
             }
-            read.emplace_back(st->integer(0), static_cast<quint32>(at));
         }
         if (!st->isValid() || st->hasError())
             return false;
-        std::sort(read.begin(), read.end());
-        // A row the pass did not find (deleted since) sorts as null.
-        size_t none = 0;
-        for (SortColumn& column : values)
-            none = column.append();
-        std::vector<quint32> byId(n);
-        std::iota(byId.begin(), byId.end(), quint32(0));
-        if (!std::is_sorted(m_ids.begin(), m_ids.end()))
-            std::sort(byId.begin(), byId.end(), [this](quint32 a, quint32 b) { return m_ids[a] < m_ids[b]; });
-        auto r = read.begin();
-        for (quint32 row : byId) {
-            const qint64 id = m_ids[row];
-            while (r != read.end() && r->first < id)
-                ++r;
-            valuesOf[row] = r != read.end() && r->first == id ? r->second : static_cast<quint32>(none);
-        }
     }
-    const std::vector<quint32> order =
-        sortedOrder<quint32>(n, keys, values, [&valuesOf](quint32 row) { return valuesOf[row]; });
+    RowIds::Narrow order = sortedOrder<qint32>(n, keys, values);
     values.clear();
-    valuesOf.clear();
-    valuesOf.shrink_to_fit();
-    out->resize(n);
-    for (size_t i = 0; i < n; ++i)
-        (*out)[i] = m_ids[order[i]];
+    values.shrink_to_fit();
+    *out = m_ids.reordered(std::move(order));
     return true;
 }
 
@@ -132,14 +165,14 @@ void Query::sortRows(const SortKeys& keys) {
         }
     }
     if (m_lazy) {
-        std::vector<qint64> order;
+        RowIds order;
         if (!lazySortOrder(keys, &order))
             return;
-        qint64 currentId = m_current >= 0 ? m_ids[static_cast<size_t>(m_current)] : 0;
+        const qint64 currentId = m_current >= 0 ? m_ids[static_cast<size_t>(m_current)] : 0;
         emit aboutToReset();
         m_ids = std::move(order);
-        auto it = std::find(m_ids.begin(), m_ids.end(), currentId);
-        m_current = it == m_ids.end() ? (m_ids.empty() ? -1 : 0) : static_cast<int>(it - m_ids.begin());
+        const size_t at = m_ids.indexOf(currentId);
+        m_current = at == m_ids.size() ? (m_ids.empty() ? -1 : 0) : static_cast<int>(at);
         emit wasReset();
         emit currentChanged(m_current);
         return;
@@ -150,7 +183,7 @@ void Query::sortRows(const SortKeys& keys) {
         for (qsizetype k = 0; k < keys.size(); ++k)
             values[static_cast<size_t>(k)].set(i, m_rows, static_cast<int>(i), keys[k].first);
     }
-    const std::vector<size_t> order = sortedOrder<size_t>(n, keys, values, [](size_t row) { return row; });
+    const LargeArray<size_t> order = sortedOrder<size_t>(n, keys, values);
     emit aboutToReset();
     int newCurrent = -1;
     for (size_t i = 0; i < order.size(); ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/data/RowStore.h"
+#include "db/IntegerArray.h"
+#include "db/LargeArrays.h"
 
 #include <QList>
 #include <QPair>
@@ -18,30 +20,17 @@ int compareValues(const QVariant& a, const QVariant& b);
 using SortKeys = QList<QPair<int, Qt::SortOrder>>;
 
 // The values of one sort column for every row of a result, ordered as compareValues orders the
-// QVariants they stand for: a kind and eight bytes a row, and text only for rows that hold text.
+// QVariants they stand for: a kind and four bytes a row (eight once a value needs them), and text
+// only for rows that hold text.
 class SortColumn {
 public:
     enum Kind : unsigned char { Null, Integer, Real, Text };
 
-    explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows, 0) {}
-
-    // Room for `rows` values in all, so that appending them does not copy the column as it grows.
-    void reserve(size_t rows) {
-        m_kinds.reserve(rows);
-        m_numbers.reserve(rows);
-    }
-    // Makes room for one more value, null until set; its index.
-    size_t append() {
-        m_kinds.push_back(Null);
-        m_numbers.push_back(0);
-        if (!m_texts.empty())
-            m_texts.emplace_back();
-        return m_kinds.size() - 1;
-    }
+    explicit SortColumn(size_t rows) : m_kinds(rows, Null), m_numbers(rows) {}
 
     void setInteger(size_t row, qint64 v) {
         m_kinds[row] = Integer;
-        m_numbers[row] = v;
+        m_numbers.set(row, v);
     }
     void set(size_t row, const RowStore& rows, int at, int column) {
         const Cell cell = rows.cell(at, column);
@@ -54,8 +43,11 @@ public:
     int compare(size_t a, size_t b) const {
         const Kind ka = m_kinds[a];
         const Kind kb = m_kinds[b];
-        if (ka == Integer && kb == Integer)
-            return m_numbers[a] < m_numbers[b] ? -1 : (m_numbers[a] > m_numbers[b] ? 1 : 0);
+        if (ka == Integer && kb == Integer) {
+            const qint64 x = m_numbers[a];
+            const qint64 y = m_numbers[b];
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
         if (ka == Null || kb == Null)
             return ka == kb ? 0 : (ka == Null ? -1 : 1);
         const bool aNum = ka != Text;
@@ -76,25 +68,26 @@ private:
                                        : std::bit_cast<double>(m_numbers[row]);
     }
 
-    std::vector<Kind> m_kinds;
-    std::vector<qint64> m_numbers; // an integer, or the bits of a real
-    std::vector<QString> m_texts;
+    LargeArray<Kind> m_kinds;
+    IntegerArray m_numbers; // an integer, or the bits of a real
+    LargeArray<QString> m_texts;
 };
 
 // The rows 0..n-1 in the order of `keys`, stable (rows that compare equal keep their order); the
-// values of row i are at `valuesOf(i)` in each key's column.
-template <typename Index, typename ValuesOf>
-std::vector<Index> sortedOrder(size_t n, const SortKeys& keys, const std::vector<SortColumn>& values,
-                               ValuesOf valuesOf) {
-    std::vector<Index> order(n);
+// values of row i are at i in each key's column. Ties go by the row itself, which keeps them in
+// order without the buffer a stable sort takes (half a result or more).
+template <typename Index>
+LargeArray<Index> sortedOrder(size_t n, const SortKeys& keys, const std::vector<SortColumn>& values) {
+    LargeArray<Index> order(n);
     std::iota(order.begin(), order.end(), Index(0));
-    std::stable_sort(order.begin(), order.end(), [&](Index a, Index b) {
+    std::sort(order.begin(), order.end(), [&](Index a, Index b) {
         for (qsizetype k = 0; k < keys.size(); ++k) {
-            const int c = values[static_cast<size_t>(k)].compare(valuesOf(a), valuesOf(b));
+            const int c =
+                values[static_cast<size_t>(k)].compare(static_cast<size_t>(a), static_cast<size_t>(b));
             if (c != 0)
                 return keys[k].second == Qt::AscendingOrder ? c < 0 : c > 0;
         }
-        return false;
+        return a < b;
     });
     return order;
 }

@@ -116,7 +116,7 @@ void RowStore::readRow(int row, QVariantList* out) const {
         (*out)[c] = value(row, c);
 }
 
-void RowStore::reorder(const std::vector<size_t>& order) {
+void RowStore::reorder(const LargeArray<size_t>& order) {
     std::vector<Slot> moved;
     moved.reserve(m_slots.size());
     const size_t width = static_cast<size_t>(m_columns);

@@ -29,7 +29,7 @@ public:
     QVariant value(int row, int column) const;
     void readRow(int row, QVariantList* out) const;
     // Puts the rows in the order given: the new row i is the old row order[i].
-    void reorder(const std::vector<size_t>& order);
+    void reorder(const LargeArray<size_t>& order);
 
 private:
     struct Slot {

@@ -4,12 +4,13 @@
 
 namespace sd::platform {
 
-void* reservePageRegion(std::size_t size) {
+void* reservePageRegion(std::size_t size, bool hugePages) {
     void* region =
         ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (region == MAP_FAILED)
         return nullptr;
-    ::madvise(region, size, MADV_HUGEPAGE);
+    if (hugePages)
+        ::madvise(region, size, MADV_HUGEPAGE);
     return region;
 }
 

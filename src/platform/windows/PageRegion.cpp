@@ -4,7 +4,7 @@
 
 namespace sd::platform {
 
-void* reservePageRegion(std::size_t size) {
+void* reservePageRegion(std::size_t size, bool) {
     // Committed pages take physical memory only when first touched; large pages would need a
     // privilege the shop's account does not have.
     return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
