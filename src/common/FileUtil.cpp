@@ -83,12 +83,22 @@ protected:
             setErrorString(errnoText(code));
             return -1;
         }
+        // Written behind while the rest is still coming: a backup of a large database otherwise
+        // waited for all of it at the fsync, after the copy and its checks were done.
+        m_written += size;
+        if (m_written - m_handedToDisk >= kWritebackStep) {
+            platform::startWriteback(m_fd, m_handedToDisk, m_written - m_handedToDisk);
+            m_handedToDisk = m_written;
+        }
         return size;
     }
 
 private:
+    static constexpr qint64 kWritebackStep = qint64(8) << 20;
     int m_fd;
     int m_failure = 0;
+    qint64 m_written = 0;
+    qint64 m_handedToDisk = 0;
 };
 
 // The blocks of a copy on their way to a BlockWatch on threads of their own: reading and writing

@@ -30,6 +30,10 @@ qint64 writeFile(int fd, const void* data, qint64 size);
 qint64 readFileAt(int fd, void* buffer, qint64 size, qint64 offset);
 // The file's content and size reach the disk.
 bool syncFile(int fd);
+// Starts writing that part of the file to the disk and returns without waiting, so that the
+// syncFile at the end of a long write has little left to wait for; nothing where the system
+// offers no such call.
+void startWriteback(int fd, qint64 offset, qint64 size);
 
 struct FileStatus {
     bool regular = false;

@@ -63,6 +63,11 @@ bool syncFile(int fd) {
     return ::fsync(fd) == 0;
 }
 
+void startWriteback(int fd, qint64 offset, qint64 size) {
+    // Only a hint: a failure here shows again, and is reported, at the fsync.
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
 bool fileStatus(int fd, FileStatus* status) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)

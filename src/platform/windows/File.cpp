@@ -136,6 +136,10 @@ bool syncFile(int fd) {
     return false;
 }
 
+void startWriteback(int, qint64, qint64) {
+    // Windows writes a file's cached pages behind on its own; FlushFileBuffers waits for the rest.
+}
+
 bool fileStatus(int fd, FileStatus* status) {
     return handleStatus(osHandle(fd), status);
 }
