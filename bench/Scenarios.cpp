@@ -7,6 +7,8 @@
 #include "core/security/CurrentOperator.h"
 #include "core/transactions/ArrearsStore.h"
 #include "db/Database.h"
+#include "gui/counter/Tjiexiu.h"
+#include "gui/counter/Tzaixiu.h"
 #include "gui/masterdata/Tkehu.h"
 #include "gui/reports/PrintDBGridEh.h"
 #include "gui/reports/PrintPreviewWindow.h"
@@ -547,8 +549,70 @@ void measureWindows(Harness& h, const ShopPicks& p) {
         h.measure(c);
     }
 
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{dinggou, chaxun, jiaokuan, yiri, huizong, bushou, weixiu})
+    // The counter: a machine taken in, the workshop's list of machines in, a ticket found by its
+    // number as a scanner types it.
+    auto* jiexiu = openWindow<Tjiexiu>();
+    {
+        Case c;
+        c.name = QStringLiteral("Intake: save a ticket");
+        c.prepare = [jiexiu, number] {
+            jiexiu->EditCustomer->setText(number);
+            QTest::keyClick(jiexiu->EditCustomer, Qt::Key_Return);
+            jiexiu->EditModel->setText(QStringLiteral("星辰笔记本 N14"));
+            jiexiu->EditSerial->setText(QStringLiteral("JXBENCH0001"));
+            jiexiu->EditFault->setText(QStringLiteral("开机无显示"));
+        };
+        c.act = [jiexiu] { jiexiu->BtnSave->click(); };
+        c.window = [jiexiu]() -> QWidget* { return jiexiu; };
+        c.replayTrace = true;
+        c.check = [] {
+            return lastMessage().startsWith(QStringLiteral("接修登记成功！接修单号为"))
+                       ? QString()
+                       : QStringLiteral("saw “%1”").arg(lastMessage());
+        };
+        c.note = [] { return QStringLiteral("1+1"); };
+        h.measure(c);
+    }
+    auto* zaixiu = openWindow<Tzaixiu>();
+    {
+        Case c;
+        c.name = QStringLiteral("Workshop list (在修机器): every machine in");
+        c.act = [zaixiu] { zaixiu->BtnRefresh->click(); };
+        c.views = [zaixiu] { return QList<QTableView*>{zaixiu->GridTickets->view()}; };
+        c.window = [zaixiu]() -> QWidget* { return zaixiu; };
+        c.statements = [zaixiu] { return QList<BoundStatement>{statementOf(zaixiu->tickets())}; };
+        c.check = [zaixiu] {
+            return zaixiu->tickets()->isEmpty() ? QStringLiteral("no tickets") : QString();
+        };
+        c.note = [zaixiu] { return count(zaixiu->tickets()); };
+        h.measure(c);
+    }
+    {
+        // The oldest machine in: at the end of a list shown newest first.
+        const QString oldest =
+            DM1->ADOConnection1.scalar(QStringLiteral("select min(单号) from 接修单 where 状态<>'已取机'"))
+                .toString();
+        Case c;
+        c.name = QStringLiteral("Workshop list: a ticket by its number");
+        c.prepare = [zaixiu, oldest] { zaixiu->EditTicket->setText(oldest); };
+        c.act = [zaixiu] { QTest::keyClick(zaixiu->EditTicket, Qt::Key_Return); };
+        c.views = [zaixiu] { return QList<QTableView*>{zaixiu->GridTickets->view()}; };
+        c.window = [zaixiu]() -> QWidget* { return zaixiu; };
+        c.replayTrace = true;
+        c.replayRolledBack = true;
+        c.check = [zaixiu, oldest] {
+            const int row = zaixiu->tickets()->currentRow();
+            const int column = zaixiu->tickets()->columnIndex(QStringLiteral("单号"));
+            return row >= 0 && zaixiu->tickets()->value(row, column).toString() == oldest
+                       ? QString()
+                       : QStringLiteral("ticket not selected");
+        };
+        c.note = [] { return QStringLiteral("1"); };
+        h.measure(c);
+    }
+
+    for (QWidget* w : std::initializer_list<QWidget*>{dinggou, chaxun, jiaokuan, yiri, huizong, bushou,
+                                                      weixiu, jiexiu, zaixiu})
         delete w;
 }
 

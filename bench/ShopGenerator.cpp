@@ -25,7 +25,7 @@ namespace sd::bench {
 namespace {
 
 // Raise when the generated contents change, so cached files are made again.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2; // 2: the counter's tickets
 
 // splitmix64: small, fast and the same on every platform (the standard distributions are not).
 class Random {
@@ -227,7 +227,7 @@ public:
     }
 
     bool run(QString* error) {
-        return townships(error) && customers(error) && records(error) && payments(error);
+        return townships(error) && customers(error) && records(error) && payments(error) && tickets(error);
     }
 
 private:
@@ -532,6 +532,36 @@ private:
         return true;
     }
 
+    // Every repair came in over the counter as a ticket, collected since; one in a thousand of the
+    // last month's customers has a machine in the workshop now, in every open state.
+    bool tickets(QString* error) {
+        say(QStringLiteral("tickets"));
+        const std::string lastDay = m_dayTexts.back();
+        const std::string sql =
+            "insert into 接修单 (单号,日期,客户编号,客户名称,电话,地址,机器型号,主机序列号,故障,随机附件,"
+            "约定取机日期,预计费用,状态,维修记录号,经手人,备注,维修人员) "
+            "select "
+            "id,日期,客户编号,客户名称,电话,地址,'',主机序列号,trim(维修项目),'',日期,维修费,'已取机',id,"
+            "经手人,'','' from 维修记录 order by id;"
+            "insert into 接修单 (单号,日期,客户编号,客户名称,电话,地址,机器型号,主机序列号,故障,随机附件,"
+            "约定取机日期,预计费用,状态,维修记录号,经手人,备注,维修人员) "
+            "select (select max(id) from 维修记录) + id / 1000, date('" +
+            lastDay +
+            "', '-' || (id / 1000 % 30) || ' days'),客户编号,客户名称,电话,地址,'',主机序列号 || 'W',"
+            "trim(维修项目),'电源线','" +
+            lastDay +
+            "',维修费,case id / 1000 % 4 when 0 then '已接修' when 1 then '维修中' when 2 then '等配件' "
+            "else '已修好待取' end,null,经手人,'','' from 维修记录 where id % 1000 = 0 order by id;";
+        char* message = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+            sqlite3_free(message);
+            return false;
+        }
+        return true;
+    }
+
     sqlite3* m_db;
     ShopScale m_scale;
     quint64 m_seed;
@@ -574,11 +604,14 @@ QString cachedShopFile(const QString& dataDir, const ShopScale& scale, quint64 s
     fingerprint.addData(QByteArray::number(kGeneratorVersion));
     fingerprint.addData(schemaSql().toUtf8());
     fingerprint.addData(auditLogSchemaSql().toUtf8());
-    const QString name = QStringLiteral("shop-c%1-s%2-r%3-seed%4-%5.mdb")
+    // The generator's version is in the part an older schema's shop is found by: a shop of another
+    // generator holds other rows and is made again, not brought up to date.
+    const QString name = QStringLiteral("shop-c%1-s%2-r%3-seed%4-g%5-%6.mdb")
                              .arg(scale.customers)
                              .arg(scale.sales)
                              .arg(scale.repairs)
                              .arg(seed)
+                             .arg(kGeneratorVersion)
                              .arg(QString::fromLatin1(fingerprint.result().toHex().left(10)));
     return QDir(dataDir).filePath(name);
 }

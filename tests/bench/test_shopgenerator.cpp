@@ -21,8 +21,10 @@ const QString kBench = QStringLiteral(SD_BINARY_DIR "/bench/sd_bench" SD_EXECUTA
 // Runs the generator into `dataDir` and returns the file it names.
 QString generate(const QString& dataDir, const QString& seed) {
     QProcess bench;
+    // Enough repairs for some machines to be in the workshop (one in a thousand).
     bench.start(kBench, {QStringLiteral("--generate-only"), QStringLiteral("--scale"), QStringLiteral("tiny"),
-                         QStringLiteral("--seed"), seed, QStringLiteral("--data-dir"), dataDir});
+                         QStringLiteral("--repairs"), QStringLiteral("3000"), QStringLiteral("--seed"), seed,
+                         QStringLiteral("--data-dir"), dataDir});
     if (!bench.waitForFinished(120000) || bench.exitCode() != 0) {
         qWarning("sd_bench failed: %s", bench.readAllStandardError().constData());
         return {};
@@ -81,8 +83,8 @@ void TestShopGenerator::shopIsConsistent() {
     const QList<Expect> expectations = {
         {"customers", QStringLiteral("select count(*) from 客户信息"), 60},
         {"sales", QStringLiteral("select count(*) from dinggou"), 300},
-        {"repairs", QStringLiteral("select count(*) from 维修记录"), 200},
-        {"entries", QStringLiteral("select count(*) from 帐款明细"), 500},
+        {"repairs", QStringLiteral("select count(*) from 维修记录"), 3000},
+        {"entries", QStringLiteral("select count(*) from 帐款明细"), 3300},
         {"sale numbers 1..n", QStringLiteral("select max(id) - count(distinct id) from dinggou"), 0},
         {"repair numbers 1..n", QStringLiteral("select max(id) - count(distinct id) from 维修记录"), 0},
         {"customer numbers 1..n",
@@ -103,7 +105,7 @@ void TestShopGenerator::shopIsConsistent() {
         {"repair entries",
          QStringLiteral("select count(*) from 维修记录 r join 帐款明细 a on a.id = '维修' || r.id and "
                         "a.日期 = r.日期 and a.客户编号 = r.客户编号 and a.应付金额 = r.维修费"),
-         200},
+         3000},
         {"states", QStringLiteral("select count(*) from 帐款明细 where 付款情况 not in ('已付款', '未付款')"),
          0},
         // Records copy an existing customer taken on no later than the record.
@@ -137,6 +139,16 @@ void TestShopGenerator::shopIsConsistent() {
          QStringLiteral("select count(*) from 收款记录 p join 帐款明细 a on a.主机序列号 = p.主机序列号 "
                         "where a.付款情况 = '未付款'"),
          0},
+        {"every repair was collected as its own ticket",
+         QStringLiteral("select count(*) from 维修记录 r where not exists (select 1 from 接修单 t where "
+                        "t.维修记录号=r.id and t.状态='已取机' and t.客户编号=r.客户编号)"),
+         0},
+        {"the machines in are one in a thousand repairs, none with a repair number",
+         QStringLiteral("select count(*) - (select count(*) / 1000 from 维修记录) from 接修单 where "
+                        "状态<>'已取机' and 维修记录号 is null"),
+         0},
+        {"ticket numbers are unique", QStringLiteral("select count(*) - count(distinct 单号) from 接修单"),
+         0},
         {"money received = money due on paid entries",
          QStringLiteral("select (select sum(金额) from 收款记录) - "
                         "(select sum(应付金额) from 帐款明细 where 付款情况='已付款')"),
@@ -151,6 +163,7 @@ void TestShopGenerator::shopIsConsistent() {
     QVERIFY(count(db, QStringLiteral(
                           "select count(*) from 帐款明细 where 付款情况='未付款' and 应付金额 <> 0")) > 0);
     QVERIFY(count(db, QStringLiteral("select count(*) from 收款记录")) > 0);
+    QCOMPARE(count(db, QStringLiteral("select count(distinct 状态) from 接修单 where 状态<>'已取机'")), 3);
 }
 
 void TestShopGenerator::seedDecidesTheContents() {
