@@ -532,8 +532,9 @@ private:
         return true;
     }
 
-    // Every repair came in over the counter as a ticket, collected since; one in a thousand of the
-    // last month's customers has a machine in the workshop now, in every open state.
+    // Every repair came in over the counter as a ticket, collected since; for one repair in a
+    // thousand its customer has another machine in the workshop now, taken in during the last month,
+    // in every open state.
     bool tickets(QString* error) {
         say(QStringLiteral("tickets"));
         const std::string lastDay = m_dayTexts.back();

@@ -682,6 +682,11 @@ int DBGrid::numberWidth(const QString& text) const {
     // Whole numbers and phone numbers, the commonest: a run of digits is known by its length.
     if (m_evenDigits && text.size() < 64 && allAsciiDigits(text))
         return digitRunWidth(text.size());
+    return textShapeWidth(text);
+}
+
+int DBGrid::textShapeWidth(const QString& text) const {
+    checkNumberFont();
     // Made in a kept buffer: most lookups find their shape, and need no text of their own.
     m_shape.resize(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -748,7 +753,6 @@ void DBGrid::measureColumns() {
     QList<bool> identifier(n, false);
     for (int c = 0; c < n; ++c)
         identifier[c] = c < m_columns.size() && isIdentifierField(m_columns[c].field);
-    const QFontMetrics metrics = m_view->fontMetrics();
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < n; ++c) {
             const int column = columns[c];
@@ -756,8 +760,10 @@ void DBGrid::measureColumns() {
                 continue;
             int width = 0;
             Cell cell;
+            // Serial numbers, record numbers and the like share a few shapes (laying out each of
+            // them was most of a small result's column measuring).
             if (identifier[c])
-                width = metrics.horizontalAdvance(q->displayText(row, column)) + kTextMargin;
+                width = textShapeWidth(q->displayText(row, column));
             else if (q->storedCell(row, column, &cell))
                 width = storedCellWidth(*q, row, column, cell);
             else

@@ -107,6 +107,8 @@ private:
     // (of the rows looked at so far) and its footer.
     void measureColumns();
     int numberWidth(const QString& text) const;
+    // The width of `text` from the widths kept by shape (its digits alike where they are as wide).
+    int textShapeWidth(const QString& text) const;
     void checkNumberFont() const;
     int digitRunWidth(qsizetype length) const;
     int shapeWidth() const; // of m_shape
